@@ -22,5 +22,30 @@ ZORVC_API ZorStatus zoriAverage8x8_8u_C1R(const uint8_t* pSrc1, int32_t src1Step
 ZORVC_API ZorStatus zoriScanFwd_16s_C1(const int16_t* pSrc, int16_t* pDst, int32_t count, int32_t scan);
 ZORVC_API ZorStatus zoriScanInv_16s_C1(const int16_t* pSrc, int16_t* pDst, int32_t lastIndex, int32_t scan);
 
+/* Residual add: each sample becomes clamp(wrap16(sample + residual), 0, 255).
+   zoriAdd8x8HP adds onto a prediction from pRef at the half-sample position
+   acc (bit 0 horizontal, bit 1 vertical; it reads 9 columns and/or 9 rows
+   where the position needs them), rounding half up when roundControl bit 0
+   is 0 and down when it is 1. Steps are in bytes. */
+ZORVC_API ZorStatus zoriAdd8x8HP_16s8u_C1RS(const int16_t* pSrc, int32_t srcStep, const uint8_t* pRef,
+                                            int32_t refStep, uint8_t* pDst, int32_t dstStep, int32_t acc,
+                                            int32_t roundControl);
+ZORVC_API ZorStatus zoriAdd8x8_16s8u_C1IRS(const int16_t* pSrc, int32_t srcStep, uint8_t* pSrcDst,
+                                           int32_t srcDstStep);
+ZORVC_API ZorStatus zoriAddC8x8_16s8u_C1IR(int16_t value, uint8_t* pSrcDst, int32_t step);
+/* Number of zero values among 64. */
+ZORVC_API ZorStatus zoriCountZeros8x8_16s_C1(const int16_t* pSrc, int32_t* pCount);
+/* Differences pSrc1 - pSrc2 as int16 (16-bit inputs wrap). Steps in bytes. */
+ZORVC_API ZorStatus zoriSub16x16_8u16s_C1R(const uint8_t* pSrc1, int32_t src1Step, const uint8_t* pSrc2,
+                                           int32_t src2Step, int16_t* pDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriSub8x8_8u16s_C1R(const uint8_t* pSrc1, int32_t src1Step, const uint8_t* pSrc2,
+                                         int32_t src2Step, int16_t* pDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriSub4x4_8u16s_C1R(const uint8_t* pSrc1, int32_t src1Step, const uint8_t* pSrc2,
+                                         int32_t src2Step, int16_t* pDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriSub8x8_16u16s_C1R(const uint16_t* pSrc1, int32_t src1Step, const uint16_t* pSrc2,
+                                          int32_t src2Step, int16_t* pDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriSub4x4_16u16s_C1R(const uint16_t* pSrc1, int32_t src1Step, const uint16_t* pSrc2,
+                                          int32_t src2Step, int16_t* pDst, int32_t dstStep);
+
 ZORVC_EXTERN_C_END
 #endif
