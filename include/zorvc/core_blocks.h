@@ -47,5 +47,74 @@ ZORVC_API ZorStatus zoriSub8x8_16u16s_C1R(const uint16_t* pSrc1, int32_t src1Ste
 ZORVC_API ZorStatus zoriSub4x4_16u16s_C1R(const uint16_t* pSrc1, int32_t src1Step, const uint16_t* pSrc2,
                                           int32_t src2Step, int16_t* pDst, int32_t dstStep);
 
+/* Prediction-error blocks: pDstDiff = current - prediction (int16), the
+   prediction taken from pSrcRef at the half-sample position mcType (only
+   bits 2-3 count: 0 full, 4 vertical, 8 horizontal, 12 both; the reference
+   is read over one more column and/or row where the position needs them),
+   rounding half up with roundControl 0 and down with 1 (bit 0 only). The C1
+   forms also write the prediction (int16) when pDstPredictor is not null.
+   zoriGetDiff4x4 always takes the full-sample difference and uses only its
+   first six arguments. C2P2: two interleaved components in, one difference
+   block per component out. Steps are in bytes. */
+ZORVC_API ZorStatus zoriGetDiff16x16_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRef,
+                                              int32_t srcRefStep, int16_t* pDstDiff, int32_t dstDiffStep,
+                                              int16_t* pDstPredictor, int32_t dstPredictorStep, int32_t mcType,
+                                              int32_t roundControl);
+ZORVC_API ZorStatus zoriGetDiff16x8_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRef,
+                                             int32_t srcRefStep, int16_t* pDstDiff, int32_t dstDiffStep,
+                                             int16_t* pDstPredictor, int32_t dstPredictorStep, int32_t mcType,
+                                             int32_t roundControl);
+ZORVC_API ZorStatus zoriGetDiff8x16_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRef,
+                                             int32_t srcRefStep, int16_t* pDstDiff, int32_t dstDiffStep,
+                                             int16_t* pDstPredictor, int32_t dstPredictorStep, int32_t mcType,
+                                             int32_t roundControl);
+ZORVC_API ZorStatus zoriGetDiff8x8_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRef,
+                                            int32_t srcRefStep, int16_t* pDstDiff, int32_t dstDiffStep,
+                                            int16_t* pDstPredictor, int32_t dstPredictorStep, int32_t mcType,
+                                            int32_t roundControl);
+ZORVC_API ZorStatus zoriGetDiff8x4_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRef,
+                                            int32_t srcRefStep, int16_t* pDstDiff, int32_t dstDiffStep,
+                                            int16_t* pDstPredictor, int32_t dstPredictorStep, int32_t mcType,
+                                            int32_t roundControl);
+ZORVC_API ZorStatus zoriGetDiff4x4_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRef,
+                                            int32_t srcRefStep, int16_t* pDstDiff, int32_t dstDiffStep,
+                                            int16_t* pDstPredictor, int32_t dstPredictorStep, int32_t mcType,
+                                            int32_t roundControl);
+ZORVC_API ZorStatus zoriGetDiff8x8_8u16s_C2P2(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRef,
+                                              int32_t srcRefStep, int16_t* pDstDiff1, int32_t dstDiff1Step,
+                                              int16_t* pDstDiff2, int32_t dstDiff2Step, int32_t mcType,
+                                              int32_t roundControl);
+ZORVC_API ZorStatus zoriGetDiff8x4_8u16s_C2P2(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRef,
+                                              int32_t srcRefStep, int16_t* pDstDiff1, int32_t dstDiff1Step,
+                                              int16_t* pDstDiff2, int32_t dstDiff2Step, int32_t mcType,
+                                              int32_t roundControl);
+
+/* Bidirectional prediction-error blocks: each reference is predicted at its
+   own position (mcTypeF, mcTypeB, coded as above) with roundControl, the two
+   predictions are averaged half up, and current - average is written. */
+ZORVC_API ZorStatus zoriGetDiff16x16B_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRefF,
+    int32_t srcRefFStep, int32_t mcTypeF, const uint8_t* pSrcRefB, int32_t srcRefBStep, int32_t mcTypeB,
+    int16_t* pDstDiff, int32_t dstDiffStep, int32_t roundControl);
+ZORVC_API ZorStatus zoriGetDiff16x8B_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRefF,
+    int32_t srcRefFStep, int32_t mcTypeF, const uint8_t* pSrcRefB, int32_t srcRefBStep, int32_t mcTypeB,
+    int16_t* pDstDiff, int32_t dstDiffStep, int32_t roundControl);
+ZORVC_API ZorStatus zoriGetDiff8x16B_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRefF,
+    int32_t srcRefFStep, int32_t mcTypeF, const uint8_t* pSrcRefB, int32_t srcRefBStep, int32_t mcTypeB,
+    int16_t* pDstDiff, int32_t dstDiffStep, int32_t roundControl);
+ZORVC_API ZorStatus zoriGetDiff8x8B_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRefF,
+    int32_t srcRefFStep, int32_t mcTypeF, const uint8_t* pSrcRefB, int32_t srcRefBStep, int32_t mcTypeB,
+    int16_t* pDstDiff, int32_t dstDiffStep, int32_t roundControl);
+ZORVC_API ZorStatus zoriGetDiff8x4B_8u16s_C1(const uint8_t* pSrcCur, int32_t srcCurStep, const uint8_t* pSrcRefF,
+    int32_t srcRefFStep, int32_t mcTypeF, const uint8_t* pSrcRefB, int32_t srcRefBStep, int32_t mcTypeB,
+    int16_t* pDstDiff, int32_t dstDiffStep, int32_t roundControl);
+ZORVC_API ZorStatus zoriGetDiff8x8B_8u16s_C2P2(const uint8_t* pSrcCur, int32_t srcCurStep,
+    const uint8_t* pSrcRefF, int32_t srcRefFStep, int32_t mcTypeF, const uint8_t* pSrcRefB, int32_t srcRefBStep,
+    int32_t mcTypeB, int16_t* pDstDiff1, int32_t dstDiff1Step, int16_t* pDstDiff2, int32_t dstDiff2Step,
+    int32_t roundControl);
+ZORVC_API ZorStatus zoriGetDiff8x4B_8u16s_C2P2(const uint8_t* pSrcCur, int32_t srcCurStep,
+    const uint8_t* pSrcRefF, int32_t srcRefFStep, int32_t mcTypeF, const uint8_t* pSrcRefB, int32_t srcRefBStep,
+    int32_t mcTypeB, int16_t* pDstDiff1, int32_t dstDiff1Step, int16_t* pDstDiff2, int32_t dstDiff2Step,
+    int32_t roundControl);
+
 ZORVC_EXTERN_C_END
 #endif

@@ -31,7 +31,7 @@ void addHalfSampleRef(const int16_t* pSrc, int32_t srcStep, const uint8_t* pRef,
                       int32_t dstStep) {
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) {
-      const int p = blk::predictSample<P>(pRef, refStep, x, y, 1, Rc);
+      const int p = blk::predictSample(P, pRef, refStep, x, y, 1, Rc);
       rowAt(pDst, dstStep, y)[x] = clipU8(wrap16(p + getAt(rowAt(pSrc, srcStep, y), x)));
     }
 }

@@ -61,19 +61,22 @@ inline constexpr HalfPel kFullPel{false, false};
 constexpr HalfPel fromPositionFlags(int32_t acc) { return {(acc & 1) != 0, (acc & 2) != 0}; }
 // HalfSampleTypeFlags: bit 2 vertical, bit 3 horizontal.
 constexpr HalfPel fromTypeFlags(int32_t mcType) { return {(mcType & 8) != 0, (mcType & 4) != 0}; }
-// Index 0..3 of a type-flags word (full, vertical, horizontal, both).
+// Index 0..3 of a type-flags word (full, vertical, horizontal, both), and back.
 constexpr int typeFlagsIndex(int32_t mcType) { return (mcType & 12) >> 2; }
+constexpr HalfPel typePositionAt(int k) { return fromTypeFlags(4 * k); }
+
+// Byte shuffle of an interleaved two-component row: even bytes, then odd.
+alignas(16) inline constexpr uint8_t kSplitPairs[16] = {0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15};
 
 // Plain half-sample prediction of sample x of row y (n: distance of the
 // horizontal neighbour in bytes; rc: 0 rounds half up, 1 down).
-template <HalfPel P>
-inline int predictSample(const uint8_t* ref, int32_t step, int x, int y, int n, int rc) {
+inline int predictSample(HalfPel p, const uint8_t* ref, int32_t step, int x, int y, int n, int rc) {
   const uint8_t* r0 = ref + ptrdiff_t(step) * y;
   const uint8_t* r1 = r0 + step;
-  if constexpr (P.h && P.v) return (r0[x] + r0[x + n] + r1[x] + r1[x + n] + 2 - rc) >> 2;
-  else if constexpr (P.h) return (r0[x] + r0[x + n] + 1 - rc) >> 1;
-  else if constexpr (P.v) return (r0[x] + r1[x] + 1 - rc) >> 1;
-  else return r0[x];
+  if (p.h && p.v) return (r0[x] + r0[x + n] + r1[x] + r1[x + n] + 2 - rc) >> 2;
+  if (p.h) return (r0[x] + r0[x + n] + 1 - rc) >> 1;
+  if (p.v) return (r0[x] + r1[x] + 1 - rc) >> 1;
+  return r0[x];
 }
 
 // Row-by-row vector prediction of a block from a reference at a half-sample
