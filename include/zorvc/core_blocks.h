@@ -116,5 +116,14 @@ ZORVC_API ZorStatus zoriGetDiff8x4B_8u16s_C2P2(const uint8_t* pSrcCur, int32_t s
     int32_t mcTypeB, int16_t* pDstDiff1, int32_t dstDiff1Step, int16_t* pDstDiff2, int32_t dstDiff2Step,
     int32_t roundControl);
 
+/* 8x8 DCT of two interleaved 8-bit channels (8 rows of 16 bytes: U at even,
+   V at odd bytes) into two 64-coefficient blocks (raster order, DC = (sum +
+   4) >> 3), and back. flags bit 1 fills U, bit 0 fills V with the low 8 bits
+   of its DC >> 3 instead of transforming it. Steps are in bytes, not
+   checked, and must leave room for 16 bytes a row. */
+ZORVC_API ZorStatus zoriDCT8x8Fwd_8u16s_C2P2(const uint8_t* pSrc, int32_t srcStep, int16_t* pDstU, int16_t* pDstV);
+ZORVC_API ZorStatus zoriDCT8x8InvOrSet_16s8u_P2C2(const int16_t* pSrcU, const int16_t* pSrcV, uint8_t* pDst,
+                                                  int32_t dstStep, int32_t flags);
+
 ZORVC_EXTERN_C_END
 #endif
