@@ -125,5 +125,23 @@ ZORVC_API ZorStatus zoriDCT8x8Fwd_8u16s_C2P2(const uint8_t* pSrc, int32_t srcSte
 ZORVC_API ZorStatus zoriDCT8x8InvOrSet_16s8u_P2C2(const int16_t* pSrcU, const int16_t* pSrcV, uint8_t* pDst,
                                                   int32_t dstStep, int32_t flags);
 
+/* Inverse 8x8 DCT of a transposed coefficient block (element 8k+m: horizontal
+   frequency k, vertical frequency m) into 8-bit samples (0..255) or 16-bit
+   residuals (-256..255), in AAN fixed-point arithmetic (bit-exact, not an
+   accuracy-certified transform). count: 10 and above full transform; 1..9
+   reads only the 4x4 corner (elements 0-3, 8-11, 16-19, 24-27); 0 writes
+   coefficient 0 / 8 everywhere; below 0 the same in the 8-bit forms and zeros
+   in the 16-bit forms. The P2C2 forms write the first block to even and the
+   second to odd elements. dstStep is in bytes, 1 or more. */
+ZORVC_API ZorStatus zoriDCT8x8Inv_AANTransposed_16s8u_C1R(const int16_t* pSrc, uint8_t* pDst, int32_t dstStep,
+                                                          int32_t count);
+ZORVC_API ZorStatus zoriDCT8x8Inv_AANTransposed_16s_C1R(const int16_t* pSrc, int16_t* pDst, int32_t dstStep,
+                                                        int32_t count);
+ZORVC_API ZorStatus zoriDCT8x8Inv_AANTransposed_16s8u_P2C2R(const int16_t* pSrcU, const int16_t* pSrcV,
+                                                            uint8_t* pDst, int32_t dstStep, int32_t countU,
+                                                            int32_t countV);
+ZORVC_API ZorStatus zoriDCT8x8Inv_AANTransposed_16s_P2C2R(const int16_t* pSrcU, const int16_t* pSrcV, int16_t* pDst,
+                                                          int32_t dstStep, int32_t countU, int32_t countV);
+
 ZORVC_EXTERN_C_END
 #endif
