@@ -83,9 +83,11 @@ TEST(GetDiff, ForwardRoundingAndMasking) {
       }
     }
   // Four samples 1, 1, 1, 2 give 1 with either rounding.
-  uint8_t r2[4] = {1, 1, 1, 2};
+  uint8_t r2[9 * 5];
+  std::fill(r2, r2 + sizeof r2, 1);
+  r2[9 + 1] = 2;
   for (int rc : {0, 1}) {
-    ASSERT_EQ(zoriGetDiff8x4_8u16s_C1(cur, 16, r2, 2, diff, 16, nullptr, 0, 12, rc), StatusOk);
+    ASSERT_EQ(zoriGetDiff8x4_8u16s_C1(cur, 16, r2, 9, diff, 16, nullptr, 0, 12, rc), StatusOk);
     EXPECT_EQ(diff[0], 99);
   }
 }
