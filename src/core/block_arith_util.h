@@ -33,6 +33,11 @@ inline __m128i load16(const void* p) { return _mm_loadu_si128(static_cast<const 
 inline void store16(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
 inline __m128i load8(const void* p) { return _mm_loadl_epi64(static_cast<const __m128i*>(p)); }
 inline void store8(void* p, __m128i v) { _mm_storel_epi64(static_cast<__m128i*>(p), v); }
+// Two 8-byte rows in the low and high halves.
+inline __m128i load8x2(const void* lo, const void* hi) {
+  return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(load8(lo)), static_cast<const double*>(hi)));
+}
+inline void store8hi(void* p, __m128i v) { _mm_storeh_pd(static_cast<double*>(p), _mm_castsi128_pd(v)); }
 inline __m128i load4(const void* p) {
   int32_t v;
   std::memcpy(&v, p, 4);
