@@ -229,16 +229,14 @@ const int registered = [] {
   pair("ownzoriDCT8x8InvCore_16s8u", [](auto w, int i) {
     pick(w, ownzoriDCT8x8InvCore_16s8u, ref::ownzoriDCT8x8InvCore_16s8u)(Coef(i), O8(i % 16), kStep);
   }, 128);
-  // The whole two-channel inverse (two blocks a call).
-  pair("zoriDCT8x8InvOrSet_16s8u_P2C2", [](auto w, int i) {
-    if constexpr (decltype(w)::value) {
-      alignas(16) uint8_t u[128], v[128];
-      ref::ownzoriDCT8x8InvCore_16s8u(Coef(i), u, 16);
-      ref::ownzoriDCT8x8InvCore_16s8u(Coef(127 - i), v, 16);
-      ownzoriInterleave8x8_8u_P2C2(u, v, O8(i % 16), kStep);
-    } else {
-      zoriDCT8x8InvOrSet_16s8u_P2C2(Coef(i), Coef(127 - i), O8(i % 16), kStep, 0);
-    }
+  // The two-channel forms (two blocks a call).
+  pair("ownzoriDCT8x8Fwd_8u16s_C2P2", [](auto w, int i) {
+    pick(w, ownzoriDCT8x8Fwd_8u16s_C2P2, ref::ownzoriDCT8x8Fwd_8u16s_C2P2)(A(i % 16), kStep, Out16Block(i),
+                                                                         Out16Block(127 - i));
+  }, 128);
+  pair("ownzoriDCT8x8InvOrSet_16s8u_P2C2", [](auto w, int i) {
+    pick(w, ownzoriDCT8x8InvOrSet_16s8u_P2C2, ref::ownzoriDCT8x8InvOrSet_16s8u_P2C2)(Coef(i), Coef(127 - i),
+                                                                                   O8(i % 16), kStep, 0);
   }, 128);
 
   for (int count : {64, 5}) {

@@ -29,12 +29,12 @@ inline __m128i adds(__m128i a, __m128i b) { return _mm_adds_epi16(a, b); }
 inline __m128i subs(__m128i a, __m128i b) { return _mm_subs_epi16(a, b); }
 // x << s keeping the low 16 bits, times c, upper 16 bits of the product.
 template <int S>
-inline __m128i fixMul(__m128i x, int16_t c) {
+[[gnu::always_inline]] inline __m128i fixMul(__m128i x, int16_t c) {
   return _mm_mulhi_epi16(_mm_slli_epi16(x, S), _mm_set1_epi16(c));
 }
 
 template <Arith A, int Pass>
-inline __m128i mulv(__m128i x, int16_t c) {
+[[gnu::always_inline]] inline __m128i mulv(__m128i x, int16_t c) {
   if constexpr (A == Arith::C1 && Pass == 2) {
     const __m128i h = fixMul<1>(x, c);
     return adds(h, h);
@@ -44,7 +44,7 @@ inline __m128i mulv(__m128i x, int16_t c) {
 }
 
 template <Arith A, int Pass>
-inline __m128i rotation(__m128i z10, __m128i z5) {
+[[gnu::always_inline]] inline __m128i rotation(__m128i z10, __m128i z5) {
   if constexpr (A == Arith::P2C2) return adds(fixMul<3>(z10, kRotP2C2), z5);
   else if constexpr (Pass == 1) return adds(fixMul<2>(z10, kRotC1), subs(z5, z10));
   else return adds(mulv<A, 2>(z10, kRotC1), subs(z5, z10));
@@ -53,7 +53,7 @@ inline __m128i rotation(__m128i z10, __m128i z5) {
 // One 1-D transform on eight vectors, in place. Reduced: q4..q7 are zero, and
 // the additions with them (exact identities) are left out.
 template <Arith A, int Pass, bool Reduced>
-inline void idct1d(__m128i q[8]) {
+[[gnu::always_inline]] inline void idct1d(__m128i q[8]) {
   __m128i z13, z10, z11, z12, e10, e11, t13, d26;
   if constexpr (Reduced) {
     z13 = q[3];
@@ -89,7 +89,7 @@ inline void idct1d(__m128i q[8]) {
   q[3] = subs(t3, t4);
 }
 
-inline void transpose8(__m128i v[8]) {
+[[gnu::always_inline]] inline void transpose8(__m128i v[8]) {
   const __m128i a0 = _mm_unpacklo_epi16(v[0], v[1]), a1 = _mm_unpackhi_epi16(v[0], v[1]);
   const __m128i a2 = _mm_unpacklo_epi16(v[2], v[3]), a3 = _mm_unpackhi_epi16(v[2], v[3]);
   const __m128i a4 = _mm_unpacklo_epi16(v[4], v[5]), a5 = _mm_unpackhi_epi16(v[4], v[5]);
@@ -109,7 +109,7 @@ inline void transpose8(__m128i v[8]) {
 }
 
 // Columns 0..3 of eight vectors to four vectors (the other columns are zero).
-inline void transpose8x4(__m128i v[8]) {
+[[gnu::always_inline]] inline void transpose8x4(__m128i v[8]) {
   const __m128i a0 = _mm_unpacklo_epi16(v[0], v[1]), a2 = _mm_unpacklo_epi16(v[2], v[3]);
   const __m128i a4 = _mm_unpacklo_epi16(v[4], v[5]), a6 = _mm_unpacklo_epi16(v[6], v[7]);
   const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
@@ -121,13 +121,13 @@ inline void transpose8x4(__m128i v[8]) {
 }
 
 template <int S>
-inline __m128i prescale(__m128i c, int k) {
+[[gnu::always_inline]] inline __m128i prescale(__m128i c, int k) {
   return _mm_mulhi_epi16(_mm_slli_epi16(c, S), _mm_load_si128(reinterpret_cast<const __m128i*>(AanPrescaleTable[k])));
 }
 
 // Final rounding of a form, then its clamp (0..255 or -256..255).
 template <Arith A, bool U8>
-inline __m128i finish(__m128i v) {
+[[gnu::always_inline]] inline __m128i finish(__m128i v) {
   if constexpr (A == Arith::C1) v = _mm_srai_epi16(adds(v, _mm_set1_epi16(16)), 5);
   else if constexpr (U8) v = _mm_srai_epi16(v, 4);
   else v = _mm_srai_epi16(adds(v, _mm_set1_epi16(8)), 4);
@@ -136,7 +136,7 @@ inline __m128i finish(__m128i v) {
 
 // One block to eight finished rows (16-bit lanes, in the form's range).
 template <Arith A, bool U8>
-inline void blockRows(const int16_t* src, int32_t count, __m128i out[8]) {
+[[gnu::always_inline]] inline void blockRows(const int16_t* src, int32_t count, __m128i out[8]) {
   constexpr int s0 = prescaleShift(A);
   if (count >= 10) {
     for (int k = 0; k < 8; ++k) out[k] = prescale<s0>(blk::load16(src + 8 * k), k);

@@ -2,8 +2,6 @@
 
 #include <immintrin.h>
 
-#include <cstring>
-
 #include "core/arith.h"
 #include "core/block_arith_util.h"
 #include "core/checks.h"
@@ -64,7 +62,7 @@ inline __m128i shuffleBytes(__m128i v, const uint8_t* m) {
 }
 
 // Forward column pass on eight rows of 16-bit samples, in place.
-inline void fwdColumns(__m128i x[8]) {
+[[gnu::always_inline]] inline void fwdColumns(__m128i x[8]) {
   const __m128i t0 = _mm_slli_epi16(adds(x[0], x[7]), 3), t7 = _mm_slli_epi16(subs(x[0], x[7]), 3);
   const __m128i t1 = _mm_slli_epi16(adds(x[1], x[6]), 3), t6 = _mm_slli_epi16(subs(x[1], x[6]), 4);
   const __m128i t2 = _mm_slli_epi16(adds(x[2], x[5]), 3), t5 = _mm_slli_epi16(subs(x[2], x[5]), 4);
@@ -83,7 +81,7 @@ inline void fwdColumns(__m128i x[8]) {
 }
 
 // Forward row pass of row r: 32-bit pair sums, (X + 2^19) >> 20, saturated.
-inline __m128i fwdRow(__m128i y, int r) {
+[[gnu::always_inline]] inline __m128i fwdRow(__m128i y, int r) {
   const int g = kRowGroup[r];
   const __m128i rev = shuffleBytes(y, kReverseWords);
   const __m128i s = adds(y, rev), d = subs(y, rev);
@@ -98,7 +96,7 @@ inline __m128i fwdRow(__m128i y, int r) {
 }
 
 // Inverse row pass of row r: (E + R +- O) >> 11, saturated.
-inline __m128i invRow(__m128i x, int r) {
+[[gnu::always_inline]] inline __m128i invRow(__m128i x, int r) {
   const int g = kRowGroup[r];
   const __m128i w = shuffleBytes(x, kNaturalToEvenOdd);  // x0 x2 x4 x6 x1 x3 x5 x7
   const __m128i e = _mm_add_epi32(_mm_madd_epi16(_mm_shuffle_epi32(w, 0x00), constAt(g, 4)),
@@ -111,8 +109,9 @@ inline __m128i invRow(__m128i x, int r) {
   return _mm_shufflehi_epi16(_mm_packs_epi32(lo, hi), 0x1B);
 }
 
-// Inverse column pass on the eight row-pass rows; results >> 6, clamped.
-inline void invColumns(const __m128i z[8], uint8_t* dst, int32_t step) {
+// Inverse column pass on the eight row-pass rows, in place; results >> 6
+// (clamped to bytes when packed).
+[[gnu::always_inline]] inline void invColumns(__m128i z[8]) {
   const __m128i a = adds(z[2], mulhi(z[6], 27146)), b = subs(mulhi(z[2], 27146), z[6]);
   const __m128i p = adds(z[1], mulhi(z[7], 13036)), q = subs(mulhi(z[1], 13036), z[7]);
   const __m128i u = adds(z[3], adds(z[5], mulhi(z[5], -21746)));
@@ -124,11 +123,19 @@ inline void invColumns(const __m128i z[8], uint8_t* dst, int32_t step) {
   const __m128i f0 = adds(e0, a), f3 = subs(e0, a), f1 = adds(e1, b), f2 = subs(e1, b);
   const __m128i out[8] = {adds(f0, s0), adds(f1, w2), adds(f2, w1), adds(f3, s2),
                           subs(f3, s2), subs(f2, w1), subs(f1, w2), subs(f0, s0)};
-  for (int r = 0; r < 8; r += 2) {
-    const __m128i pk = _mm_packus_epi16(_mm_srai_epi16(out[r], 6), _mm_srai_epi16(out[r + 1], 6));
-    blk::store8(dst + ptrdiff_t(step) * r, pk);
-    blk::store8(dst + ptrdiff_t(step) * (r + 1), _mm_unpackhi_epi64(pk, pk));
-  }
+  for (int r = 0; r < 8; ++r) z[r] = _mm_srai_epi16(out[r], 6);
+}
+
+// Inverse of one coefficient block to eight rows of 16-bit results.
+[[gnu::always_inline]] inline void invRows(const int16_t* src, __m128i z[8]) {
+  for (int r = 0; r < 8; ++r) z[r] = invRow(blk::load16(src + 8 * r), r);
+  invColumns(z);
+}
+
+// Forward transform of eight rows of 16-bit samples into 64 coefficients.
+[[gnu::always_inline]] inline void fwdBlock(__m128i x[8], int16_t* dst) {
+  fwdColumns(x);
+  for (int r = 0; r < 8; ++r) blk::store16(dst + 8 * r, fwdRow(x[r], r));
 }
 
 }  // namespace
@@ -136,14 +143,52 @@ inline void invColumns(const __m128i z[8], uint8_t* dst, int32_t step) {
 void ownzoriDCT8x8FwdCore_8u16s(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst) {
   __m128i x[8];
   for (int r = 0; r < 8; ++r) x[r] = blk::widenLo(blk::load8(pSrc + ptrdiff_t(srcStep) * r));
-  fwdColumns(x);
-  for (int r = 0; r < 8; ++r) blk::store16(pDst + 8 * r, fwdRow(x[r], r));
+  fwdBlock(x, pDst);
 }
 
 void ownzoriDCT8x8InvCore_16s8u(const int16_t* pSrc, uint8_t* pDst, int32_t dstStep) {
   __m128i z[8];
-  for (int r = 0; r < 8; ++r) z[r] = invRow(blk::load16(pSrc + 8 * r), r);
-  invColumns(z, pDst, dstStep);
+  invRows(pSrc, z);
+  for (int r = 0; r < 8; r += 2) {
+    const __m128i pk = _mm_packus_epi16(z[r], z[r + 1]);
+    blk::store8(pDst + ptrdiff_t(dstStep) * r, pk);
+    blk::store8hi(pDst + ptrdiff_t(dstStep) * (r + 1), pk);
+  }
+}
+
+// The two-channel forms keep both channels in registers: deinterleaving and
+// interleaving happen on the rows as they are loaded and stored, with the same
+// results as separate byte blocks.
+void ownzoriDCT8x8Fwd_8u16s_C2P2(const uint8_t* pSrc, int32_t srcStep, int16_t* pDstU, int16_t* pDstV) {
+  __m128i u[8], v[8];
+  const __m128i split = blk::load16(blk::kSplitPairs);
+  for (int r = 0; r < 8; ++r) {
+    const __m128i row = _mm_shuffle_epi8(blk::load16(pSrc + ptrdiff_t(srcStep) * r), split);
+    u[r] = blk::widenLo(row);
+    v[r] = blk::widenHi(row);
+  }
+  fwdBlock(u, pDstU);
+  fwdBlock(v, pDstV);
+}
+
+void ownzoriDCT8x8InvOrSet_16s8u_P2C2(const int16_t* pSrcU, const int16_t* pSrcV, uint8_t* pDst, int32_t dstStep,
+                                      int32_t flags) {
+  __m128i u[8], v[8];
+  // Bit 1 fills U, bit 0 fills V: the low 8 bits of DC >> 3, unclamped.
+  if (flags & 2) {
+    for (__m128i& r : u) r = _mm_set1_epi16(int16_t(uint8_t(pSrcU[0] >> 3)));
+  } else {
+    invRows(pSrcU, u);
+  }
+  if (flags & 1) {
+    for (__m128i& r : v) r = _mm_set1_epi16(int16_t(uint8_t(pSrcV[0] >> 3)));
+  } else {
+    invRows(pSrcV, v);
+  }
+  for (int r = 0; r < 8; ++r) {
+    const __m128i pk = _mm_packus_epi16(u[r], v[r]);
+    blk::store16(pDst + ptrdiff_t(dstStep) * r, _mm_unpacklo_epi8(pk, _mm_unpackhi_epi64(pk, pk)));
+  }
 }
 
 ZorStatus ownzoriDCT8x8Fwd_8u16s_C1R(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst) {
@@ -264,6 +309,22 @@ void ownzoriDCT8x8InvCore_16s8u(const int16_t* pSrc, uint8_t* pDst, int32_t dstS
     for (int r = 0; r < 8; ++r) pDst[ptrdiff_t(dstStep) * r + c] = clipU8(out[r] >> 6);
   }
 }
+
+void ownzoriDCT8x8Fwd_8u16s_C2P2(const uint8_t* pSrc, int32_t srcStep, int16_t* pDstU, int16_t* pDstV) {
+  uint8_t u[8 * 16], v[8 * 16];
+  zorvc::ownzoriDeinterleave8x8_8u_C2P2(u, v, pSrc, srcStep);
+  ownzoriDCT8x8FwdCore_8u16s(u, 16, pDstU);
+  ownzoriDCT8x8FwdCore_8u16s(v, 16, pDstV);
+}
+
+void ownzoriDCT8x8InvOrSet_16s8u_P2C2(const int16_t* pSrcU, const int16_t* pSrcV, uint8_t* pDst, int32_t dstStep,
+                                      int32_t flags) {
+  uint8_t u[8 * 16], v[8 * 16];
+  for (int i = 0; i < 128; ++i) u[i] = uint8_t(pSrcU[0] >> 3), v[i] = uint8_t(pSrcV[0] >> 3);
+  if (!(flags & 2)) ownzoriDCT8x8InvCore_16s8u(pSrcU, u, 16);
+  if (!(flags & 1)) ownzoriDCT8x8InvCore_16s8u(pSrcV, v, 16);
+  zorvc::ownzoriInterleave8x8_8u_P2C2(u, v, pDst, dstStep);
+}
 }  // namespace ref
 
 }  // namespace zorvc
@@ -272,21 +333,13 @@ using namespace zorvc;
 
 ZorStatus zoriDCT8x8Fwd_8u16s_C2P2(const uint8_t* pSrc, int32_t srcStep, int16_t* pDstU, int16_t* pDstV) {
   ZORVC_TRY(checkNotNull(pSrc, pDstU, pDstV));
-  alignas(16) uint8_t u[8 * 16], v[8 * 16];
-  ownzoriDeinterleave8x8_8u_C2P2(u, v, pSrc, srcStep);
-  ZORVC_TRY(ownzoriDCT8x8Fwd_8u16s_C1R(u, 16, pDstU));
-  return ownzoriDCT8x8Fwd_8u16s_C1R(v, 16, pDstV);
+  ownzoriDCT8x8Fwd_8u16s_C2P2(pSrc, srcStep, pDstU, pDstV);
+  return StatusOk;
 }
 
 ZorStatus zoriDCT8x8InvOrSet_16s8u_P2C2(const int16_t* pSrcU, const int16_t* pSrcV, uint8_t* pDst, int32_t dstStep,
                                         int32_t flags) {
   ZORVC_TRY(checkNotNull(pSrcU, pSrcV, pDst));
-  alignas(16) uint8_t u[8 * 16], v[8 * 16];
-  // Bit 1 fills U from its DC, bit 0 fills V: the low 8 bits of DC >> 3.
-  if (flags & 2) std::memset(u, uint8_t(pSrcU[0] >> 3), sizeof u);
-  else ZORVC_TRY(ownzoriDCT8x8Inv_16s8u_C1R(pSrcU, u, 16));
-  if (flags & 1) std::memset(v, uint8_t(pSrcV[0] >> 3), sizeof v);
-  else ZORVC_TRY(ownzoriDCT8x8Inv_16s8u_C1R(pSrcV, v, 16));
-  ownzoriInterleave8x8_8u_P2C2(u, v, pDst, dstStep);
+  ownzoriDCT8x8InvOrSet_16s8u_P2C2(pSrcU, pSrcV, pDst, dstStep, flags);
   return StatusOk;
 }
