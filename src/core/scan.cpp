@@ -3,7 +3,6 @@
 #include <immintrin.h>
 
 #include <array>
-#include <cstring>
 #include <utility>
 
 #include "core/checks.h"
@@ -62,13 +61,9 @@ inline constexpr ShufflePlan kPlan =
     makePlan(Inverse ? inverseGather(ScanTables[Kind]) : forwardGather(ScanTables[Kind]));
 
 template <int Kind, bool Inverse>
-inline void permute(const int16_t* src, __m128i o[8]) {
+[[gnu::always_inline]] inline void permute(const __m128i s[8], __m128i o[8]) {
   constexpr const ShufflePlan& p = kPlan<Kind, Inverse>;
-  __m128i s[8];
-  for (int i = 0; i < 8; ++i) {
-    s[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 8 * i));
-    o[i] = _mm_setzero_si128();
-  }
+  for (int i = 0; i < 8; ++i) o[i] = _mm_setzero_si128();
   [&]<size_t... I>(std::index_sequence<I...>) {
     ((o[p.steps[I].out] = _mm_or_si128(
           o[p.steps[I].out],
@@ -83,8 +78,9 @@ inline void storeBlock(int16_t* dst, const __m128i o[8]) {
 
 template <int Kind>
 void scanFwd(const int16_t* src, int16_t* dst, int32_t count) {
-  __m128i o[8];
-  permute<Kind, false>(src, o);
+  __m128i s[8], o[8];
+  for (int i = 0; i < 8; ++i) s[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 8 * i));
+  permute<Kind, false>(s, o);
   if (count < 20) {
     // Keep scan positions up to the count-th non-zero value.
     const __m128i z = _mm_setzero_si128();
@@ -106,12 +102,42 @@ void scanFwd(const int16_t* src, int16_t* dst, int32_t count) {
   storeBlock(dst, o);
 }
 
+// shiftDown[r]: elements 7 - r .. 7 of a vector to lanes 0 .. r, zeros above.
+constexpr std::array<std::array<uint8_t, 16>, 8> makeShiftDown() {
+  std::array<std::array<uint8_t, 16>, 8> t{};
+  for (int r = 0; r < 8; ++r)
+    for (int l = 0; l < 8; ++l) {
+      const bool keep = l <= r;
+      t[r][2 * l] = keep ? uint8_t(2 * (7 - r + l)) : 0x80;
+      t[r][2 * l + 1] = keep ? uint8_t(2 * (7 - r + l) + 1) : 0x80;
+    }
+  return t;
+}
+alignas(16) constexpr std::array<std::array<uint8_t, 16>, 8> kShiftDown = makeShiftDown();
+
 template <int Kind>
 void scanInv(const int16_t* src, int16_t* dst, int32_t lastIndex) {
-  alignas(16) int16_t buf[64] = {};
-  std::memcpy(buf, src, sizeof(int16_t) * size_t(lastIndex + 1));
-  __m128i o[8];
-  permute<Kind, true>(buf, o);
+  if (lastIndex < 7) {  // a handful of values: clear and place them
+    const __m128i z = _mm_setzero_si128();
+    for (int i = 0; i < 8; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8 * i), z);
+    const uint8_t* t = ScanTables[Kind];
+    dst[0] = src[0];
+    for (int k = 1; k <= lastIndex; ++k) dst[t[k]] = src[k];
+    return;
+  }
+  // Source vectors up to the one holding lastIndex; that one is loaded so
+  // that it ends at lastIndex and shifted down, so nothing beyond is read.
+  const int full = (lastIndex + 1) / 8, rest = (lastIndex + 1) % 8;
+  const __m128i tail = _mm_shuffle_epi8(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + lastIndex - 7)),
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kShiftDown[(rest + 7) & 7].data())));
+  __m128i s[8], o[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) {
+    if (i < full) s[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 8 * i));
+    else s[i] = (i == full && rest) ? tail : _mm_setzero_si128();
+  }
+  permute<Kind, true>(s, o);
   storeBlock(dst, o);
 }
 

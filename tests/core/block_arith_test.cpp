@@ -6,6 +6,26 @@ namespace {
 
 using namespace cbt;
 
+// The two half-sample encodings are different words, not one shifted.
+TEST(HalfSampleFlags, BothEncodingsDecode) {
+  using zorvc::blk::fromPositionFlags;
+  using zorvc::blk::fromTypeFlags;
+  struct Case {
+    int32_t word;
+    bool h, v;
+  } const position[] = {{0, false, false}, {1, true, false}, {2, false, true}, {3, true, true}, {5, true, false}},
+          type[] = {{0, false, false}, {4, false, true}, {8, true, false}, {12, true, true}, {7, false, true},
+                    {16, false, false}, {-4, true, true}};
+  for (const Case& c : position) {
+    EXPECT_EQ(fromPositionFlags(c.word).h, c.h) << c.word;
+    EXPECT_EQ(fromPositionFlags(c.word).v, c.v) << c.word;
+  }
+  for (const Case& c : type) {
+    EXPECT_EQ(fromTypeFlags(c.word).h, c.h) << c.word;
+    EXPECT_EQ(fromTypeFlags(c.word).v, c.v) << c.word;
+  }
+}
+
 // ---- residual add ----------------------------------------------------------------
 
 TEST(BlockAdd, SumWrapsAt16BitsThenClamps) {

@@ -86,7 +86,7 @@ TEST(Scan, KernelsMatchReference) {
 }
 
 TEST(Scan, InverseReadsNothingBeyondLastIndex) {
-  for (int last : {0, 1, 7, 8, 30, 63}) {
+  for (int last : {0, 1, 6, 7, 8, 15, 16, 30, 62, 63}) {
     zt::GuardPage page(sizeof(int16_t) * (last + 1));
     int16_t* src = page.as<int16_t>();
     for (int k = 0; k <= last; ++k) src[k] = int16_t(k + 1);
