@@ -1,5 +1,6 @@
 #include "block_arith_fixture.h"
 #include "core/block_arith.h"
+#include "core/block_arith_util.h"
 #include "zorvc/core_blocks.h"
 
 namespace {
