@@ -139,34 +139,42 @@ template <Arith A, bool U8>
 [[gnu::always_inline]] inline void blockRows(const int16_t* src, int32_t count, __m128i out[8]) {
   constexpr int s0 = prescaleShift(A);
   if (count >= 10) {
+    #pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) out[k] = prescale<s0>(blk::load16(src + 8 * k), k);
     idct1d<A, 1, false>(out);
     transpose8(out);
     idct1d<A, 2, false>(out);
   } else if (count >= 1) {
+    #pragma GCC unroll 8
     for (int k = 0; k < 4; ++k) out[k] = prescale<s0>(blk::load8(src + 8 * k), k);
+    #pragma GCC unroll 8
     for (int k = 4; k < 8; ++k) out[k] = _mm_setzero_si128();
     idct1d<A, 1, true>(out);
     transpose8x4(out);
     idct1d<A, 2, true>(out);
   } else {
     const int32_t dc = clamp3<int32_t>(src[0] / 8, U8 ? 0 : -256, 255);
+    #pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) out[k] = _mm_set1_epi16(int16_t(dc));
     return;
   }
+  #pragma GCC unroll 8
   for (int k = 0; k < 8; ++k) out[k] = finish<A, U8>(out[k]);
 }
 
 inline void zeroRows(__m128i out[8]) {
+  #pragma GCC unroll 8
   for (int k = 0; k < 8; ++k) out[k] = _mm_setzero_si128();
 }
 
 // Two finished blocks written interleaved, row by row; nothing is read back
 // from the destination, so any step of 1 and above is safe.
 inline void storeInterleaved8u(const __m128i u[8], const __m128i v[8], uint8_t* dst, int32_t step) {
+  #pragma GCC unroll 8
   for (int y = 0; y < 8; ++y) blk::store16(dst + ptrdiff_t(step) * y, _mm_or_si128(u[y], _mm_slli_epi16(v[y], 8)));
 }
 inline void storeInterleaved16s(const __m128i u[8], const __m128i v[8], int16_t* dst, int32_t step) {
+  #pragma GCC unroll 8
   for (int y = 0; y < 8; ++y) {
     int16_t* row = blk::rowAt(dst, step, y);
     blk::store16(row, _mm_unpacklo_epi16(u[y], v[y]));
