@@ -125,13 +125,15 @@ template <int S>
   return _mm_mulhi_epi16(_mm_slli_epi16(c, S), _mm_load_si128(reinterpret_cast<const __m128i*>(AanPrescaleTable[k])));
 }
 
-// Final rounding of a form, then its clamp (0..255 or -256..255).
+// Final rounding of a form, then the clamp to -256..255 of the 16-bit forms;
+// the 8-bit forms are clamped by the saturating pack that stores them.
 template <Arith A, bool U8>
 [[gnu::always_inline]] inline __m128i finish(__m128i v) {
   if constexpr (A == Arith::C1) v = _mm_srai_epi16(adds(v, _mm_set1_epi16(16)), 5);
   else if constexpr (U8) v = _mm_srai_epi16(v, 4);
   else v = _mm_srai_epi16(adds(v, _mm_set1_epi16(8)), 4);
-  return _mm_max_epi16(_mm_min_epi16(v, _mm_set1_epi16(255)), _mm_set1_epi16(U8 ? 0 : -256));
+  if constexpr (U8) return v;
+  else return _mm_max_epi16(_mm_min_epi16(v, _mm_set1_epi16(255)), _mm_set1_epi16(-256));
 }
 
 // One block to eight finished rows (16-bit lanes, in the form's range).
@@ -139,42 +141,45 @@ template <Arith A, bool U8>
 [[gnu::always_inline]] inline void blockRows(const int16_t* src, int32_t count, __m128i out[8]) {
   constexpr int s0 = prescaleShift(A);
   if (count >= 10) {
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) out[k] = prescale<s0>(blk::load16(src + 8 * k), k);
     idct1d<A, 1, false>(out);
     transpose8(out);
     idct1d<A, 2, false>(out);
   } else if (count >= 1) {
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int k = 0; k < 4; ++k) out[k] = prescale<s0>(blk::load8(src + 8 * k), k);
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int k = 4; k < 8; ++k) out[k] = _mm_setzero_si128();
     idct1d<A, 1, true>(out);
     transpose8x4(out);
     idct1d<A, 2, true>(out);
   } else {
     const int32_t dc = clamp3<int32_t>(src[0] / 8, U8 ? 0 : -256, 255);
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) out[k] = _mm_set1_epi16(int16_t(dc));
     return;
   }
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
   for (int k = 0; k < 8; ++k) out[k] = finish<A, U8>(out[k]);
 }
 
 inline void zeroRows(__m128i out[8]) {
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
   for (int k = 0; k < 8; ++k) out[k] = _mm_setzero_si128();
 }
 
 // Two finished blocks written interleaved, row by row; nothing is read back
 // from the destination, so any step of 1 and above is safe.
 inline void storeInterleaved8u(const __m128i u[8], const __m128i v[8], uint8_t* dst, int32_t step) {
-  #pragma GCC unroll 8
-  for (int y = 0; y < 8; ++y) blk::store16(dst + ptrdiff_t(step) * y, _mm_or_si128(u[y], _mm_slli_epi16(v[y], 8)));
+#pragma GCC unroll 8
+  for (int y = 0; y < 8; ++y) {
+    const __m128i pk = _mm_packus_epi16(u[y], v[y]);
+    blk::store16(dst + ptrdiff_t(step) * y, _mm_unpacklo_epi8(pk, _mm_unpackhi_epi64(pk, pk)));
+  }
 }
 inline void storeInterleaved16s(const __m128i u[8], const __m128i v[8], int16_t* dst, int32_t step) {
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
   for (int y = 0; y < 8; ++y) {
     int16_t* row = blk::rowAt(dst, step, y);
     blk::store16(row, _mm_unpacklo_epi16(u[y], v[y]));
@@ -267,13 +272,19 @@ void blockPlain(Arith a, bool u8, const int16_t* src, int32_t count, int16_t out
 void ownzoriDCT8x8InvAAN_16s8u_C1R(const int16_t* pSrc, uint8_t* pDst, int32_t dstStep, int32_t count) {
   __m128i r[8];
   blockRows<Arith::C1, true>(pSrc, count, r);
-  for (int y = 0; y < 8; ++y) blk::store8(pDst + ptrdiff_t(dstStep) * y, _mm_packus_epi16(r[y], r[y]));
+#pragma GCC unroll 4
+  for (int y = 0; y < 8; y += 2) {
+    const __m128i pk = _mm_packus_epi16(r[y], r[y + 1]);
+    blk::store8(pDst + ptrdiff_t(dstStep) * y, pk);
+    blk::store8hi(pDst + ptrdiff_t(dstStep) * (y + 1), pk);
+  }
 }
 
 void ownzoriDCT8x8InvAAN_16s_C1R(const int16_t* pSrc, int16_t* pDst, int32_t dstStep, int32_t count) {
   __m128i r[8];
   if (count < 0) zeroRows(r);
   else blockRows<Arith::C1, false>(pSrc, count, r);
+#pragma GCC unroll 8
   for (int y = 0; y < 8; ++y) blk::store16(blk::rowAt(pDst, dstStep, y), r[y]);
 }
 

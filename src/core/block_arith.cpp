@@ -23,16 +23,16 @@ template <HalfPel P, int Rc>
 void addHalfSample(const int16_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep, uint8_t* pDst,
                    int32_t dstStep) {
   blk::HalfPelRows<8, 1, P> pred(pRef, refStep, Rc);
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
   for (int y = 0; y < 8; ++y) blk::store8(rowAt(pDst, dstStep, y), addResidual8(pred.row(y), rowAt(pSrc, srcStep, y)));
 }
 
 template <HalfPel P, int Rc>
 void addHalfSampleRef(const int16_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep, uint8_t* pDst,
                       int32_t dstStep) {
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
   for (int y = 0; y < 8; ++y)
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int x = 0; x < 8; ++x) {
       const int p = blk::predictSample(P, pRef, refStep, x, y, 1, Rc);
       rowAt(pDst, dstStep, y)[x] = clipU8(wrap16(p + getAt(rowAt(pSrc, srcStep, y), x)));
@@ -78,7 +78,7 @@ void subtractRef(const S* a, int32_t aStep, const S* b, int32_t bStep, int16_t* 
 const AddHalfSampleKernel ownzoriAddHalfSample8x8_16s8u_C1RS[8] = ZORVC_ADDHS_TABLE(addHalfSample);
 
 void ownzoriAdd8x8_16s8u_C1IRS(const int16_t* pSrc, int32_t srcStep, uint8_t* pSrcDst, int32_t srcDstStep) {
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
   for (int y = 0; y < 8; ++y) {
     uint8_t* d = rowAt(pSrcDst, srcDstStep, y);
     blk::store8(d, addResidual8(blk::load8(d), rowAt(pSrc, srcStep, y)));
@@ -87,7 +87,7 @@ void ownzoriAdd8x8_16s8u_C1IRS(const int16_t* pSrc, int32_t srcStep, uint8_t* pS
 
 void ownzoriAddC8x8_16s8u_C1IR(int16_t value, uint8_t* pSrcDst, int32_t step) {
   const __m128i v = _mm_set1_epi16(value);
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
   for (int y = 0; y < 8; y += 2) {
     uint8_t* d0 = rowAt(pSrcDst, step, y);
     uint8_t* d1 = rowAt(pSrcDst, step, y + 1);
@@ -102,7 +102,7 @@ void ownzoriAddC8x8_16s8u_C1IR(int16_t value, uint8_t* pSrcDst, int32_t step) {
 int32_t ownzoriCountZeros8x8_16s_C1(const int16_t* pSrc) {
   const __m128i z = _mm_setzero_si128();
   int32_t n = 0;
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
   for (int i = 0; i < 64; i += 16) {
     const __m128i a = _mm_cmpeq_epi16(blk::load16(pSrc + i), z);
     const __m128i b = _mm_cmpeq_epi16(blk::load16(pSrc + i + 8), z);

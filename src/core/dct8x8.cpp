@@ -41,9 +41,9 @@ constexpr PairConsts makePairs(int g) {
       {c[C4], c[C6], n(c[C4]), n(c[C2]), n(c[C4]), c[C2], c[C4], n(c[C6])},  // inv even, (x4, x6)
       {},
       {}};
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
   for (int i = 0; i < 8; ++i)
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int j = 0; j < 8; ++j) p.v[i][j] = rows[i][j];
   return p;
 }
@@ -137,13 +137,13 @@ inline __m128i shuffleBytes(__m128i v, const uint8_t* m) {
   const __m128i f0 = adds(e0, a), f3 = subs(e0, a), f1 = adds(e1, b), f2 = subs(e1, b);
   const __m128i out[8] = {adds(f0, s0), adds(f1, w2), adds(f2, w1), adds(f3, s2),
                           subs(f3, s2), subs(f2, w1), subs(f1, w2), subs(f0, s0)};
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) z[r] = _mm_srai_epi16(out[r], 6);
 }
 
 // Inverse of one coefficient block to eight rows of 16-bit results.
 [[gnu::always_inline]] inline void invRows(const int16_t* src, __m128i z[8]) {
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) z[r] = invRow(blk::load16(src + 8 * r), r);
   invColumns(z);
 }
@@ -151,7 +151,7 @@ inline __m128i shuffleBytes(__m128i v, const uint8_t* m) {
 // Forward transform of eight rows of 16-bit samples into 64 coefficients.
 [[gnu::always_inline]] inline void fwdBlock(__m128i x[8], int16_t* dst) {
   fwdColumns(x);
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) blk::store16(dst + 8 * r, fwdRow(x[r], r));
 }
 
@@ -159,7 +159,7 @@ inline __m128i shuffleBytes(__m128i v, const uint8_t* m) {
 
 void ownzoriDCT8x8FwdCore_8u16s(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst) {
   __m128i x[8];
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) x[r] = blk::widenLo(blk::load8(pSrc + ptrdiff_t(srcStep) * r));
   fwdBlock(x, pDst);
 }
@@ -167,7 +167,7 @@ void ownzoriDCT8x8FwdCore_8u16s(const uint8_t* pSrc, int32_t srcStep, int16_t* p
 void ownzoriDCT8x8InvCore_16s8u(const int16_t* pSrc, uint8_t* pDst, int32_t dstStep) {
   __m128i z[8];
   invRows(pSrc, z);
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
   for (int r = 0; r < 8; r += 2) {
     const __m128i pk = _mm_packus_epi16(z[r], z[r + 1]);
     blk::store8(pDst + ptrdiff_t(dstStep) * r, pk);
@@ -181,7 +181,7 @@ void ownzoriDCT8x8InvCore_16s8u(const int16_t* pSrc, uint8_t* pDst, int32_t dstS
 void ownzoriDCT8x8Fwd_8u16s_C2P2(const uint8_t* pSrc, int32_t srcStep, int16_t* pDstU, int16_t* pDstV) {
   __m128i u[8], v[8];
   const __m128i split = blk::load16(blk::kSplitPairs);
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) {
     const __m128i row = _mm_shuffle_epi8(blk::load16(pSrc + ptrdiff_t(srcStep) * r), split);
     u[r] = blk::widenLo(row);
@@ -205,7 +205,7 @@ void ownzoriDCT8x8InvOrSet_16s8u_P2C2(const int16_t* pSrcU, const int16_t* pSrcV
   } else {
     invRows(pSrcV, v);
   }
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) {
     const __m128i pk = _mm_packus_epi16(u[r], v[r]);
     blk::store16(pDst + ptrdiff_t(dstStep) * r, _mm_unpacklo_epi8(pk, _mm_unpackhi_epi64(pk, pk)));
@@ -227,7 +227,7 @@ ZorStatus ownzoriDCT8x8Inv_16s8u_C1R(const int16_t* pSrc, uint8_t* pDst, int32_t
 }
 
 void ownzoriDeinterleave8x8_8u_C2P2(uint8_t* pU, uint8_t* pV, const uint8_t* pSrc, int32_t srcStep) {
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) {
     const __m128i v = _mm_shuffle_epi8(blk::load16(pSrc + ptrdiff_t(srcStep) * r), blk::load16(blk::kSplitPairs));
     blk::store8(pU + 16 * r, v);
@@ -236,7 +236,7 @@ void ownzoriDeinterleave8x8_8u_C2P2(uint8_t* pU, uint8_t* pV, const uint8_t* pSr
 }
 
 void ownzoriInterleave8x8_8u_P2C2(const uint8_t* pU, const uint8_t* pV, uint8_t* pDst, int32_t dstStep) {
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r)
     blk::store16(pDst + ptrdiff_t(dstStep) * r, _mm_unpacklo_epi8(blk::load8(pU + 16 * r), blk::load8(pV + 16 * r)));
 }
