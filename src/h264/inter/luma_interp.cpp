@@ -1,0 +1,254 @@
+// Vector luma kernels: six-tap sums as multiply-adds of byte pairs in 16-bit
+// lanes, eight outputs per vector. Every load stays inside the source
+// footprint, so a block at the very end of a buffer is safe.
+#include "h264/inter/luma_interp.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace zorvc {
+namespace {
+
+constexpr int kStrip = 16;  // rows per pass of the kernels with working storage
+
+inline __m128i load32(const uint8_t* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return _mm_cvtsi32_si128(v);
+}
+inline __m128i load64(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i load128(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// W bytes of a row, in the low bytes.
+template <int W>
+inline __m128i loadRow(const uint8_t* p) {
+  if constexpr (W == 16)
+    return load128(p);
+  else if constexpr (W == 8)
+    return load64(p);
+  else
+    return load32(p);
+}
+
+template <int W>
+inline void storeRow(uint8_t* p, __m128i v) {
+  if constexpr (W == 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+  } else if constexpr (W == 8) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+  } else {
+    const int32_t x = _mm_cvtsi128_si32(v);
+    std::memcpy(p, &x, 4);
+  }
+}
+
+// Vectors of eight 16-bit lanes per row of W outputs.
+template <int W>
+constexpr int kHalves = W == 16 ? 2 : 1;
+
+template <int W>
+struct Lanes {
+  __m128i v[kHalves<W>];
+};
+
+inline __m128i pairs(__m128i r, int first) {
+  // Bytes (first + i, first + i + 1) for i = 0..7.
+  const __m128i base = _mm_setr_epi8(0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8);
+  return _mm_shuffle_epi8(r, _mm_add_epi8(base, _mm_set1_epi8(static_cast<char>(first))));
+}
+
+inline __m128i taps(int8_t a, int8_t b) { return _mm_set1_epi16(static_cast<int16_t>((uint8_t(b) << 8) | uint8_t(a))); }
+
+// Six-tap sums of eight outputs from a row whose byte i is the sample at
+// column i - 2 relative to the first output.
+inline __m128i sixTapBytes(__m128i r) {
+  const __m128i s0 = _mm_maddubs_epi16(pairs(r, 0), taps(1, -5));
+  const __m128i s1 = _mm_maddubs_epi16(pairs(r, 2), taps(20, 20));
+  const __m128i s2 = _mm_maddubs_epi16(pairs(r, 4), taps(-5, 1));
+  return _mm_add_epi16(_mm_add_epi16(s0, s1), s2);
+}
+
+// Unrounded horizontal sums B of the W outputs starting at p. Reads columns
+// -2 .. W + 2 and nothing else.
+template <int W>
+inline Lanes<W> horizontalSums(const uint8_t* p) {
+  Lanes<W> out;
+  if constexpr (W == 16) {
+    out.v[0] = sixTapBytes(load128(p - 2));
+    out.v[1] = sixTapBytes(_mm_srli_si128(load128(p + 3), 3));
+  } else if constexpr (W == 8) {
+    out.v[0] = sixTapBytes(_mm_or_si128(load64(p - 2), _mm_slli_si128(load64(p + 3), 5)));
+  } else {
+    out.v[0] = sixTapBytes(_mm_or_si128(load64(p - 2), _mm_slli_si128(load32(p + 3), 5)));
+  }
+  return out;
+}
+
+// Unrounded vertical sums V from six rows (rows -2 .. 3 of the output row).
+template <int W>
+inline Lanes<W> verticalSums(const __m128i (&r)[6]) {
+  Lanes<W> out;
+  const __m128i t0 = taps(1, -5), t1 = taps(20, 20), t2 = taps(-5, 1);
+  out.v[0] = _mm_add_epi16(_mm_add_epi16(_mm_maddubs_epi16(_mm_unpacklo_epi8(r[0], r[1]), t0),
+                                         _mm_maddubs_epi16(_mm_unpacklo_epi8(r[2], r[3]), t1)),
+                           _mm_maddubs_epi16(_mm_unpacklo_epi8(r[4], r[5]), t2));
+  if constexpr (W == 16)
+    out.v[1] = _mm_add_epi16(_mm_add_epi16(_mm_maddubs_epi16(_mm_unpackhi_epi8(r[0], r[1]), t0),
+                                           _mm_maddubs_epi16(_mm_unpackhi_epi8(r[2], r[3]), t1)),
+                             _mm_maddubs_epi16(_mm_unpackhi_epi8(r[4], r[5]), t2));
+  return out;
+}
+
+// Clip1((v + 16) >> 5), packed to bytes.
+template <int W>
+inline __m128i roundHalf(const Lanes<W>& s) {
+  const __m128i k16 = _mm_set1_epi16(16);
+  const __m128i lo = _mm_srai_epi16(_mm_add_epi16(s.v[0], k16), 5);
+  if constexpr (W == 16)
+    return _mm_packus_epi16(lo, _mm_srai_epi16(_mm_add_epi16(s.v[1], k16), 5));
+  else
+    return _mm_packus_epi16(lo, lo);
+}
+
+// Centre sample Clip1((J + 512) >> 10) from six rows of unrounded sums; the
+// one subtraction that can leave 16 bits saturates only where the result
+// clamps to 0 or 255 either way.
+inline __m128i centreLanes(__m128i b0, __m128i b1, __m128i b2, __m128i b3, __m128i b4, __m128i b5) {
+  const __m128i a = _mm_add_epi16(b0, b5), b = _mm_add_epi16(b1, b4), c = _mm_add_epi16(b2, b3);
+  __m128i t = _mm_subs_epi16(_mm_srai_epi16(_mm_sub_epi16(a, b), 2), _mm_sub_epi16(b, c));
+  t = _mm_add_epi16(_mm_add_epi16(_mm_srai_epi16(t, 2), c), _mm_set1_epi16(32));
+  return _mm_srai_epi16(t, 6);
+}
+
+template <int W>
+inline __m128i centre(const Lanes<W>* rows) {
+  const __m128i lo = centreLanes(rows[0].v[0], rows[1].v[0], rows[2].v[0], rows[3].v[0], rows[4].v[0], rows[5].v[0]);
+  if constexpr (W == 16)
+    return _mm_packus_epi16(
+        lo, centreLanes(rows[0].v[1], rows[1].v[1], rows[2].v[1], rows[3].v[1], rows[4].v[1], rows[5].v[1]));
+  else
+    return _mm_packus_epi16(lo, lo);
+}
+
+// Six source rows around row 0 at p, W bytes each.
+template <int W>
+inline void loadColumn(const uint8_t* p, ptrdiff_t step, __m128i (&r)[6]) {
+  for (int k = 0; k < 6; ++k) r[k] = loadRow<W>(p + (k - 2) * step);
+}
+template <int W>
+inline void slideColumn(const uint8_t* p, ptrdiff_t step, __m128i (&r)[6]) {
+  for (int k = 0; k < 5; ++k) r[k] = r[k + 1];
+  r[5] = loadRow<W>(p + 3 * step);
+}
+
+// Positions a, b, c: one row at a time, no working storage.
+template <int W, int DX>
+void horizontalKernel(const InterpolationArgs* args) {
+  const uint8_t* s = args->pSrc;
+  uint8_t* d = args->pDst;
+  const ptrdiff_t ss = args->srcStep, ds = args->dstStep;
+  for (int32_t y = args->height; y != 0; --y, s += ss, d += ds) {
+    __m128i v = roundHalf<W>(horizontalSums<W>(s));
+    if constexpr (DX != 2) v = _mm_avg_epu8(v, loadRow<W>(s + (DX == 3)));
+    storeRow<W>(d, v);
+  }
+}
+
+// Positions d, h, n (DX 0) and e, g, p, r (DX 1, 3 with DY 1, 3).
+template <int W, int DX, int DY>
+void verticalKernel(const InterpolationArgs* args) {
+  constexpr int kCol = DX == 3 ? 1 : 0;  // column of the vertical half sample
+  const uint8_t* s = args->pSrc;
+  uint8_t* d = args->pDst;
+  const ptrdiff_t ss = args->srcStep, ds = args->dstStep;
+  __m128i r[6];
+  loadColumn<W>(s + kCol, ss, r);
+  for (int32_t y = args->height;;) {
+    __m128i v = roundHalf<W>(verticalSums<W>(r));
+    if constexpr (DX == 0) {
+      if constexpr (DY == 1) v = _mm_avg_epu8(v, r[2]);
+      if constexpr (DY == 3) v = _mm_avg_epu8(v, r[3]);
+    } else {
+      v = _mm_avg_epu8(v, roundHalf<W>(horizontalSums<W>(s + (DY == 3 ? ss : 0))));
+    }
+    storeRow<W>(d, v);
+    if (--y == 0) break;
+    s += ss;
+    d += ds;
+    slideColumn<W>(s + kCol, ss, r);
+  }
+}
+
+// Positions f, i, j, k, q: horizontal sums of a strip's rows -2 .. rows + 2
+// in fixed working storage, then the centre from six of them.
+template <int W, int DX, int DY>
+void centreKernel(const InterpolationArgs* args) {
+  const ptrdiff_t ss = args->srcStep, ds = args->dstStep;
+  Lanes<W> sums[kStrip + 5];
+  for (int32_t y0 = 0; y0 < args->height; y0 += kStrip) {
+    const int32_t rows = std::min<int32_t>(kStrip, args->height - y0);
+    const uint8_t* s = args->pSrc + y0 * ss;
+    uint8_t* d = args->pDst + y0 * ds;
+    for (int32_t k = 0; k < rows + 5; ++k) sums[k] = horizontalSums<W>(s + (k - 2) * ss);
+    constexpr bool kSide = DY == 2 && DX != 2;  // i, k: average with a vertical half sample
+    __m128i r[6];
+    if constexpr (kSide) loadColumn<W>(s + (DX == 3), ss, r);
+    for (int32_t y = 0;;) {
+      __m128i v = centre<W>(sums + y);
+      if constexpr (DY == 1) v = _mm_avg_epu8(v, roundHalf<W>(sums[y + 2]));
+      if constexpr (DY == 3) v = _mm_avg_epu8(v, roundHalf<W>(sums[y + 3]));
+      if constexpr (kSide) v = _mm_avg_epu8(v, roundHalf<W>(verticalSums<W>(r)));
+      storeRow<W>(d, v);
+      if (++y == rows) break;
+      s += ss;
+      d += ds;
+      if constexpr (kSide) slideColumn<W>(s + (DX == 3), ss, r);
+    }
+  }
+}
+
+template <int W>
+void copyRows(const InterpolationArgs* args) {
+  const uint8_t* s = args->pSrc;
+  uint8_t* d = args->pDst;
+  const ptrdiff_t ss = args->srcStep, ds = args->dstStep;
+  for (int32_t n = args->height; n != 0; n -= 4, s += 4 * ss, d += 4 * ds) {
+    const __m128i r0 = loadRow<W>(s), r1 = loadRow<W>(s + ss), r2 = loadRow<W>(s + 2 * ss),
+                  r3 = loadRow<W>(s + 3 * ss);
+    storeRow<W>(d, r0);
+    storeRow<W>(d + ds, r1);
+    storeRow<W>(d + 2 * ds, r2);
+    storeRow<W>(d + 3 * ds, r3);
+  }
+}
+
+}  // namespace
+
+void ownzoriCopy4xN_8u_C1R(const InterpolationArgs* args) { copyRows<4>(args); }
+void ownzoriCopy8xN_8u_C1R(const InterpolationArgs* args) { copyRows<8>(args); }
+void ownzoriCopy16xN_8u_C1R(const InterpolationArgs* args) { copyRows<16>(args); }
+
+namespace {
+
+struct Vector {
+  template <int W, int P>
+  static constexpr LumaKernel kernel() {
+    constexpr int dx = P & 3, dy = P >> 2;
+    if constexpr (P == 0)
+      return W == 4 ? ownzoriCopy4xN_8u_C1R : W == 8 ? ownzoriCopy8xN_8u_C1R : ownzoriCopy16xN_8u_C1R;
+    else if constexpr (dy == 0)
+      return horizontalKernel<W, dx>;
+    else if constexpr (dx == 2 || (dy == 2 && dx != 0))
+      return centreKernel<W, dx, dy>;
+    else
+      return verticalKernel<W, dx, dy>;
+  }
+};
+
+}  // namespace
+
+constexpr LumaInterpolationKernelTable kLumaInterpolationKernels = makeLumaKernelTable<Vector>();
+
+}  // namespace zorvc
