@@ -3,6 +3,7 @@
 // sums, quarter samples as rounded averages of clipped values.
 #pragma once
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
