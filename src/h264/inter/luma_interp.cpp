@@ -86,18 +86,35 @@ inline Lanes<W> horizontalSums(const uint8_t* p) {
   return out;
 }
 
-// Unrounded vertical sums V from six rows (rows -2 .. 3 of the output row).
+// Six source rows, rows -2 .. 3 of an output row, W bytes each. Named
+// members so that sliding the window stays in registers.
+struct Column {
+  __m128i r0, r1, r2, r3, r4, r5;
+};
+
 template <int W>
-inline Lanes<W> verticalSums(const __m128i (&r)[6]) {
+inline Column loadColumn(const uint8_t* p, ptrdiff_t step) {
+  return {loadRow<W>(p - 2 * step), loadRow<W>(p - step), loadRow<W>(p),
+          loadRow<W>(p + step),     loadRow<W>(p + 2 * step), loadRow<W>(p + 3 * step)};
+}
+// The window of the next output row, whose row 0 is at p.
+template <int W>
+inline Column slideColumn(const Column& c, const uint8_t* p, ptrdiff_t step) {
+  return {c.r1, c.r2, c.r3, c.r4, c.r5, loadRow<W>(p + 3 * step)};
+}
+
+inline __m128i verticalLanes(__m128i (*unpack)(__m128i, __m128i), const Column& c) {
+  return _mm_add_epi16(_mm_add_epi16(_mm_maddubs_epi16(unpack(c.r0, c.r1), taps(1, -5)),
+                                     _mm_maddubs_epi16(unpack(c.r2, c.r3), taps(20, 20))),
+                       _mm_maddubs_epi16(unpack(c.r4, c.r5), taps(-5, 1)));
+}
+
+// Unrounded vertical sums V of the window.
+template <int W>
+inline Lanes<W> verticalSums(const Column& c) {
   Lanes<W> out;
-  const __m128i t0 = taps(1, -5), t1 = taps(20, 20), t2 = taps(-5, 1);
-  out.v[0] = _mm_add_epi16(_mm_add_epi16(_mm_maddubs_epi16(_mm_unpacklo_epi8(r[0], r[1]), t0),
-                                         _mm_maddubs_epi16(_mm_unpacklo_epi8(r[2], r[3]), t1)),
-                           _mm_maddubs_epi16(_mm_unpacklo_epi8(r[4], r[5]), t2));
-  if constexpr (W == 16)
-    out.v[1] = _mm_add_epi16(_mm_add_epi16(_mm_maddubs_epi16(_mm_unpackhi_epi8(r[0], r[1]), t0),
-                                           _mm_maddubs_epi16(_mm_unpackhi_epi8(r[2], r[3]), t1)),
-                             _mm_maddubs_epi16(_mm_unpackhi_epi8(r[4], r[5]), t2));
+  out.v[0] = verticalLanes(_mm_unpacklo_epi8, c);
+  if constexpr (W == 16) out.v[1] = verticalLanes(_mm_unpackhi_epi8, c);
   return out;
 }
 
@@ -132,17 +149,6 @@ inline __m128i centre(const Lanes<W>* rows) {
     return _mm_packus_epi16(lo, lo);
 }
 
-// Six source rows around row 0 at p, W bytes each.
-template <int W>
-inline void loadColumn(const uint8_t* p, ptrdiff_t step, __m128i (&r)[6]) {
-  for (int k = 0; k < 6; ++k) r[k] = loadRow<W>(p + (k - 2) * step);
-}
-template <int W>
-inline void slideColumn(const uint8_t* p, ptrdiff_t step, __m128i (&r)[6]) {
-  for (int k = 0; k < 5; ++k) r[k] = r[k + 1];
-  r[5] = loadRow<W>(p + 3 * step);
-}
-
 // Positions a, b, c: one row at a time, no working storage.
 template <int W, int DX>
 void horizontalKernel(const InterpolationArgs* args) {
@@ -163,13 +169,12 @@ void verticalKernel(const InterpolationArgs* args) {
   const uint8_t* s = args->pSrc;
   uint8_t* d = args->pDst;
   const ptrdiff_t ss = args->srcStep, ds = args->dstStep;
-  __m128i r[6];
-  loadColumn<W>(s + kCol, ss, r);
+  Column r = loadColumn<W>(s + kCol, ss);
   for (int32_t y = args->height;;) {
     __m128i v = roundHalf<W>(verticalSums<W>(r));
     if constexpr (DX == 0) {
-      if constexpr (DY == 1) v = _mm_avg_epu8(v, r[2]);
-      if constexpr (DY == 3) v = _mm_avg_epu8(v, r[3]);
+      if constexpr (DY == 1) v = _mm_avg_epu8(v, r.r2);
+      if constexpr (DY == 3) v = _mm_avg_epu8(v, r.r3);
     } else {
       v = _mm_avg_epu8(v, roundHalf<W>(horizontalSums<W>(s + (DY == 3 ? ss : 0))));
     }
@@ -177,7 +182,7 @@ void verticalKernel(const InterpolationArgs* args) {
     if (--y == 0) break;
     s += ss;
     d += ds;
-    slideColumn<W>(s + kCol, ss, r);
+    r = slideColumn<W>(r, s + kCol, ss);
   }
 }
 
@@ -193,8 +198,8 @@ void centreKernel(const InterpolationArgs* args) {
     uint8_t* d = args->pDst + y0 * ds;
     for (int32_t k = 0; k < rows + 5; ++k) sums[k] = horizontalSums<W>(s + (k - 2) * ss);
     constexpr bool kSide = DY == 2 && DX != 2;  // i, k: average with a vertical half sample
-    __m128i r[6];
-    if constexpr (kSide) loadColumn<W>(s + (DX == 3), ss, r);
+    Column r{};
+    if constexpr (kSide) r = loadColumn<W>(s + (DX == 3), ss);
     for (int32_t y = 0;;) {
       __m128i v = centre<W>(sums + y);
       if constexpr (DY == 1) v = _mm_avg_epu8(v, roundHalf<W>(sums[y + 2]));
@@ -204,7 +209,7 @@ void centreKernel(const InterpolationArgs* args) {
       if (++y == rows) break;
       s += ss;
       d += ds;
-      if constexpr (kSide) slideColumn<W>(s + (DX == 3), ss, r);
+      if constexpr (kSide) r = slideColumn<W>(r, s + (DX == 3), ss);
     }
   }
 }
