@@ -5,13 +5,10 @@
 
 #include <immintrin.h>
 
-#include <algorithm>
 #include <cstring>
 
 namespace zorvc {
 namespace {
-
-constexpr int kStrip = 16;  // rows per pass of the kernels with working storage
 
 inline __m128i load32(const uint8_t* p) {
   int32_t v;
@@ -118,13 +115,15 @@ inline Lanes<W> verticalSums(const Column& c) {
   return out;
 }
 
+// (v + 16) >> 5 in one step: the rounding multiply by 1024 is exact.
+inline __m128i roundLanes(__m128i v) { return _mm_mulhrs_epi16(v, _mm_set1_epi16(1024)); }
+
 // Clip1((v + 16) >> 5), packed to bytes.
 template <int W>
 inline __m128i roundHalf(const Lanes<W>& s) {
-  const __m128i k16 = _mm_set1_epi16(16);
-  const __m128i lo = _mm_srai_epi16(_mm_add_epi16(s.v[0], k16), 5);
+  const __m128i lo = roundLanes(s.v[0]);
   if constexpr (W == 16)
-    return _mm_packus_epi16(lo, _mm_srai_epi16(_mm_add_epi16(s.v[1], k16), 5));
+    return _mm_packus_epi16(lo, roundLanes(s.v[1]));
   else
     return _mm_packus_epi16(lo, lo);
 }
@@ -137,16 +136,6 @@ inline __m128i centreLanes(__m128i b0, __m128i b1, __m128i b2, __m128i b3, __m12
   __m128i t = _mm_subs_epi16(_mm_srai_epi16(_mm_sub_epi16(a, b), 2), _mm_sub_epi16(b, c));
   t = _mm_add_epi16(_mm_add_epi16(_mm_srai_epi16(t, 2), c), _mm_set1_epi16(32));
   return _mm_srai_epi16(t, 6);
-}
-
-template <int W>
-inline __m128i centre(const Lanes<W>* rows) {
-  const __m128i lo = centreLanes(rows[0].v[0], rows[1].v[0], rows[2].v[0], rows[3].v[0], rows[4].v[0], rows[5].v[0]);
-  if constexpr (W == 16)
-    return _mm_packus_epi16(
-        lo, centreLanes(rows[0].v[1], rows[1].v[1], rows[2].v[1], rows[3].v[1], rows[4].v[1], rows[5].v[1]));
-  else
-    return _mm_packus_epi16(lo, lo);
 }
 
 // Positions a, b, c: one row at a time, no working storage.
@@ -186,32 +175,49 @@ void verticalKernel(const InterpolationArgs* args) {
   }
 }
 
-// Positions f, i, j, k, q: horizontal sums of a strip's rows -2 .. rows + 2
-// in fixed working storage, then the centre from six of them.
-template <int W, int DX, int DY>
-void centreKernel(const InterpolationArgs* args) {
+// Positions f, i, j, k, q: a window of six rows of unrounded horizontal
+// sums in registers, eight (or four) columns at a time, so no working
+// storage is needed at any height.
+template <int W, int DX, int DY, int kHalf>
+void centrePass(const InterpolationArgs* args) {
+  constexpr int kCols = W == 4 ? 4 : 8;       // columns per pass
+  constexpr bool kSide = DY == 2 && DX != 2;  // i, k: average with a vertical half sample
   const ptrdiff_t ss = args->srcStep, ds = args->dstStep;
-  Lanes<W> sums[kStrip + 5];
-  for (int32_t y0 = 0; y0 < args->height; y0 += kStrip) {
-    const int32_t rows = std::min<int32_t>(kStrip, args->height - y0);
-    const uint8_t* s = args->pSrc + y0 * ss;
-    uint8_t* d = args->pDst + y0 * ds;
-    for (int32_t k = 0; k < rows + 5; ++k) sums[k] = horizontalSums<W>(s + (k - 2) * ss);
-    constexpr bool kSide = DY == 2 && DX != 2;  // i, k: average with a vertical half sample
+  {
+    const uint8_t* s = args->pSrc + kHalf * kCols;
+    uint8_t* d = args->pDst + kHalf * kCols;
+    // Sums of the kCols outputs at p; the high half of a 16-wide row loads
+    // from column 3 so as not to read past column 18.
+    auto sums = [](const uint8_t* p) {
+      if constexpr (W == 16)
+        return kHalf ? sixTapBytes(_mm_srli_si128(load128(p - 5), 3)) : sixTapBytes(load128(p - 2));
+      else
+        return horizontalSums<W>(p).v[0];
+    };
+    __m128i b0 = sums(s - 2 * ss), b1 = sums(s - ss), b2 = sums(s), b3 = sums(s + ss), b4 = sums(s + 2 * ss);
     Column r{};
-    if constexpr (kSide) r = loadColumn<W>(s + (DX == 3), ss);
-    for (int32_t y = 0;;) {
-      __m128i v = centre<W>(sums + y);
-      if constexpr (DY == 1) v = _mm_avg_epu8(v, roundHalf<W>(sums[y + 2]));
-      if constexpr (DY == 3) v = _mm_avg_epu8(v, roundHalf<W>(sums[y + 3]));
-      if constexpr (kSide) v = _mm_avg_epu8(v, roundHalf<W>(verticalSums<W>(r)));
-      storeRow<W>(d, v);
-      if (++y == rows) break;
+    if constexpr (kSide) r = loadColumn<kCols>(s + (DX == 3), ss);
+    for (int32_t y = args->height;;) {
+      const __m128i b5 = sums(s + 3 * ss);
+      __m128i v = centreLanes(b0, b1, b2, b3, b4, b5);
+      v = _mm_packus_epi16(v, v);
+      if constexpr (DY == 1) v = _mm_avg_epu8(v, _mm_packus_epi16(roundLanes(b2), roundLanes(b2)));
+      if constexpr (DY == 3) v = _mm_avg_epu8(v, _mm_packus_epi16(roundLanes(b3), roundLanes(b3)));
+      if constexpr (kSide) v = _mm_avg_epu8(v, roundHalf<kCols>(verticalSums<kCols>(r)));
+      storeRow<kCols>(d, v);
+      if (--y == 0) break;
       s += ss;
       d += ds;
-      if constexpr (kSide) r = slideColumn<W>(r, s + (DX == 3), ss);
+      b0 = b1, b1 = b2, b2 = b3, b3 = b4, b4 = b5;
+      if constexpr (kSide) r = slideColumn<kCols>(r, s + (DX == 3), ss);
     }
   }
+}
+
+template <int W, int DX, int DY>
+void centreKernel(const InterpolationArgs* args) {
+  centrePass<W, DX, DY, 0>(args);
+  if constexpr (W == 16) centrePass<W, DX, DY, 1>(args);
 }
 
 template <int W>

@@ -40,7 +40,15 @@ std::function<int(int, int)> pattern(int kind) {
     case 3: return [](int c, int r) { return ((c + r) & 1) ? 255 : 0; };
     case 4: return [](int c, int) { return (c & 1) ? 0 : 255; };
     case 5: return [](int, int r) { return (r & 1) ? 255 : 0; };
-    default: return [](int c, int r) { return ((c / 2 + r) & 1) ? 255 : 0; };  // 255 255 0 0 runs
+    case 6: return [](int c, int r) { return ((c / 2 + r) & 1) ? 255 : 0; };  // 255 255 0 0 runs
+    default:
+      // Rows of the largest six-tap sum twice, then one of the smallest:
+      // the centre's 16-bit route saturates here and must still clamp right.
+      return [](int c, int r) {
+        static constexpr int kHigh[6] = {255, 0, 255, 255, 0, 255};
+        const int v = kHigh[((c % 6) + 6) % 6];
+        return ((r % 3) + 3) % 3 == 2 ? 255 - v : v;
+      };
   }
 }
 
@@ -68,7 +76,7 @@ void checkBlock(Plane& ref, int dx, int dy, int w, int h, int dstMisalign, const
 
 TEST(LumaInterpolation, AllPositionsWidthsHeightsAndPatterns) {
   zt::reseed(1);
-  for (int kind = 0; kind < 7; ++kind)
+  for (int kind = 0; kind < 8; ++kind)
     for (int w : {4, 8, 16})
       for (int h = 4; h <= 36; h += 4) {
         const int step = kind == 0 ? (h % 8 ? -(w + 45) : w + 51) : 96;  // negative, odd and plain steps
