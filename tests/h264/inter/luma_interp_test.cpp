@@ -10,22 +10,21 @@ namespace {
 using lumatest::lumaBlock;
 using lumatest::readBlock;
 
-// A reference plane with room for the filter around a block at `origin`.
+// A reference plane of rows -3 .. h + 4 and columns -8 .. w + 8 around a
+// block at origin(); the origin lies `offset` bytes after a 64-byte
+// boundary. |step| >= w + 17 keeps the rows apart.
 struct Plane {
   std::vector<uint8_t> mem;
   int step;
   ptrdiff_t originOffset;
   Plane(int w, int h, int step_, int offset, const std::function<int(int, int)>& value) : step(step_) {
     const int rows = h + 8, absStep = std::abs(step);
-    mem.resize(size_t(absStep) * rows + 128);
-    // Row r of the picture (r = -3 .. h + 4) at origin + r * step; origin's
-    // column lies `offset` bytes after a 64-byte boundary of the buffer.
+    mem.resize(size_t(absStep) * rows + 256);
     const ptrdiff_t firstRow = step > 0 ? 0 : ptrdiff_t(absStep) * (rows - 1);
-    uint8_t* base = mem.data() + ((64 - (reinterpret_cast<uintptr_t>(mem.data()) & 63)) & 63);
-    originOffset = (base - mem.data()) + firstRow + 3 * ptrdiff_t(step) + 64 + offset;
-    (void)w;
+    const ptrdiff_t base = (64 - (reinterpret_cast<uintptr_t>(mem.data()) & 63)) & 63;
+    originOffset = base + firstRow + 3 * ptrdiff_t(step) + 64 + offset;
     for (int r = -3; r < h + 5; ++r)
-      for (int c = -8; c < absStep - 72; ++c) at(c, r) = uint8_t(value(c, r));
+      for (int c = -8; c <= w + 8; ++c) at(c, r) = uint8_t(value(c, r));
   }
   uint8_t& at(int c, int r) { return mem[size_t(originOffset + ptrdiff_t(r) * step + c)]; }
   uint8_t* origin() { return mem.data() + originOffset; }
