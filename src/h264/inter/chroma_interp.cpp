@@ -13,55 +13,86 @@ namespace {
 using wsimd::loadN;
 using wsimd::storeN;
 
-// Weighted pairs of kBytes bytes at p and q: (wp * p[i] + wq * q[i]) in
-// 16-bit lanes, lo for bytes 0..7, hi for 8..15. Loads exactly kBytes bytes.
+// Bytes of row p interleaved with those of q: p0 q0 p1 q1 ... (lo for bytes
+// 0..7, hi for 8..15). Loads exactly kBytes bytes of each.
 template <int kBytes>
-struct Pair16 {
+struct Interleaved {
   __m128i lo, hi;
-  Pair16(const uint8_t* p, const uint8_t* q, __m128i w) {
+  Interleaved(const uint8_t* p, const uint8_t* q) {
     const __m128i a = loadN<kBytes>(p), b = loadN<kBytes>(q);
-    lo = _mm_maddubs_epi16(_mm_unpacklo_epi8(a, b), w);
-    hi = kBytes == 16 ? _mm_maddubs_epi16(_mm_unpackhi_epi8(a, b), w) : lo;
+    lo = _mm_unpacklo_epi8(a, b);
+    hi = kBytes == 16 ? _mm_unpackhi_epi8(a, b) : lo;
   }
 };
 
-inline __m128i byteWeights(int32_t f) { return _mm_set1_epi16(int16_t(((f & 0xFF) << 8) | ((8 - f) & 0xFF))); }
+// Byte weight pairs (w0, w1) for pmaddubsw; every weight is 0..64.
+inline __m128i weightPair(int32_t w0, int32_t w1) { return _mm_set1_epi16(int16_t(((w1 & 0xFF) << 8) | (w0 & 0xFF))); }
+
+// Two rows of at most 8 interleaved bytes in one register.
+inline __m128i twoRows(__m128i r0, __m128i r1) { return _mm_unpacklo_epi64(r0, r1); }
+
+template <int kBytes>
+inline void storeTwo(uint8_t* d, int32_t ds, __m128i v16) {
+  // Each row sits in one 64-bit half, so its results start 4 bytes apart.
+  const __m128i b = _mm_packus_epi16(v16, v16);
+  storeN<kBytes>(d, b);
+  storeN<kBytes>(d + ds, _mm_srli_si128(b, 4));
+}
 
 // One kernel per (bytes per row, byte distance of horizontal neighbours,
-// horizontal fraction used, vertical fraction used). Rows are done one at a
-// time so any height is served; nothing outside the footprint is loaded.
+// horizontal fraction used, vertical fraction used). The filtering members
+// weight (A, B) pairs with pmaddubsw; two-axis members use the products of
+// the two axes' weights (at most 64), so one multiply-add per row and no
+// lane can saturate (64 * 255 + 32 < 32768). Rows narrower than 8 bytes go
+// two to a register (every accepted height of those widths is even).
+// Nothing outside the footprint is loaded.
 template <int kBytes, int kStride, bool kH, bool kV>
 void chromaKernel(const InterpolationArgs* a) {
   const uint8_t* s = a->pSrc;
   uint8_t* d = a->pDst;
   const int32_t ss = a->srcStep, ds = a->dstStep, h = a->height;
-  auto put = [&](uint8_t* dst, __m128i lo, __m128i hi) { storeN<kBytes>(dst, _mm_packus_epi16(lo, hi)); };
   if constexpr (!kH && !kV) {
-    for (int32_t y = 0; y < h; ++y, s += ss, d += ds) std::memcpy(d, s, kBytes);
-  } else if constexpr (kH && !kV) {
-    const __m128i w = byteWeights(a->dx), r4 = _mm_set1_epi16(4);
-    for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {
-      const Pair16<kBytes> p(s, s + kStride, w);
-      put(d, _mm_srli_epi16(_mm_add_epi16(p.lo, r4), 3), _mm_srli_epi16(_mm_add_epi16(p.hi, r4), 3));
-    }
-  } else if constexpr (!kH && kV) {
-    const __m128i w = byteWeights(a->dy), r4 = _mm_set1_epi16(4);
-    for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {
-      const Pair16<kBytes> p(s, s + ss, w);
-      put(d, _mm_srli_epi16(_mm_add_epi16(p.lo, r4), 3), _mm_srli_epi16(_mm_add_epi16(p.hi, r4), 3));
-    }
+    for (int32_t y = 0; y < h; ++y, s += ss, d += ds) storeN<kBytes>(d, loadN<kBytes>(s));
   } else {
-    const __m128i w = byteWeights(a->dx), r32 = _mm_set1_epi16(32);
-    const __m128i wy0 = _mm_set1_epi16(int16_t(8 - a->dy)), wy1 = _mm_set1_epi16(int16_t(a->dy));
-    Pair16<kBytes> top(s, s + kStride, w);
-    for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {
-      const Pair16<kBytes> bot(s + ss, s + ss + kStride, w);
-      auto mix = [&](__m128i t, __m128i b) {
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(t, wy0), _mm_mullo_epi16(b, wy1)), r32),
-                              6);
-      };
-      put(d, mix(top.lo, bot.lo), mix(top.hi, bot.hi));
-      top = bot;
+    const int32_t dx = a->dx, dy = a->dy;
+    // Pairs (A, next) where next is the right neighbour (kH) or the sample below.
+    const int32_t next = kH ? kStride : ss;
+    const __m128i wT = kH ? weightPair((8 - dx) * (kV ? 8 - dy : 1), dx * (kV ? 8 - dy : 1)) : weightPair(8 - dy, dy);
+    const __m128i wB = weightPair((8 - dx) * dy, dx * dy);
+    constexpr int kShift = kH && kV ? 6 : 3;
+    const __m128i rnd = _mm_set1_epi16(kH && kV ? 32 : 4);
+    auto finish = [&](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(v, rnd), kShift); };
+    if constexpr (kBytes <= 4) {
+      if constexpr (kH && kV) {
+        Interleaved<kBytes> top(s, s + next);
+        for (int32_t y = 0; y < h; y += 2, s += 2 * ss, d += 2 * ds) {
+          const Interleaved<kBytes> r1(s + ss, s + ss + next), r2(s + 2 * ss, s + 2 * ss + next);
+          const __m128i v = _mm_add_epi16(_mm_maddubs_epi16(twoRows(top.lo, r1.lo), wT),
+                                          _mm_maddubs_epi16(twoRows(r1.lo, r2.lo), wB));
+          storeTwo<kBytes>(d, ds, finish(v));
+          top = r2;
+        }
+      } else {
+        (void)wB;
+        for (int32_t y = 0; y < h; y += 2, s += 2 * ss, d += 2 * ds) {
+          const Interleaved<kBytes> r0(s, s + next), r1(s + ss, s + ss + next);
+          storeTwo<kBytes>(d, ds, finish(_mm_maddubs_epi16(twoRows(r0.lo, r1.lo), wT)));
+        }
+      }
+    } else {
+      Interleaved<kBytes> top(s, s + next);
+      for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {
+        __m128i lo = _mm_maddubs_epi16(top.lo, wT), hi = _mm_maddubs_epi16(top.hi, wT);
+        if constexpr (kH && kV) {
+          const Interleaved<kBytes> bot(s + ss, s + ss + next);
+          lo = _mm_add_epi16(lo, _mm_maddubs_epi16(bot.lo, wB));
+          hi = _mm_add_epi16(hi, _mm_maddubs_epi16(bot.hi, wB));
+          top = bot;
+        } else if (y + 1 < h) {
+          top = Interleaved<kBytes>(s + ss, s + ss + next);
+        }
+        storeN<kBytes>(d, _mm_packus_epi16(finish(lo), finish(hi)));
+      }
     }
   }
 }
