@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "h264/inter/luma_interp.h"
+#include "h264/inter/luma_plain.h"
 #include "luma_formula.h"
 #include "support/test_support.h"
 #include "zorvc.h"
@@ -120,6 +121,14 @@ TEST(LumaInterpolation, HandWorkedRows) {
     ASSERT_EQ(zoriInterpolateLuma_H264_8u_C1R(src.data() + 2 * 32 + 4, 32, dst, 4, c.dx, 0, 4, 4), StatusOk);
     EXPECT_EQ(dst[0], c.expected);
   }
+}
+
+// The centre comes from the unrounded sums: six sums whose rounded and
+// clipped half samples would give 44 give 38.
+TEST(LumaInterpolation, CentreFromUnroundedSums) {
+  const int32_t sums[6] = {2673, 1140, 3111, -299, 3904, 5213};
+  EXPECT_EQ(zorvc::ref::centre<uint8_t>(sums, 255), 38);
+  EXPECT_EQ(zorvc::ref::centre<uint16_t>(sums, 255), 38);
 }
 
 // Reads stay inside the footprint: the block's last (first) footprint byte
