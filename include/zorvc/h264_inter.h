@@ -43,9 +43,12 @@ ZORVC_API ZorStatus zoriInterpolateLuma_H264_8u_C1R(const uint8_t* pSrc, int32_t
    on or below it). Bottom: outsideRows block rows lie below the last picture
    row (at pSrc + (height - 1 - outsideRows) * srcStep).
    Only that one edge is replicated. The rows on the other side are read from
-   memory as they lie: Top reads picture rows down to block row height + 2
-   (height - 1 when dy is 0), Bottom from block row -2 (0 when dy is 0) or
-   the last picture row, whichever is higher. Columns are never replicated:
+   memory as they lie: Top reads from the first picture row (or block row -2,
+   0 when dy is 0, if that lies below it) down to block row height + 2
+   (height - 1 when dy is 0), or the first picture row alone when the block
+   lies wholly above it; Bottom reads from block row -2 (0 when dy is 0),
+   or from the last picture row when that lies above it, down to the last
+   picture row. Columns are never replicated:
    every row used is read from column -2 to width + 2 (0 to width - 1 when dx
    is 0), relative to the block. A picture shorter than the filter's rows
    (height + 5, or height when dy is 0), or a block whose columns leave the

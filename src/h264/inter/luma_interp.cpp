@@ -58,12 +58,13 @@ inline __m128i pairs(__m128i r, int first) {
 
 inline __m128i taps(int8_t a, int8_t b) { return _mm_set1_epi16(static_cast<int16_t>((uint8_t(b) << 8) | uint8_t(a))); }
 
-// Six-tap sums of eight outputs from a row whose byte i is the sample at
-// column i - 2 relative to the first output.
+// Six-tap sums of eight outputs from a row whose byte kFirst + i is the
+// sample at column i - 2 relative to the first output.
+template <int kFirst = 0>
 inline __m128i sixTapBytes(__m128i r) {
-  const __m128i s0 = _mm_maddubs_epi16(pairs(r, 0), taps(1, -5));
-  const __m128i s1 = _mm_maddubs_epi16(pairs(r, 2), taps(20, 20));
-  const __m128i s2 = _mm_maddubs_epi16(pairs(r, 4), taps(-5, 1));
+  const __m128i s0 = _mm_maddubs_epi16(pairs(r, kFirst), taps(1, -5));
+  const __m128i s1 = _mm_maddubs_epi16(pairs(r, kFirst + 2), taps(20, 20));
+  const __m128i s2 = _mm_maddubs_epi16(pairs(r, kFirst + 4), taps(-5, 1));
   return _mm_add_epi16(_mm_add_epi16(s0, s1), s2);
 }
 
@@ -74,7 +75,7 @@ inline Lanes<W> horizontalSums(const uint8_t* p) {
   Lanes<W> out;
   if constexpr (W == 16) {
     out.v[0] = sixTapBytes(load128(p - 2));
-    out.v[1] = sixTapBytes(_mm_srli_si128(load128(p + 3), 3));
+    out.v[1] = sixTapBytes<3>(load128(p + 3));
   } else if constexpr (W == 8) {
     out.v[0] = sixTapBytes(_mm_or_si128(load64(p - 2), _mm_slli_si128(load64(p + 3), 5)));
   } else {
@@ -190,7 +191,7 @@ void centrePass(const InterpolationArgs* args) {
     // from column 3 so as not to read past column 18.
     auto sums = [](const uint8_t* p) {
       if constexpr (W == 16)
-        return kHalf ? sixTapBytes(_mm_srli_si128(load128(p - 5), 3)) : sixTapBytes(load128(p - 2));
+        return kHalf ? sixTapBytes<3>(load128(p - 5)) : sixTapBytes(load128(p - 2));
       else
         return horizontalSums<W>(p).v[0];
     };

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "luma_formula.h"
 #include "support/test_support.h"
 #include "zorvc.h"
 
@@ -56,26 +57,17 @@ TEST(LumaEdge, TopEqualsPlainFormOnPaddedPicture) { checkEdge(zoriInterpolateLum
 TEST(LumaEdge, BottomEqualsPlainFormOnPaddedPicture) { checkEdge(zoriInterpolateLumaBottom_H264_8u_C1R, false); }
 
 TEST(LumaEdge, ChecksInOrderAndWriteNothing) {
-  uint8_t src[64 * 64] = {}, dst[16 * 16];
-  std::memset(dst, 0x5A, sizeof dst);
-  const uint8_t* s = src + 8 * 64 + 8;
-  struct Case {
-    const uint8_t* src;
-    uint8_t* dst;
-    int dx, dy, w, h;
-    ZorStatus status;
-  } cases[] = {
-      {nullptr, dst, 4, 0, 4, 4, StatusNullPointer}, {s, nullptr, 0, 0, 4, 4, StatusNullPointer},
-      {s, dst, -1, 0, 5, 4, StatusBadArgument},      {s, dst, 0, 4, 4, 4, StatusBadArgument},
-      {s, dst, 0, 0, 12, 4, StatusBadSize},          {s, dst, 0, 0, 4, 20, StatusBadSize},
-      {s, dst, 1, 1, 16, 0, StatusBadSize},          {s, dst, 1, 1, 16, 24, StatusBadSize},
-  };
   for (EdgeForm form : {zoriInterpolateLumaTop_H264_8u_C1R, zoriInterpolateLumaBottom_H264_8u_C1R})
-    for (const Case& c : cases) {
-      zt::Snapshot snap;
-      snap.add(dst, sizeof dst);
-      EXPECT_STATUS_NOTHING_WRITTEN(form(c.src, 64, c.dst, 16, c.dx, c.dy, 0, c.w, c.h), c.status, snap);
-    }
+    lumatest::expectChecks(
+        {
+            {true, false, 4, 0, 4, 4, StatusNullPointer},  {false, true, 0, 0, 4, 4, StatusNullPointer},
+            {false, false, -1, 0, 5, 4, StatusBadArgument}, {false, false, 0, 4, 4, 4, StatusBadArgument},
+            {false, false, 0, 0, 12, 4, StatusBadSize},     {false, false, 0, 0, 4, 20, StatusBadSize},
+            {false, false, 1, 1, 16, 0, StatusBadSize},     {false, false, 1, 1, 16, 24, StatusBadSize},
+        },
+        [form](const uint8_t* s, uint8_t* d, int dx, int dy, int w, int h) {
+          return form(s, 64, d, 16, dx, dy, 0, w, h);
+        });
 }
 
 }  // namespace

@@ -3,9 +3,14 @@
 // sums, quarter samples as rounded averages of clipped values.
 #pragma once
 #include <algorithm>
+#include <cstring>
+#include <initializer_list>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "support/test_support.h"
+#include "zorvc/types.h"
 
 namespace lumatest {
 
@@ -69,6 +74,30 @@ inline std::vector<uint8_t> readBlock(const uint8_t* p, int step, int w, int h) 
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) out[size_t(y) * w + x] = p[ptrdiff_t(y) * step + x];
   return out;
+}
+
+// One failing argument list of a plain-argument interpolation form: which
+// pointer is null, the fractions and the size, and the status expected.
+struct ArgCase {
+  bool nullSrc, nullDst;
+  int dx, dy, w, h;
+  ZorStatus status;
+};
+
+// Runs call(src, dst, dx, dy, w, h) for each case on an 8-row-margin source
+// and asserts the status and that the destination kept every byte.
+template <class Call>
+void expectChecks(std::initializer_list<ArgCase> cases, Call call) {
+  static uint8_t src[64 * 64];
+  uint8_t dst[16 * 64];
+  std::memset(dst, 0x5A, sizeof dst);
+  for (const ArgCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "dx " << c.dx << " dy " << c.dy << " w " << c.w << " h " << c.h);
+    zt::Snapshot snap;
+    snap.add(dst, sizeof dst);
+    EXPECT_STATUS_NOTHING_WRITTEN(
+        call(c.nullSrc ? nullptr : src + 8 * 64 + 8, c.nullDst ? nullptr : dst, c.dx, c.dy, c.w, c.h), c.status, snap);
+  }
 }
 
 }  // namespace lumatest

@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "h264/inter/luma_interp.h"
+#include "h264/inter/luma_plain.h"
 #include "luma_formula.h"
 #include "support/test_support.h"
 #include "zorvc.h"
@@ -122,6 +123,14 @@ TEST(LumaInterpolation, HandWorkedRows) {
   }
 }
 
+// The centre comes from the unrounded sums: six sums whose rounded and
+// clipped half samples would give 44 give 38.
+TEST(LumaInterpolation, CentreFromUnroundedSums) {
+  const int32_t sums[6] = {2673, 1140, 3111, -299, 3904, 5213};
+  EXPECT_EQ(zorvc::ref::centre<uint8_t>(sums, 255), 38);
+  EXPECT_EQ(zorvc::ref::centre<uint16_t>(sums, 255), 38);
+}
+
 // Reads stay inside the footprint: the block's last (first) footprint byte
 // touches a protected page.
 TEST(LumaInterpolation, NoReadOutsideFootprint) {
@@ -144,29 +153,19 @@ TEST(LumaInterpolation, NoReadOutsideFootprint) {
 }
 
 TEST(LumaInterpolation, ChecksInOrderAndWriteNothing) {
-  uint8_t src[64 * 64] = {}, dst[16 * 64];
-  std::memset(dst, 0x5A, sizeof dst);
-  const uint8_t* s = src + 2 * 64 + 8;
-  struct Case {
-    const uint8_t* src;
-    uint8_t* dst;
-    int dx, dy, w, h;
-    ZorStatus status;
-  } cases[] = {
-      {nullptr, dst, 4, 0, 4, 4, StatusNullPointer}, {s, nullptr, 0, 0, 4, 4, StatusNullPointer},
-      {s, dst, 4, 0, 5, 4, StatusBadArgument},       {s, dst, 0, -1, 4, 4, StatusBadArgument},
-      {s, dst, 0, 0, 0, 4, StatusBadSize},           {s, dst, 1, 1, 12, 4, StatusBadSize},
-      {s, dst, 0, 0, 20, 4, StatusBadSize},          {s, dst, 0, 0, 24, 4, StatusBadSize},
-      {s, dst, 0, 0, 28, 4, StatusBadSize},          {s, dst, 2, 2, 16, 0, StatusBadSize},
-      {s, dst, 2, 2, 16, 2, StatusBadSize},          {s, dst, 2, 2, 16, -4, StatusBadSize},
-      {s, dst, 2, 2, 16, 6, StatusBadSize},
-  };
-  for (const Case& c : cases) {
-    zt::Snapshot snap;
-    snap.add(dst, sizeof dst);
-    EXPECT_STATUS_NOTHING_WRITTEN(zoriInterpolateLuma_H264_8u_C1R(c.src, 64, c.dst, 16, c.dx, c.dy, c.w, c.h),
-                                  c.status, snap);
-  }
+  lumatest::expectChecks(
+      {
+          {true, false, 4, 0, 4, 4, StatusNullPointer}, {false, true, 0, 0, 4, 4, StatusNullPointer},
+          {false, false, 4, 0, 5, 4, StatusBadArgument}, {false, false, 0, -1, 4, 4, StatusBadArgument},
+          {false, false, 0, 0, 0, 4, StatusBadSize},     {false, false, 1, 1, 12, 4, StatusBadSize},
+          {false, false, 0, 0, 20, 4, StatusBadSize},    {false, false, 0, 0, 24, 4, StatusBadSize},
+          {false, false, 0, 0, 28, 4, StatusBadSize},    {false, false, 2, 2, 16, 0, StatusBadSize},
+          {false, false, 2, 2, 16, 2, StatusBadSize},    {false, false, 2, 2, 16, -4, StatusBadSize},
+          {false, false, 2, 2, 16, 6, StatusBadSize},
+      },
+      [](const uint8_t* s, uint8_t* d, int dx, int dy, int w, int h) {
+        return zoriInterpolateLuma_H264_8u_C1R(s, 64, d, 16, dx, dy, w, h);
+      });
 }
 
 }  // namespace
