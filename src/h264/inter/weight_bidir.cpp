@@ -41,6 +41,36 @@ inline void biRow(const uint8_t* a, const uint8_t* b, uint8_t* d, const BiVec& v
   storeN<N>(d, _mm_packus_epi16(r, r));
 }
 
+// Weights and rounding for which pmaddubsw on (a, b) byte pairs and 16-bit
+// lanes are exact: every H.264 explicit weight pair qualifies.
+struct BiVec16 {
+  __m128i w, rnd, off, sh;
+  static bool fits(const BiWeightParams& p) {
+    if (p.w1 < -128 || p.w1 > 127 || p.w2 < -128 || p.w2 > 127 || uint32_t(p.logWD) > 14) return false;
+    if (p.offset < -16384 || p.offset > 16383) return false;
+    const int32_t pos = 255 * ((p.w1 > 0 ? p.w1 : 0) + (p.w2 > 0 ? p.w2 : 0)) + (1 << p.logWD);
+    const int32_t neg = 255 * ((p.w1 < 0 ? p.w1 : 0) + (p.w2 < 0 ? p.w2 : 0));
+    return pos <= 32767 && neg >= -32768;
+  }
+  explicit BiVec16(const BiWeightParams& p)
+      : w(_mm_set1_epi16(int16_t((uint32_t(uint8_t(p.w2)) << 8) | uint8_t(p.w1)))),
+        rnd(_mm_set1_epi16(int16_t(1 << p.logWD))),
+        off(_mm_set1_epi16(int16_t(p.offset))),
+        sh(_mm_cvtsi32_si128(p.logWD + 1)) {}
+  __m128i apply(__m128i abBytes) const {
+    const __m128i s = _mm_add_epi16(_mm_maddubs_epi16(abBytes, w), rnd);
+    return _mm_add_epi16(_mm_sra_epi16(s, sh), off);
+  }
+};
+
+template <int N>
+inline void biRow16(const uint8_t* a, const uint8_t* b, uint8_t* d, const BiVec16& v) {
+  const __m128i va = loadN<N>(a), vb = loadN<N>(b);
+  const __m128i lo = v.apply(_mm_unpacklo_epi8(va, vb));
+  const __m128i hi = N == 16 ? v.apply(_mm_unpackhi_epi8(va, vb)) : lo;
+  storeN<N>(d, _mm_packus_epi16(lo, hi));
+}
+
 template <int W, int H>
 void biWeightFixed(const uint8_t* s1, const uint8_t* s2, uint8_t* d, int32_t st1, int32_t st2, int32_t dst,
                    const BiWeightParams& p, int32_t, int32_t) {
@@ -49,6 +79,9 @@ void biWeightFixed(const uint8_t* s1, const uint8_t* s2, uint8_t* d, int32_t st1
     const uint32_t sh = biShift(p.logWD);
     for (int y = 0; y < H; ++y, s1 += st1, s2 += st2, d += dst)
       for (int x = 0; x < 2; ++x) d[x] = biWeightSample(s1[x], s2[x], w1, w2, rnd, sh, p.offset);
+  } else if (BiVec16::fits(p)) {
+    const BiVec16 v(p);
+    for (int y = 0; y < H; ++y, s1 += st1, s2 += st2, d += dst) biRow16<W>(s1, s2, d, v);
   } else {
     const BiVec v(p);
     for (int y = 0; y < H; ++y, s1 += st1, s2 += st2, d += dst) {
@@ -90,27 +123,7 @@ BiWeightKernel biWeightKernel(int32_t width, int32_t height) {
 void ownzoriBiDirWeightBlockImplicit_H264_8u_P3P1R(const uint8_t* s1, int32_t st1, const uint8_t* s2, int32_t st2,
                                                    uint8_t* d, int32_t dst, int32_t w1, int32_t w2, int32_t width,
                                                    int32_t height) {
-  const __m128i vw1 = _mm_set1_epi32(w1), vw2 = _mm_set1_epi32(w2), rnd = _mm_set1_epi32(32);
-  const __m128i zero = _mm_setzero_si128();
-  for (int32_t y = 0; y < height; ++y, s1 += st1, s2 += st2, d += dst) {
-    int32_t x = 0;
-    for (; x + 8 <= width; x += 8) {
-      const __m128i a = _mm_unpacklo_epi8(loadN<8>(s1 + x), zero);
-      const __m128i b = _mm_unpacklo_epi8(loadN<8>(s2 + x), zero);
-      __m128i lo = _mm_add_epi32(_mm_mullo_epi32(_mm_unpacklo_epi16(a, zero), vw1),
-                                 _mm_mullo_epi32(_mm_unpacklo_epi16(b, zero), vw2));
-      __m128i hi = _mm_add_epi32(_mm_mullo_epi32(_mm_unpackhi_epi16(a, zero), vw1),
-                                 _mm_mullo_epi32(_mm_unpackhi_epi16(b, zero), vw2));
-      lo = _mm_srai_epi32(_mm_add_epi32(lo, rnd), 6);
-      hi = _mm_srai_epi32(_mm_add_epi32(hi, rnd), 6);
-      const __m128i r = _mm_packs_epi32(lo, hi);
-      storeN<8>(d + x, _mm_packus_epi16(r, r));
-    }
-    for (; x < width; ++x) {
-      const int32_t s = addw32(addw32(mulw32(s1[x], w1), mulw32(s2[x], w2)), 32);
-      d[x] = uint8_t(clamp3<int32_t>(s >> 6, 0, 255));
-    }
-  }
+  weighted32Rows(s1, st1, s2, st2, d, dst, w1, w2, 32, 6, 0, width, height);
 }
 
 namespace ref {

@@ -49,6 +49,11 @@ void ownzoriBiDirWeightBlock_H264_8u_C2R(const BidirBlockArgs* pBlock, const Chr
 void ownzoriWeightedAverage_H264_8u_C1IR(const uint8_t* pSrc1, uint8_t* pSrc2Dst, int32_t step, int32_t w1,
                                          int32_t w2, int32_t shift, int32_t offset, int32_t width, int32_t height);
 
+// clamp(offset + ((w1*a + w2*b + rnd) >> sh)) in wrapping 32-bit arithmetic,
+// row by row; d may be b (in place).
+void weighted32Rows(const uint8_t* a, int32_t sa, const uint8_t* b, int32_t sb, uint8_t* d, int32_t sd, int32_t w1,
+                    int32_t w2, int32_t rnd, uint32_t sh, int32_t offset, int32_t width, int32_t height);
+
 // Plain forms, one sample at a time: the references of the kernels above.
 namespace ref {
 void averageBlock(const AverageBlockArgs* a);

@@ -34,6 +34,24 @@ void ownzoriUniDirWeightBlock_H264_8u_C1R(uint8_t* p, int32_t step, uint32_t log
                                           int32_t width, int32_t height) {
   const uint32_t sh = uniShift(logWD);
   const int32_t rnd = uniRound(logWD);
+  if (weight >= -128 && weight <= 127 && offset >= -128 && offset <= 127 && logWD <= 7 && width >= 8) {
+    // Stream weights: every step of the formula fits a 16-bit lane exactly.
+    const __m128i w = _mm_set1_epi16(int16_t(weight)), r = _mm_set1_epi16(int16_t(rnd));
+    const __m128i o = _mm_set1_epi16(int16_t(offset)), s = _mm_cvtsi32_si128(int32_t(sh)), zero = _mm_setzero_si128();
+    auto lane = [&](__m128i x) { return _mm_add_epi16(_mm_sra_epi16(_mm_add_epi16(_mm_mullo_epi16(x, w), r), s), o); };
+    for (int32_t y = 0; y < height; ++y, p += step) {
+      for (int32_t x = 0; x < width; x += 16) {
+        if (width - x >= 16) {
+          const __m128i v = loadN<16>(p + x);
+          storeN<16>(p + x, _mm_packus_epi16(lane(_mm_unpacklo_epi8(v, zero)), lane(_mm_unpackhi_epi8(v, zero))));
+        } else {
+          const __m128i v = lane(_mm_unpacklo_epi8(loadN<8>(p + x), zero));
+          storeN<8>(p + x, _mm_packus_epi16(v, v));
+        }
+      }
+    }
+    return;
+  }
   const Mul32 m{_mm_set1_epi32(weight), _mm_set1_epi32(rnd), _mm_set1_epi32(offset),
                 _mm_cvtsi32_si128(int32_t(sh))};
   for (int32_t y = 0; y < height; ++y, p += step) {
@@ -43,13 +61,11 @@ void ownzoriUniDirWeightBlock_H264_8u_C1R(uint8_t* p, int32_t step, uint32_t log
   }
 }
 
-void ownzoriWeightedAverage_H264_8u_C1IR(const uint8_t* a, uint8_t* b, int32_t step, int32_t w1, int32_t w2,
-                                         int32_t shift, int32_t offset, int32_t width, int32_t height) {
-  const int32_t rnd = shift > 0 ? int32_t(1u << ((shift - 1) & 31)) : 0;
-  const uint32_t sh = uint32_t(clamp3<int32_t>(shift, 0, 31));
+void weighted32Rows(const uint8_t* a, int32_t sa, const uint8_t* b, int32_t sb, uint8_t* d, int32_t sd, int32_t w1,
+                    int32_t w2, int32_t rnd, uint32_t sh, int32_t offset, int32_t width, int32_t height) {
   const __m128i vw1 = _mm_set1_epi32(w1), vw2 = _mm_set1_epi32(w2), vr = _mm_set1_epi32(rnd);
   const __m128i vo = _mm_set1_epi32(offset), vs = _mm_cvtsi32_si128(int32_t(sh)), zero = _mm_setzero_si128();
-  for (int32_t y = 0; y < height; ++y, a += step, b += step) {
+  for (int32_t y = 0; y < height; ++y, a += sa, b += sb, d += sd) {
     int32_t x = 0;
     for (; x + 8 <= width; x += 8) {
       const __m128i va = _mm_unpacklo_epi8(loadN<8>(a + x), zero);
@@ -61,11 +77,18 @@ void ownzoriWeightedAverage_H264_8u_C1IR(const uint8_t* a, uint8_t* b, int32_t s
       lo = _mm_add_epi32(_mm_sra_epi32(_mm_add_epi32(lo, vr), vs), vo);
       hi = _mm_add_epi32(_mm_sra_epi32(_mm_add_epi32(hi, vr), vs), vo);
       const __m128i r = _mm_packs_epi32(lo, hi);
-      storeN<8>(b + x, _mm_packus_epi16(r, r));
+      storeN<8>(d + x, _mm_packus_epi16(r, r));
     }
     for (; x < width; ++x)
-      b[x] = clampByte(addw32(addw32(addw32(mulw32(w1, a[x]), mulw32(w2, b[x])), rnd) >> sh, offset));
+      d[x] = clampByte(addw32(addw32(addw32(mulw32(w1, a[x]), mulw32(w2, b[x])), rnd) >> sh, offset));
   }
+}
+
+void ownzoriWeightedAverage_H264_8u_C1IR(const uint8_t* a, uint8_t* b, int32_t step, int32_t w1, int32_t w2,
+                                         int32_t shift, int32_t offset, int32_t width, int32_t height) {
+  const int32_t rnd = shift > 0 ? int32_t(1u << ((shift - 1) & 31)) : 0;
+  const uint32_t sh = uint32_t(clamp3<int32_t>(shift, 0, 31));
+  weighted32Rows(a, step, b, step, b, step, w1, w2, rnd, sh, offset, width, height);
 }
 
 namespace {
