@@ -32,8 +32,10 @@ TEST(H264Average, EverySizeEveryLayoutMatchesTheFormula) {
     for (int h = 2; h <= 16; ++h)
       for (int form = 0; form < 2; ++form) {
         const bool up = zt::randInt(0, 3) == 0;
-        Plane a(w, h, int(zt::randInt(0, 9)), up), b(w, h, int(zt::randInt(0, 9)), up), d(w, h, 5, up);
-        if (form == 0) b.step = a.step, d.step = a.step;  // P2P1R: one step
+        const int pa = int(zt::randInt(0, 9));
+        // P2P1R: one step for all three blocks.
+        const int pb = form == 0 ? pa : int(zt::randInt(0, 9)), pd = form == 0 ? pa : 5;
+        Plane a(w, h, pa, up), b(w, h, pb, up), d(w, h, pd, up);
         Plane want = d;
         for (int y = 0; y < h; ++y)
           for (int x = 0; x < w; ++x) want.at(x, y) = uint8_t((a.at(x, y) + b.at(x, y) + 1) >> 1);
@@ -82,8 +84,8 @@ TEST(H264BiWeight, ExplicitAndImplicitMatchTheFormulaAtEverySize) {
         const int32_t w2 = int32_t(wide ? zt::randInt(-32768, 32767) : zt::randInt(-128, 127));
         const int32_t o1 = int32_t(zt::randInt(-128, 127)), o2 = int32_t(zt::randInt(-128, 127));
         const int form = trial % 3;  // 0 P2P1R, 1 P3P1R, 2 implicit P2P1R
-        Plane a(w, h, int(zt::randInt(0, 7))), b(w, h, int(zt::randInt(0, 7))), d(w, h, 3);
-        if (form != 1) b.step = a.step;
+        const int pa = int(zt::randInt(0, 7));
+        Plane a(w, h, pa), b(w, h, form != 1 ? pa : int(zt::randInt(0, 7))), d(w, h, 3);
         Plane want = d;
         for (int y = 0; y < h; ++y)
           for (int x = 0; x < w; ++x)
