@@ -108,7 +108,7 @@ TEST(CabacEngine, EndOfSliceOnlyFixtures) {
   };
   for (const auto& c : cases) {
     Buf buf(16);
-    std::memcpy(buf.data(), c.header.data(), c.header.size());
+    std::copy_n(c.header.begin(), c.header.size(), buf.data());
     StateMem st;
     ASSERT_EQ(zoriCABACInit_H264(st.get(), buf.data(), c.bitOffset, 16, 26, 0), StatusOk);
     EXPECT_EQ(streamBits(st.get()), c.bitsAfterInit);
@@ -156,7 +156,7 @@ Coded codeAndCompare(const std::vector<Bin>& script, uint32_t bitOffset, const s
                      int idc) {
   const size_t size = 64 + script.size() / 2;
   Buf buf(size);
-  std::memcpy(buf.data(), hdr.data(), hdr.size());
+  std::copy_n(hdr.begin(), hdr.size(), buf.data());
   StateMem st;
   EXPECT_EQ(zoriCABACInit_H264(st.get(), buf.data(), bitOffset, uint32_t(size), qp, idc), StatusOk);
   Coded out;
@@ -273,7 +273,7 @@ TEST(CabacEngine, EveryBufferSizeNearTheLimit) {
     for (uint32_t size = 1; size <= n + 9; ++size) {
       Grower g{{}, size};
       g.bufs.push_back(std::make_unique<Buf>(size));
-      std::memcpy(g.data(), hdr.data(), std::min<size_t>(hdr.size(), size));
+      std::copy_n(hdr.begin(), std::min<size_t>(hdr.size(), size), g.data());
       StateMem st;
       const uint32_t usable = size & ~3u;
       const ZorStatus init = zoriCABACInit_H264(st.get(), g.data(), bitOffset, size, 30, 1);

@@ -239,7 +239,7 @@ struct CodedSlice {
 
 CodedSlice codeSlice(const SliceScript& s, uint32_t bitOffset, const std::vector<uint8_t>& hdr, size_t size) {
   Buf buf(size);
-  std::memcpy(buf.data(), hdr.data(), hdr.size());
+  std::copy_n(hdr.begin(), hdr.size(), buf.data());
   StateMem st;
   EXPECT_EQ(zoriCABACInit_H264(st.get(), buf.data(), bitOffset, uint32_t(size), 24, -1), StatusOk);
   CodedSlice out;
@@ -347,7 +347,7 @@ void codeSized(const SliceScript& s, uint32_t bitOffset, const std::vector<uint8
                const std::vector<uint8_t>& whole, uint32_t size, RefusalCounts& counts) {
   std::vector<std::unique_ptr<Buf>> bufs;
   bufs.push_back(std::make_unique<Buf>(size));
-  std::memcpy(bufs.back()->data(), hdr.data(), hdr.size());
+  std::copy_n(hdr.begin(), hdr.size(), bufs.back()->data());
   uint32_t cur = size;
   StateMem st;
   ASSERT_EQ(zoriCABACInit_H264(st.get(), bufs.back()->data(), bitOffset, size, 24, -1), StatusOk);
