@@ -96,7 +96,17 @@ constexpr TransitionTable makeTransition() {
   return t;
 }
 
+// Renormalisation shift after an LPS: 8 minus the highest set bit of the
+// LPS range, read beside it so that no bit scan sits on the range chain.
+constexpr RangeLpsTable makeLpsShift() {
+  RangeLpsTable t{};
+  for (int i = 0; i < 128; ++i)
+    for (int q = 0; q < 4; ++q) t.v[i][q] = uint8_t(__builtin_clz(uint32_t(kRangeLps64[i & 63][q])) - 23);
+  return t;
+}
+
 inline constexpr RangeLpsTable kRangeLps = makeRangeLps();
+inline constexpr RangeLpsTable kLpsShift = makeLpsShift();
 inline constexpr TransitionTable kTransition = makeTransition();
 
 inline uint8_t* wordBytes(const CabacEncoderState* st) { return reinterpret_cast<uint8_t*>(st->wordPtr); }
@@ -121,15 +131,15 @@ inline uint32_t loadWord(const uint8_t* p) {
   return __builtin_bswap32(v);
 }
 
-// Adds 1 to the stored byte before the word pointer and on while bytes
-// wrap; never below the stream start.
-[[gnu::noinline, gnu::cold]] inline void propagateCarry(CabacEncoderState* st) {
-  uint8_t* s = st->streamStart;
-  for (intptr_t i = wordOffset(st) - 1; i >= 0; --i)
-    if (++s[i] != 0) return;
+// Adds 1 to the stored byte before `offset` and on while bytes wrap; never
+// below the stream start. Returns 0 so that bins can end with it.
+[[gnu::noinline, gnu::cold]] inline int32_t propagateCarry(uint8_t* start, intptr_t offset) {
+  for (intptr_t i = offset - 1; i >= 0; --i)
+    if (++start[i] != 0) break;
+  return 0;
 }
 
-// Stores the current word unless it is the virtual word.
+// Stores a word at the word pointer unless it is the virtual word.
 inline void storeCurrent(CabacEncoderState* st, uint32_t v) {
   if (wordOffset(st) >= 0) storeWord(wordBytes(st), v);
 }
@@ -140,36 +150,41 @@ inline void storeCurrent(CabacEncoderState* st, uint32_t v) {
 inline int32_t ownzoriCABACEncodeBin_H264(uint32_t ctxIdx, uint32_t binVal, CabacEncoderState* st) {
   using namespace cabac;
   if (outputFull(st)) return -1;
-  const uint32_t c = st->contexts[ctxIdx];
+  // Bytes that no initialisation set may hold anything: bit 7 is dropped so
+  // that the tables are never read outside their rows.
+  const uint32_t c = st->contexts[ctxIdx] & 0x7Fu;
   const uint32_t range = st->range;
-  const uint32_t rLps = kRangeLps.v[c][(range >> 6) & 3];
+  const uint32_t q = (range >> 6) & 3;
+  const uint32_t rLps = kRangeLps.v[c][q];
   const uint32_t rMps = range - rLps;
   st->contexts[ctxIdx] = kTransition.v[binVal * 128 + c];
-  const bool lps = binVal != (c >> 6);
-  const uint32_t newRange = lps ? rLps : rMps;
-  const uint32_t add = lps ? rMps : 0;
-  const int shift = __builtin_clz(newRange) - 23;  // renormalise to 256..510
+  // Branch-free choice between the two subintervals. The MPS range is at
+  // least 128, so it needs a shift of 0 or 1 to get back to 256..510.
+  const uint32_t lps = 0u - ((binVal ^ (c >> 6)) & 1);
+  const uint32_t newRange = rMps ^ ((rMps ^ rLps) & lps);
+  const uint32_t add = rMps & lps;
+  const uint32_t mpsShift = (rMps >> 8) ^ 1;
+  const int shift = int(mpsShift ^ ((mpsShift ^ kLpsShift.v[c][q]) & lps));
   const uint32_t t = (st->low + add) << shift;
   st->low = t & 1023;
   st->range = newRange << shift;
   const uint32_t emitted = t >> 10;  // the shifted-out bits, carry above them
   const int p = st->bitPos - shift;
-  if (p >= 0) {
-    const uint64_t sum = uint64_t(st->curWord) + (uint64_t(emitted) << p);
+  const intptr_t offset = wordOffset(st);
+  uint64_t sum;
+  if (p >= 0) [[likely]] {
+    sum = uint64_t(st->curWord) + (uint64_t(emitted) << p);
     st->curWord = uint32_t(sum);
     st->bitPos = p;
-    if (sum >> 32) [[unlikely]]
-      propagateCarry(st);
-    storeCurrent(st, st->curWord);
   } else {
-    const uint64_t sum = uint64_t(st->curWord) + (emitted >> -p);
-    if (sum >> 32) [[unlikely]]
-      propagateCarry(st);
-    storeCurrent(st, uint32_t(sum));
+    sum = uint64_t(st->curWord) + (emitted >> -p);
     st->wordPtr += 1;
     st->curWord = emitted << (32 + p);
     st->bitPos = p + 32;
   }
+  if (offset >= 0) storeWord(st->streamStart + offset, uint32_t(sum));
+  if (sum >> 32) [[unlikely]]
+    return propagateCarry(st->streamStart, offset);
   return 0;
 }
 
@@ -180,21 +195,21 @@ inline int32_t ownzoriCABACEncodeBinBypass_H264(uint32_t binVal, CabacEncoderSta
   const uint32_t t = 2 * st->low + (st->range & (0u - binVal));
   st->low = t & 1023;
   const uint32_t emitted = t >> 10;  // bit 0: the emitted bit, bit 1: carry
-  if (st->bitPos >= 1) {
-    const uint64_t sum = uint64_t(st->curWord) + (uint64_t(emitted) << (st->bitPos - 1));
+  const intptr_t offset = wordOffset(st);
+  uint64_t sum;
+  if (st->bitPos >= 1) [[likely]] {
+    sum = uint64_t(st->curWord) + (uint64_t(emitted) << (st->bitPos - 1));
     st->curWord = uint32_t(sum);
     st->bitPos -= 1;
-    if (sum >> 32) [[unlikely]]
-      propagateCarry(st);
   } else {
-    const uint64_t sum = uint64_t(st->curWord) + (emitted >> 1);
-    if (sum >> 32) [[unlikely]]
-      propagateCarry(st);
-    storeCurrent(st, uint32_t(sum));
+    sum = uint64_t(st->curWord) + (emitted >> 1);
+    if (offset >= 0) storeWord(st->streamStart + offset, uint32_t(sum));
     st->wordPtr += 1;
     st->curWord = (emitted & 1) << 31;
     st->bitPos = 31;
   }
+  if (sum >> 32) [[unlikely]]
+    return propagateCarry(st->streamStart, offset);
   return 0;
 }
 
