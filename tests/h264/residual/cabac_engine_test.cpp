@@ -90,6 +90,28 @@ TEST(CabacInit, ContextsFromTheFormulaOtherBytesKept) {
   }
 }
 
+// Context bytes that an I-slice initialisation leaves alone may hold any
+// value; bins on them code as with bit 7 clear.
+TEST(CabacInit, UnsetContextBytesCodeWithBitSevenClear) {
+  zt::reseed(7);
+  StateMem st;
+  auto raw = zt::randomVector<uint8_t>(st.bytes(), 128, 255);
+  std::memcpy(st.get(), raw.data(), raw.size());
+  Buf buf(4096);
+  ASSERT_EQ(zoriCABACInit_H264(st.get(), buf.data(), 0, 4096, 30, -1), StatusOk);
+  auto ctx0 = contexts(st.get());
+  std::vector<Bin> script;
+  for (int i = 0; i < 2000; ++i) script.push_back({BinKind::Regular, int(zt::randInt(11, 59)), int(zt::randInt(0, 1))});
+  for (const Bin& b : script) ASSERT_EQ(encodeBin(b, st.get()), StatusOk);
+  ASSERT_EQ(zoriCABACEncodeBin_H264(276, 1, st.get()), StatusOk);
+  uint32_t n = 0;
+  ASSERT_EQ(zoriCABACTerminateSlice_H264(&n, st.get()), StatusOk);
+  for (auto& c : ctx0) c &= 0x7F;
+  Decoder d(buf.data(), n, 0, ctx0.data());
+  for (const Bin& b : script) ASSERT_EQ(d.decode(b), b.value);
+  EXPECT_EQ(d.terminate(), 1);
+}
+
 // ---- fixtures ----------------------------------------------------------------
 
 struct FixtureCase {
