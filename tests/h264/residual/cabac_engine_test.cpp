@@ -24,6 +24,9 @@ TEST(CabacTables, MatchTheStandardsTablesAndProbabilityModel) {
       EXPECT_EQ(zorvc::cabac::kRangeLps.v[s + 64][q], kRangeTabLps[s][q]) << s << " " << q;
       // The table approximates the LPS probability times the mid-point of
       // each range quarter; the first quarter is capped at 128.
+      // The MPS subinterval of the smallest range in each quarter keeps at
+      // least 128 (the engine renormalises it by at most one bit).
+      EXPECT_GE(256 + 64 * q - kRangeTabLps[s][q], 128);
       if (s < 63) {
         const double model = 0.5 * std::pow(alpha, s) * (288 + 64 * q);
         const double capped = q == 0 && model > 128 ? 128 : model;
