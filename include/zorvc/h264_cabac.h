@@ -25,8 +25,9 @@ ZORVC_API ZorStatus zoriCABACInit_H264(CabacEncoderState* pState, uint8_t* pStre
 ZORVC_API ZorStatus zoriCABACInitAlloc_H264(CabacEncoderState** ppState, uint8_t* pStream, uint32_t bitOffset,
                                             uint32_t streamSize, int32_t sliceQp, int32_t cabacInitIdc);
 ZORVC_API ZorStatus zoriCABACFree_H264(CabacEncoderState* pState);
-/* Moves coding to a larger buffer. Copy the old buffer's bytes into the new
-   one first (later carries may still change them); nothing is copied here. */
+/* Moves coding to a buffer with more whole words. Copy the old buffer's
+   bytes into the new one first (later carries may still change them);
+   nothing is copied here. StatusBadSize for a terminated state. */
 ZORVC_API ZorStatus zoriCABACSetStream_H264(uint8_t* pStream, uint32_t streamSize, CabacEncoderState* pState);
 /* A regular bin on context ctxIdx (0..459); end_of_slice_flag is ctxIdx 276.
    StatusOutputOverflow when the buffer is full: nothing changes. */
