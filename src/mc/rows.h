@@ -51,15 +51,23 @@ inline __m128i avg2(__m128i a, __m128i b) {
   else return _mm_sub_epi8(up, _mm_and_si128(_mm_xor_si128(a, b), lowBits()));
 }
 
+inline __m128i notBytes(__m128i v) { return _mm_xor_si128(v, _mm_set1_epi8(-1)); }
+
 // Prediction of W-byte rows (W 16 or 8) at position P with rounding R; H is
 // the distance of the horizontal neighbour. row(y) must be called for
-// y = 0, 1, 2, ... in turn: vertical and four-point positions carry the lower
-// row, so every reference row is loaded once.
+// y = 0, 1, 2, ... in turn: vertical and four-point positions carry what they
+// need of the lower row, so every reference row is loaded once.
+//
+// Rounding down uses floor((x + y) / 2) = ~avg(~x, ~y). Four-point: with
+// A = avg(a, b) and p = (a + b) & 1 of each row pair, and L = A - p,
+//   (sum + 2) >> 2 = avg(L0, L1 + (p0 & p1)),
+//   (sum + 1) >> 2 = floor((A0 + A1 - (p0 & p1)) / 2),
+// neither of which leaves the byte range.
 template <int W, int H, Pos P, int R>
 class Predictor {
  public:
   Predictor(const uint8_t* p, int32_t step) : p_(p), step_(step) {
-    if constexpr (P == Pos::Vert) prev_ = load<W>(p);
+    if constexpr (P == Pos::Vert) prev_ = R ? notBytes(load<W>(p)) : load<W>(p);
     if constexpr (P == Pos::Quad) pair(p, prev_, par_);
   }
 
@@ -70,33 +78,36 @@ class Predictor {
       const uint8_t* r = rowAt(p_, step_, y);
       return avg2<R>(load<W>(r), load<W>(r + H));
     } else if constexpr (P == Pos::Vert) {
-      const __m128i cur = load<W>(rowAt(p_, step_, y + 1));
-      const __m128i out = avg2<R>(prev_, cur);
-      prev_ = cur;
-      return out;
-    } else {
-      // Each row pair gives its floor average L and the parity of its sum;
-      // (2 L0 + p0 + 2 L1 + p1 + 2 - R) >> 2 then needs one byte average.
-      __m128i l1, p1;
-      pair(rowAt(p_, step_, y + 1), l1, p1);
-      __m128i out;
+      const __m128i raw = load<W>(rowAt(p_, step_, y + 1));
       if constexpr (R == 0) {
-        out = _mm_avg_epu8(prev_, _mm_add_epi8(l1, _mm_and_si128(par_, p1)));
+        const __m128i out = _mm_avg_epu8(prev_, raw);
+        prev_ = raw;
+        return out;
       } else {
-        const __m128i odd = _mm_and_si128(_mm_xor_si128(prev_, l1), lowBits());
-        out = _mm_sub_epi8(_mm_avg_epu8(prev_, l1), _mm_andnot_si128(_mm_or_si128(par_, p1), odd));
+        const __m128i cur = notBytes(raw);  // the complemented row is carried
+        const __m128i out = notBytes(_mm_avg_epu8(prev_, cur));
+        prev_ = cur;
+        return out;
       }
-      prev_ = l1;
+    } else {
+      __m128i next, p1;
+      pair(rowAt(p_, step_, y + 1), next, p1);
+      const __m128i both = _mm_and_si128(par_, p1);
+      // R 0 carries L; R 1 carries ~A, and ~A1 + both = ~(A1 - both).
+      const __m128i out = R == 0 ? _mm_avg_epu8(prev_, _mm_add_epi8(next, both))
+                                 : notBytes(_mm_avg_epu8(prev_, _mm_add_epi8(next, both)));
+      prev_ = next;
       par_ = p1;
       return out;
     }
   }
 
  private:
-  static void pair(const uint8_t* r, __m128i& l, __m128i& par) {
+  static void pair(const uint8_t* r, __m128i& carried, __m128i& par) {
     const __m128i a = load<W>(r), b = load<W>(r + H);
+    const __m128i avg = _mm_avg_epu8(a, b);
     par = _mm_and_si128(_mm_xor_si128(a, b), lowBits());
-    l = _mm_sub_epi8(_mm_avg_epu8(a, b), par);
+    carried = R == 0 ? _mm_sub_epi8(avg, par) : notBytes(avg);
   }
 
   const uint8_t* p_;
