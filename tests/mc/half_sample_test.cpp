@@ -95,19 +95,7 @@ TEST(HalfSampleCopy, ExportsMatchFormula) {
 
 TEST(HalfSampleCopy, MembersMatchPlainForm) {
   zt::reseed(2);
-  for (const CopySize& s : kSizes)
-    for (int e = 0; e < 8; ++e)
-      for (int m : zt::kMisalignments) {
-        Area src(s.w + 1, s.h + 1, mct::randomStep(s.w + 1), size_t(m));
-        mct::stressFill(src, m % 2 == 1);
-        Area a(s.w, s.h, mct::randomStep(s.w), size_t((m * 5) % 16));
-        Area b(s.w, s.h, a.step());
-        b.setBytes(a.bytes());
-        (*s.simd)[e](src.origin(), src.step(), a.origin(), a.step());
-        (*s.ref)[e](src.origin(), src.step(), b.origin(), b.step());
-        ASSERT_EQ(a.bytes(), b.bytes()) << s.w << "x" << s.h << " entry " << e << " misalign " << m;
-        ASSERT_TRUE(a.guardsIntact());
-      }
+  for (const auto& s : kSizes) mct::compareMembers(s.w, s.h, *s.simd, *s.ref);
 }
 
 // Each member reads exactly its area: column W only across, row H only down.

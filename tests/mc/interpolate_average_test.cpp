@@ -78,19 +78,7 @@ TEST(InterpolateAverage, IsCopyThenAverage) {
 
 TEST(InterpolateAverage, MembersMatchPlainForm) {
   zt::reseed(42);
-  for (const Size& s : kSizes)
-    for (int e = 0; e < 8; ++e)
-      for (int m : zt::kMisalignments) {
-        Area src(s.w + 1, s.h + 1, mct::randomStep(s.w + 1), size_t(m));
-        mct::stressFill(src, m % 2 == 1);
-        Area a(s.w, s.h, mct::randomStep(s.w), size_t((m * 5) % 16));
-        Area b(s.w, s.h, a.step());
-        b.setBytes(a.bytes());
-        (*s.simd)[e](src.origin(), src.step(), a.origin(), a.step());
-        (*s.ref)[e](src.origin(), src.step(), b.origin(), b.step());
-        ASSERT_EQ(a.bytes(), b.bytes()) << s.w << "x" << s.h << " entry " << e << " misalign " << m;
-        ASSERT_TRUE(a.guardsIntact());
-      }
+  for (const Size& s : kSizes) mct::compareMembers(s.w, s.h, *s.simd, *s.ref);
   // The full-sample entries of 16x16 and 8x8 are the shared block averages.
   EXPECT_EQ(ownzoriInterpolateAverage16x16_8u_C1IR[0], &ownzoriAverage16x16_8u_C1IR);
   EXPECT_EQ(ownzoriInterpolateAverage8x8_8u_C1IR[1], &ownzoriAverage8x8_8u_C1IR);

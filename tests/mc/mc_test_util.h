@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "mc/half_sample.h"
 #include "support/test_support.h"
 
 namespace mct {
@@ -116,5 +117,27 @@ inline void stressFill(Area& a, bool extremes) {
   static const uint8_t kEdge[] = {0, 1, 254, 255};
   for (auto& v : b) v = extremes ? kEdge[zt::randInt(0, 3)] : uint8_t(zt::randInt(0, 255));
   a.setBytes(b);
+}
+}  // namespace mct
+
+namespace mct {
+// Every member of a half-sample table against its plain form: each entry,
+// every misalignment 0..15, random steps of either sign, edge-value inputs on
+// every other run. The destination starts with random bytes (the in-place
+// members read it).
+inline void compareMembers(int w, int h, const zorvc::HalfSampleKernelTable& simd,
+                           const zorvc::HalfSampleKernelTable& ref) {
+  for (int e = 0; e < 8; ++e)
+    for (int m : zt::kMisalignments) {
+      Area src(w + 1, h + 1, randomStep(w + 1), size_t(m));
+      stressFill(src, m % 2 == 1);
+      Area a(w, h, randomStep(w), size_t((m * 5) % 16));
+      Area b(w, h, a.step());
+      b.setBytes(a.bytes());
+      simd[e](src.origin(), src.step(), a.origin(), a.step());
+      ref[e](src.origin(), src.step(), b.origin(), b.step());
+      ASSERT_EQ(a.bytes(), b.bytes()) << w << "x" << h << " entry " << e << " misalign " << m;
+      ASSERT_TRUE(a.guardsIntact());
+    }
 }
 }  // namespace mct
