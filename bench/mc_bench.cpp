@@ -58,8 +58,8 @@ void mcTwo(benchmark::State& st, const MCBidirKernelTable<MCBlockBidirArgs>& t, 
   const auto k = t[int(st.range(0))];
   int i = 0;
   for (auto _ : st) {
-    const MCBlockBidirArgs a{p.ref(p.refF, i), Planes::kStep, 0, p.ref(p.refB, i), Planes::kStep, 0,
-                             p.residual(i), 32, p.out(i), 16, 0};
+    const MCBlockBidirArgs a{
+        p.ref(p.refF, i), Planes::kStep, 0, p.ref(p.refB, i), Planes::kStep, 0, p.residual(i), 32, p.out(i), 16, 0};
     k(rows, &a);
     i = (i + 1) & 15;
   }
@@ -70,8 +70,18 @@ void mcChromaTwo(benchmark::State& st, const MCBidirKernelTable<MCChromaBidirArg
   const auto k = t[int(st.range(0))];
   int i = 0;
   for (auto _ : st) {
-    const MCChromaBidirArgs a{p.ref(p.refF, i), Planes::kStep, 0, p.ref(p.refB, i), Planes::kStep, 0,
-                              p.residual(i), p.residualV(i), 16, p.out(i), 16, 1};
+    const MCChromaBidirArgs a{p.ref(p.refF, i),
+                              Planes::kStep,
+                              0,
+                              p.ref(p.refB, i),
+                              Planes::kStep,
+                              0,
+                              p.residual(i),
+                              p.residualV(i),
+                              16,
+                              p.out(i),
+                              16,
+                              1};
     k(8, &a);
     i = (i + 1) & 15;
   }
@@ -91,10 +101,10 @@ void oneEntries(benchmark::internal::Benchmark* b) {
   for (int e : {0, 2, 4, 6, 7}) b->Arg(e);
 }
 
-#define BENCH_PAIR(name, fn, args, ...)                                                          \
-  void BM_##name(benchmark::State& st) { fn(st, zorvc::name, ##__VA_ARGS__); }                  \
-  BENCHMARK(BM_##name)->Apply(args);                                                             \
-  void BM_##name##_ref(benchmark::State& st) { fn(st, zorvc::ref::name, ##__VA_ARGS__); }       \
+#define BENCH_PAIR(name, fn, args, ...)                                                   \
+  void BM_##name(benchmark::State& st) { fn(st, zorvc::name, ##__VA_ARGS__); }            \
+  BENCHMARK(BM_##name)->Apply(args);                                                      \
+  void BM_##name##_ref(benchmark::State& st) { fn(st, zorvc::ref::name, ##__VA_ARGS__); } \
   BENCHMARK(BM_##name##_ref)->Apply(args);
 
 BENCH_PAIR(ownzoriCopyHalfSample16x16_8u_C1R, halfSample, hsEntries)

@@ -36,7 +36,8 @@ struct InterpolateAverageRef {
 
 constexpr HalfSampleKernelTable ownzoriInterpolateAverage16x16_8u_C1IR =
     mc::halfSampleTable<InterpolateAverage, 16, 16>(&ownzoriAverage16x16_8u_C1IR);
-constexpr HalfSampleKernelTable ownzoriInterpolateAverage16x8_8u_C1IR = mc::halfSampleTable<InterpolateAverage, 16, 8>();
+constexpr HalfSampleKernelTable ownzoriInterpolateAverage16x8_8u_C1IR =
+    mc::halfSampleTable<InterpolateAverage, 16, 8>();
 constexpr HalfSampleKernelTable ownzoriInterpolateAverage8x8_8u_C1IR =
     mc::halfSampleTable<InterpolateAverage, 8, 8>(&ownzoriAverage8x8_8u_C1IR);
 constexpr HalfSampleKernelTable ownzoriInterpolateAverage8x4_8u_C1IR = mc::halfSampleTable<InterpolateAverage, 8, 4>();
@@ -48,7 +49,8 @@ constexpr HalfSampleKernelTable ownzoriInterpolateAverage16x8_8u_C1IR =
     mc::halfSampleTable<InterpolateAverageRef, 16, 8>();
 constexpr HalfSampleKernelTable ownzoriInterpolateAverage8x8_8u_C1IR =
     mc::halfSampleTable<InterpolateAverageRef, 8, 8>(&ref::ownzoriAverage8x8_8u_C1IR);
-constexpr HalfSampleKernelTable ownzoriInterpolateAverage8x4_8u_C1IR = mc::halfSampleTable<InterpolateAverageRef, 8, 4>();
+constexpr HalfSampleKernelTable ownzoriInterpolateAverage8x4_8u_C1IR =
+    mc::halfSampleTable<InterpolateAverageRef, 8, 4>();
 }  // namespace ref
 
 namespace {
@@ -68,15 +70,15 @@ ZorStatus zoriInterpolateAverage16x16_8u_C1IR(const uint8_t* pSrc, int32_t srcSt
                                               int32_t srcDstStep, int32_t acc, int32_t rounding) {
   return interpolateAverage(ownzoriInterpolateAverage16x16_8u_C1IR, pSrc, srcStep, pSrcDst, srcDstStep, acc, rounding);
 }
-ZorStatus zoriInterpolateAverage16x8_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst,
-                                             int32_t srcDstStep, int32_t acc, int32_t rounding) {
+ZorStatus zoriInterpolateAverage16x8_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst, int32_t srcDstStep,
+                                             int32_t acc, int32_t rounding) {
   return interpolateAverage(ownzoriInterpolateAverage16x8_8u_C1IR, pSrc, srcStep, pSrcDst, srcDstStep, acc, rounding);
 }
-ZorStatus zoriInterpolateAverage8x8_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst,
-                                            int32_t srcDstStep, int32_t acc, int32_t rounding) {
+ZorStatus zoriInterpolateAverage8x8_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst, int32_t srcDstStep,
+                                            int32_t acc, int32_t rounding) {
   return interpolateAverage(ownzoriInterpolateAverage8x8_8u_C1IR, pSrc, srcStep, pSrcDst, srcDstStep, acc, rounding);
 }
-ZorStatus zoriInterpolateAverage8x4_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst,
-                                            int32_t srcDstStep, int32_t acc, int32_t rounding) {
+ZorStatus zoriInterpolateAverage8x4_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst, int32_t srcDstStep,
+                                            int32_t acc, int32_t rounding) {
   return interpolateAverage(ownzoriInterpolateAverage8x4_8u_C1IR, pSrc, srcStep, pSrcDst, srcDstStep, acc, rounding);
 }

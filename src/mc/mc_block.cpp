@@ -15,8 +15,8 @@ template <int W, int H, Pos P, int R>
 struct McOne {
   static constexpr bool kRoundingFree = P == Pos::Full;
   static void run(int32_t rows, const MCBlockArgs* a) {
-    mc::simd::predictAddResidual<W, H, P, R>(a->pRef, a->refStep, mc::simd::PlainResidual{a->pResidual, a->residualStep},
-                                             a->pDst, a->dstStep, rows);
+    mc::simd::predictAddResidual<W, H, P, R>(
+        a->pRef, a->refStep, mc::simd::PlainResidual{a->pResidual, a->residualStep}, a->pDst, a->dstStep, rows);
   }
 };
 
@@ -36,8 +36,9 @@ struct McOneRef {
   static void run(int32_t rows, const MCBlockArgs* a) {
     for (int y = 0; y < rows; ++y)
       for (int x = 0; x < W; ++x)
-        mc::rowAt(a->pDst, a->dstStep, y)[x] = mc::plain::clampByte(
-            mc::plain::predict<P>(a->pRef, a->refStep, H, y, x, R) + mc::plain::residualAt(a->pResidual, a->residualStep, y, x));
+        mc::rowAt(a->pDst, a->dstStep, y)[x] =
+            mc::plain::clampByte(mc::plain::predict<P>(a->pRef, a->refStep, H, y, x, R) +
+                                 mc::plain::residualAt(a->pResidual, a->residualStep, y, x));
   }
 };
 
@@ -55,18 +56,30 @@ struct McTwoRef {
   }
 };
 
-template <Pos P, int R> using One16 = McOne<16, 1, P, R>;
-template <Pos P, int R> using One16UV = McOne<16, 2, P, R>;
-template <Pos P, int R> using One8 = McOne<8, 1, P, R>;
-template <Pos PF, Pos PB, int R> using Two16 = McTwo<16, 1, PF, PB, R>;
-template <Pos PF, Pos PB, int R> using Two16UV = McTwo<16, 2, PF, PB, R>;
-template <Pos PF, Pos PB, int R> using Two8 = McTwo<8, 1, PF, PB, R>;
-template <Pos P, int R> using One16Ref = McOneRef<16, 1, P, R>;
-template <Pos P, int R> using One16UVRef = McOneRef<16, 2, P, R>;
-template <Pos P, int R> using One8Ref = McOneRef<8, 1, P, R>;
-template <Pos PF, Pos PB, int R> using Two16Ref = McTwoRef<16, 1, PF, PB, R>;
-template <Pos PF, Pos PB, int R> using Two16UVRef = McTwoRef<16, 2, PF, PB, R>;
-template <Pos PF, Pos PB, int R> using Two8Ref = McTwoRef<8, 1, PF, PB, R>;
+template <Pos P, int R>
+using One16 = McOne<16, 1, P, R>;
+template <Pos P, int R>
+using One16UV = McOne<16, 2, P, R>;
+template <Pos P, int R>
+using One8 = McOne<8, 1, P, R>;
+template <Pos PF, Pos PB, int R>
+using Two16 = McTwo<16, 1, PF, PB, R>;
+template <Pos PF, Pos PB, int R>
+using Two16UV = McTwo<16, 2, PF, PB, R>;
+template <Pos PF, Pos PB, int R>
+using Two8 = McTwo<8, 1, PF, PB, R>;
+template <Pos P, int R>
+using One16Ref = McOneRef<16, 1, P, R>;
+template <Pos P, int R>
+using One16UVRef = McOneRef<16, 2, P, R>;
+template <Pos P, int R>
+using One8Ref = McOneRef<8, 1, P, R>;
+template <Pos PF, Pos PB, int R>
+using Two16Ref = McTwoRef<16, 1, PF, PB, R>;
+template <Pos PF, Pos PB, int R>
+using Two16UVRef = McTwoRef<16, 2, PF, PB, R>;
+template <Pos PF, Pos PB, int R>
+using Two8Ref = McTwoRef<8, 1, PF, PB, R>;
 
 }  // namespace
 
@@ -93,8 +106,7 @@ inline ZorStatus mcOneRef(const MCKernelTable<MCBlockArgs>& table, int32_t rows,
   table[mcEntry(a.mcType, a.rounding)](rows, &a);
   return StatusOk;
 }
-inline ZorStatus mcTwoRef(const MCBidirKernelTable<MCBlockBidirArgs>& table, int32_t rows,
-                          const MCBlockBidirArgs& a) {
+inline ZorStatus mcTwoRef(const MCBidirKernelTable<MCBlockBidirArgs>& table, int32_t rows, const MCBlockBidirArgs& a) {
   ZORVC_TRY(checkNotNull(a.pRefF, a.pRefB, a.pResidual, a.pDst));
   table[mcBidirEntry(a.mcTypeF, a.mcTypeB, a.rounding)](rows, &a);
   return StatusOk;
@@ -105,18 +117,19 @@ inline ZorStatus mcTwoRef(const MCBidirKernelTable<MCBlockBidirArgs>& table, int
 
 using namespace zorvc;
 
-#define MC_ONE_REF(name, table, rows)                                                                            \
-  ZorStatus name(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,         \
-                 uint8_t* pDst, int32_t dstStep, int32_t mcType, int32_t rounding) {                           \
-    return mcOneRef(table, rows, MCBlockArgs{pRef, refStep, pResidual, residualStep, pDst, dstStep, mcType, rounding}); \
+#define MC_ONE_REF(name, table, rows)                                                                                 \
+  ZorStatus name(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep, uint8_t* pDst, \
+                 int32_t dstStep, int32_t mcType, int32_t rounding) {                                                 \
+    return mcOneRef(table, rows,                                                                                      \
+                    MCBlockArgs{pRef, refStep, pResidual, residualStep, pDst, dstStep, mcType, rounding});            \
   }
-#define MC_TWO_REF(name, table, rows)                                                                            \
-  ZorStatus name(const uint8_t* pRefF, int32_t stepF, int32_t mcTypeF, const uint8_t* pRefB, int32_t stepB,    \
+#define MC_TWO_REF(name, table, rows)                                                                             \
+  ZorStatus name(const uint8_t* pRefF, int32_t stepF, int32_t mcTypeF, const uint8_t* pRefB, int32_t stepB,       \
                  int32_t mcTypeB, const int16_t* pResidual, int32_t residualStep, uint8_t* pDst, int32_t dstStep, \
-                 int32_t rounding) {                                                                           \
-    return mcTwoRef(table, rows,                                                                               \
+                 int32_t rounding) {                                                                              \
+    return mcTwoRef(table, rows,                                                                                  \
                     MCBlockBidirArgs{pRefF, stepF, mcTypeF, pRefB, stepB, mcTypeB, pResidual, residualStep, pDst, \
-                                     dstStep, rounding});                                                      \
+                                     dstStep, rounding});                                                         \
   }
 
 // The 16x4 forms are interleaved rows, like 16x8UV.

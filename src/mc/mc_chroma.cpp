@@ -126,16 +126,14 @@ ZorStatus zoriMC8x4_16s8u_P2C2R(const uint8_t* pRef, int32_t refStep, const int1
   return chromaOneRef(4, {pRef, refStep, pResidualU, pResidualV, residualStep, pDst, dstStep, mcType, rounding});
 }
 ZorStatus zoriMC8x8B_16s8u_P2C2R(const uint8_t* pRefF, int32_t stepF, int32_t mcTypeF, const uint8_t* pRefB,
-                                 int32_t stepB, int32_t mcTypeB, const int16_t* pResidualU,
-                                 const int16_t* pResidualV, int32_t residualStep, uint8_t* pDst, int32_t dstStep,
-                                 int32_t rounding) {
-  return chromaTwoRef(8, {pRefF, stepF, mcTypeF, pRefB, stepB, mcTypeB, pResidualU, pResidualV, residualStep, pDst,
-                          dstStep, rounding});
+                                 int32_t stepB, int32_t mcTypeB, const int16_t* pResidualU, const int16_t* pResidualV,
+                                 int32_t residualStep, uint8_t* pDst, int32_t dstStep, int32_t rounding) {
+  return chromaTwoRef(
+      8, {pRefF, stepF, mcTypeF, pRefB, stepB, mcTypeB, pResidualU, pResidualV, residualStep, pDst, dstStep, rounding});
 }
 ZorStatus zoriMC8x4B_16s8u_P2C2R(const uint8_t* pRefF, int32_t stepF, int32_t mcTypeF, const uint8_t* pRefB,
-                                 int32_t stepB, int32_t mcTypeB, const int16_t* pResidualU,
-                                 const int16_t* pResidualV, int32_t residualStep, uint8_t* pDst, int32_t dstStep,
-                                 int32_t rounding) {
-  return chromaTwoRef(4, {pRefF, stepF, mcTypeF, pRefB, stepB, mcTypeB, pResidualU, pResidualV, residualStep, pDst,
-                          dstStep, rounding});
+                                 int32_t stepB, int32_t mcTypeB, const int16_t* pResidualU, const int16_t* pResidualV,
+                                 int32_t residualStep, uint8_t* pDst, int32_t dstStep, int32_t rounding) {
+  return chromaTwoRef(
+      4, {pRefF, stepF, mcTypeF, pRefB, stepB, mcTypeB, pResidualU, pResidualV, residualStep, pDst, dstStep, rounding});
 }

@@ -26,8 +26,10 @@ inline int32_t predictSmall(const uint8_t* s, int32_t step, int y, int x, int32_
     return subw32(r0[x] + r0[x + 1] + 1, rounding) / 2;
   } else {
     const uint8_t* r1 = mc::rowAt(s, step, y + 1);
-    if constexpr (P == Pos::Vert) return subw32(r0[x] + r1[x] + 1, rounding) / 2;
-    else return subw32(r0[x] + r0[x + 1] + r1[x] + r1[x + 1] + 2, rounding) / 4;
+    if constexpr (P == Pos::Vert)
+      return subw32(r0[x] + r1[x] + 1, rounding) / 2;
+    else
+      return subw32(r0[x] + r0[x + 1] + r1[x] + r1[x + 1] + 2, rounding) / 4;
   }
 }
 
@@ -78,22 +80,21 @@ constexpr MCSmallKernelTable ownzoriMCSmallBlock2x2_8u_C1 = smallTable<2, 2>();
 
 using namespace zorvc;
 
-#define MC_SMALL(size)                                                                                          \
-  ZorStatus zoriMC##size##_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual,                \
-                                 int32_t residualStep, uint8_t* pDst, int32_t dstStep, int32_t mcType,          \
-                                 int32_t rounding) {                                                            \
-    ZORVC_TRY(checkNotNull(pRef, pResidual, pDst));                                                            \
-    ownzoriMCSmallBlock##size##_8u_C1.one[mcType & 12](pRef, refStep, pResidual, residualStep, pDst, dstStep,   \
-                                                       rounding);                                               \
-    return StatusOk;                                                                                            \
-  }                                                                                                             \
-  ZorStatus zoriMC##size##B_8u_C1(const uint8_t* pRefF, int32_t stepF, int32_t mcTypeF, const uint8_t* pRefB,   \
-                                  int32_t stepB, int32_t mcTypeB, const int16_t* pResidual,                     \
-                                  int32_t residualStep, uint8_t* pDst, int32_t dstStep, int32_t rounding) {     \
-    ZORVC_TRY(checkNotNull(pRefF, pRefB, pResidual, pDst));                                                    \
-    ownzoriMCSmallBlock##size##_8u_C1.two[((mcTypeF & 12) >> 2) + (mcTypeB & 12)](                             \
-        pRefF, stepF, mcTypeF, pRefB, stepB, mcTypeB, pResidual, residualStep, pDst, dstStep, rounding);        \
-    return StatusOk;                                                                                            \
+#define MC_SMALL(size)                                                                                                 \
+  ZorStatus zoriMC##size##_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep, \
+                                 uint8_t* pDst, int32_t dstStep, int32_t mcType, int32_t rounding) {                   \
+    ZORVC_TRY(checkNotNull(pRef, pResidual, pDst));                                                                    \
+    ownzoriMCSmallBlock##size##_8u_C1.one[mcType & 12](pRef, refStep, pResidual, residualStep, pDst, dstStep,          \
+                                                       rounding);                                                      \
+    return StatusOk;                                                                                                   \
+  }                                                                                                                    \
+  ZorStatus zoriMC##size##B_8u_C1(const uint8_t* pRefF, int32_t stepF, int32_t mcTypeF, const uint8_t* pRefB,          \
+                                  int32_t stepB, int32_t mcTypeB, const int16_t* pResidual, int32_t residualStep,      \
+                                  uint8_t* pDst, int32_t dstStep, int32_t rounding) {                                  \
+    ZORVC_TRY(checkNotNull(pRefF, pRefB, pResidual, pDst));                                                            \
+    ownzoriMCSmallBlock##size##_8u_C1.two[((mcTypeF & 12) >> 2) + (mcTypeB & 12)](                                     \
+        pRefF, stepF, mcTypeF, pRefB, stepB, mcTypeB, pResidual, residualStep, pDst, dstStep, rounding);               \
+    return StatusOk;                                                                                                   \
   }
 
 MC_SMALL(4x8)

@@ -1,14 +1,11 @@
 // Row machinery of the half-sample predictions: a 128-bit form and the plain
-// form it is tested against, plus the builders of the routine tables.
+// form it is tested against.
 #pragma once
 #include <immintrin.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <utility>
-
-#include "mc/mc_kernels.h"
 
 namespace zorvc::mc {
 
@@ -31,13 +28,17 @@ namespace simd {
 
 template <int W>
 inline __m128i load(const uint8_t* p) {
-  if constexpr (W == 16) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  else return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  if constexpr (W == 16)
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  else
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
 }
 template <int W>
 inline void store(uint8_t* p, __m128i v) {
-  if constexpr (W == 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-  else _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+  if constexpr (W == 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+  else
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
 }
 
 inline __m128i lowBits() { return _mm_set1_epi8(1); }
@@ -47,8 +48,10 @@ inline __m128i lowBits() { return _mm_set1_epi8(1); }
 template <int R>
 inline __m128i avg2(__m128i a, __m128i b) {
   const __m128i up = _mm_avg_epu8(a, b);
-  if constexpr (R == 0) return up;
-  else return _mm_sub_epi8(up, _mm_and_si128(_mm_xor_si128(a, b), lowBits()));
+  if constexpr (R == 0)
+    return up;
+  else
+    return _mm_sub_epi8(up, _mm_and_si128(_mm_xor_si128(a, b), lowBits()));
 }
 
 inline __m128i notBytes(__m128i v) { return _mm_xor_si128(v, _mm_set1_epi8(-1)); }
@@ -195,8 +198,10 @@ inline int predict(const uint8_t* s, int32_t step, int h, int y, int x, int r) {
     return (r0[x] + r0[x + h] + 1 - r) >> 1;
   } else {
     const uint8_t* r1 = rowAt(s, step, y + 1);
-    if constexpr (P == Pos::Vert) return (r0[x] + r1[x] + 1 - r) >> 1;
-    else return (r0[x] + r0[x + h] + r1[x] + r1[x + h] + 2 - r) >> 2;
+    if constexpr (P == Pos::Vert)
+      return (r0[x] + r1[x] + 1 - r) >> 1;
+    else
+      return (r0[x] + r0[x + h] + r1[x] + r1[x + h] + 2 - r) >> 2;
   }
 }
 
@@ -209,38 +214,5 @@ inline int residualAt(const int16_t* p, int32_t step, int y, int x) {
 inline uint8_t clampByte(int v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 }  // namespace plain
-
-// ---- table builders ------------------------------------------------------------
-// K<W, Hgt, P, R>::run has the member signature; entries follow
-// HalfSampleKernelTable's order (horizontal before vertical).
-template <template <int, int, Pos, int> class K, int W, int Hgt>
-constexpr HalfSampleKernelTable halfSampleTable(HalfSampleKernel full = &K<W, Hgt, Pos::Full, 0>::run) {
-  return {{full, full, &K<W, Hgt, Pos::Horz, 0>::run, &K<W, Hgt, Pos::Horz, 1>::run, &K<W, Hgt, Pos::Vert, 0>::run,
-           &K<W, Hgt, Pos::Vert, 1>::run, &K<W, Hgt, Pos::Quad, 0>::run, &K<W, Hgt, Pos::Quad, 1>::run}};
-}
-
-// K<P, R> has run(rows, record) and kRoundingFree (one routine for both
-// entries of its pair); entry 2 * sel + r.
-template <template <Pos, int> class K, class Rec, size_t... E>
-constexpr MCKernelTable<Rec> mcTableOf(std::index_sequence<E...>) {
-  return {{(K<posOfSelector(int(E) >> 1), 0>::kRoundingFree ? &K<posOfSelector(int(E) >> 1), 0>::run
-                                                            : &K<posOfSelector(int(E) >> 1), int(E) & 1>::run)...}};
-}
-template <template <Pos, int> class K, class Rec>
-constexpr MCKernelTable<Rec> mcTable() {
-  return mcTableOf<K, Rec>(std::make_index_sequence<8>());
-}
-
-// K<PF, PB, R>; entry 8 * selB + 2 * selF + r.
-template <template <Pos, Pos, int> class K, class Rec, size_t... E>
-constexpr MCBidirKernelTable<Rec> mcBidirTableOf(std::index_sequence<E...>) {
-  return {{(K<posOfSelector((int(E) >> 1) & 3), posOfSelector(int(E) >> 3), 0>::kRoundingFree
-                ? &K<posOfSelector((int(E) >> 1) & 3), posOfSelector(int(E) >> 3), 0>::run
-                : &K<posOfSelector((int(E) >> 1) & 3), posOfSelector(int(E) >> 3), int(E) & 1>::run)...}};
-}
-template <template <Pos, Pos, int> class K, class Rec>
-constexpr MCBidirKernelTable<Rec> mcBidirTable() {
-  return mcBidirTableOf<K, Rec>(std::make_index_sequence<32>());
-}
 
 }  // namespace zorvc::mc

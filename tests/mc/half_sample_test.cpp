@@ -1,6 +1,7 @@
+#include "mc/half_sample.h"
+
 #include <gtest/gtest.h>
 
-#include "mc/half_sample.h"
 #include "mc_test_util.h"
 #include "zorvc/mc.h"
 
@@ -43,11 +44,13 @@ TEST(HalfSampleCopy, HandWorkedValues) {
     int expected;
   };
   const Case cases[] = {
-      {1, 0, 10, 13, 0, 0, 12}, {1, 1, 10, 13, 0, 0, 11}, {2, 0, 10, 0, 13, 0, 12},  {2, 1, 10, 0, 13, 0, 11},
-      {3, 0, 1, 2, 3, 4, 3},    {3, 1, 1, 2, 3, 4, 2},    {3, 0, 1, 2, 3, 5, 3},     {3, 1, 1, 2, 3, 5, 3},
-      {3, 0, 255, 255, 255, 255, 255}, {3, 1, 255, 255, 255, 255, 255}, {3, 1, 0, 0, 0, 0, 0},
-      {0, 1, 77, 1, 2, 3, 77},  {4, 0, 77, 1, 2, 3, 77},  {5, 0, 10, 13, 0, 0, 12},  {7, 1, 1, 2, 3, 4, 2},
-      {-1, 0, 1, 2, 3, 4, 3},   {1, 2, 10, 13, 0, 0, 12}, {1, 3, 10, 13, 0, 0, 11},  {1, -1, 10, 13, 0, 0, 11},
+      {1, 0, 10, 13, 0, 0, 12},        {1, 1, 10, 13, 0, 0, 11}, {2, 0, 10, 0, 13, 0, 12},
+      {2, 1, 10, 0, 13, 0, 11},        {3, 0, 1, 2, 3, 4, 3},    {3, 1, 1, 2, 3, 4, 2},
+      {3, 0, 1, 2, 3, 5, 3},           {3, 1, 1, 2, 3, 5, 3},    {3, 0, 255, 255, 255, 255, 255},
+      {3, 1, 255, 255, 255, 255, 255}, {3, 1, 0, 0, 0, 0, 0},    {0, 1, 77, 1, 2, 3, 77},
+      {4, 0, 77, 1, 2, 3, 77},         {5, 0, 10, 13, 0, 0, 12}, {7, 1, 1, 2, 3, 4, 2},
+      {-1, 0, 1, 2, 3, 4, 3},          {1, 2, 10, 13, 0, 0, 12}, {1, 3, 10, 13, 0, 0, 11},
+      {1, -1, 10, 13, 0, 0, 11},
   };
   for (const CopySize& s : kSizes)
     for (const Case& c : cases) {
@@ -82,7 +85,8 @@ TEST(HalfSampleCopy, ExportsMatchFormula) {
         Area exp(f.w, f.h, dst.step());
         exp.setBytes(expected);
         for (int y = 0; y < f.h; ++y)
-          for (int x = 0; x < f.w; ++x) exp.at(y, x) = uint8_t(mct::halfSample(src, y, x, mct::accX(acc), mct::accY(acc), 1, r));
+          for (int x = 0; x < f.w; ++x)
+            exp.at(y, x) = uint8_t(mct::halfSample(src, y, x, mct::accX(acc), mct::accY(acc), 1, r));
         expected = exp.bytes();
       }
       ASSERT_EQ(f.fn(src.origin(), src.step(), dst.origin(), dst.step(), mct::strayAcc(acc), mct::strayRounding(r)),

@@ -10,8 +10,8 @@ using namespace zorvc;
 using mct::Area;
 
 using OneFn = ZorStatus (*)(const uint8_t*, int32_t, const int16_t*, int32_t, uint8_t*, int32_t, int32_t, int32_t);
-using TwoFn = ZorStatus (*)(const uint8_t*, int32_t, int32_t, const uint8_t*, int32_t, int32_t, const int16_t*,
-                            int32_t, uint8_t*, int32_t, int32_t);
+using TwoFn = ZorStatus (*)(const uint8_t*, int32_t, int32_t, const uint8_t*, int32_t, int32_t, const int16_t*, int32_t,
+                            uint8_t*, int32_t, int32_t);
 
 // h: distance of the horizontal neighbour (2 in interleaved U,V rows).
 struct OneRef {
@@ -66,7 +66,8 @@ struct Scene {
     e.setBytes(dst.bytes());
     for (int y = 0; y < rows; ++y)
       for (int x = 0; x < w; ++x)
-        e.at(y, x) = mct::clamp255(mct::halfSample(refF, y, x, mct::mcX(mcType), mct::mcY(mcType), h, r) + res.get16(y, x));
+        e.at(y, x) =
+            mct::clamp255(mct::halfSample(refF, y, x, mct::mcX(mcType), mct::mcY(mcType), h, r) + res.get16(y, x));
     return e.bytes();
   }
   std::vector<uint8_t> expectedTwo(int w, int rows, int h, int32_t tF, int32_t tB, int r) {
@@ -98,13 +99,13 @@ TEST(MotionCompensation, HandWorkedOneReference) {
     int expected;
   };
   const Case cases[] = {
-      {4, 0, {10, 0, 13, 0}, 0, 12},   {4, 1, {10, 0, 13, 0}, 0, 11},    {8, 0, {10, 13, 0, 0}, 0, 12},
-      {8, 1, {10, 13, 0, 0}, 0, 11},   {12, 0, {1, 2, 3, 4}, 0, 3},      {12, 1, {1, 2, 3, 4}, 0, 2},
-      {12, 0, {1, 2, 3, 5}, 0, 3},     {12, 1, {1, 2, 3, 5}, 0, 3},      {12, 1, {255, 255, 255, 255}, 0, 255},
-      {12, 0, {0, 0, 0, 0}, 0, 0},     {0, 0, {200, 0, 0, 0}, -300, 0},  {0, 1, {200, 0, 0, 0}, 32767, 255},
-      {0, 0, {0, 0, 0, 0}, -32768, 0}, {0, 0, {0, 0, 0, 0}, 255, 255},   {0, 0, {255, 0, 0, 0}, 1, 255},
-      {5, 0, {10, 0, 13, 0}, 0, 12},   {0x10C, 1, {1, 2, 3, 4}, 0, 2},   {3, 1, {77, 1, 2, 3}, 0, 77},
-      {4, 2, {10, 0, 13, 0}, 0, 12},   {4, 3, {10, 0, 13, 0}, 0, 11},    {4, -1, {10, 0, 13, 0}, 0, 11},
+      {4, 0, {10, 0, 13, 0}, 0, 12},   {4, 1, {10, 0, 13, 0}, 0, 11},   {8, 0, {10, 13, 0, 0}, 0, 12},
+      {8, 1, {10, 13, 0, 0}, 0, 11},   {12, 0, {1, 2, 3, 4}, 0, 3},     {12, 1, {1, 2, 3, 4}, 0, 2},
+      {12, 0, {1, 2, 3, 5}, 0, 3},     {12, 1, {1, 2, 3, 5}, 0, 3},     {12, 1, {255, 255, 255, 255}, 0, 255},
+      {12, 0, {0, 0, 0, 0}, 0, 0},     {0, 0, {200, 0, 0, 0}, -300, 0}, {0, 1, {200, 0, 0, 0}, 32767, 255},
+      {0, 0, {0, 0, 0, 0}, -32768, 0}, {0, 0, {0, 0, 0, 0}, 255, 255},  {0, 0, {255, 0, 0, 0}, 1, 255},
+      {5, 0, {10, 0, 13, 0}, 0, 12},   {0x10C, 1, {1, 2, 3, 4}, 0, 2},  {3, 1, {77, 1, 2, 3}, 0, 77},
+      {4, 2, {10, 0, 13, 0}, 0, 12},   {4, 3, {10, 0, 13, 0}, 0, 11},   {4, -1, {10, 0, 13, 0}, 0, 11},
   };
   for (const OneRef& f : kOne)
     for (const Case& c : cases) {
@@ -193,8 +194,8 @@ TEST(MotionCompensation, RoutinesMatchPlainForm) {
         Scene s(f.w, f.rows, f.h, size_t(m), m % 2 == 1);
         Area other(f.w, f.rows, s.dst.step());
         other.setBytes(s.dst.bytes());
-        MCBlockArgs a{s.refF.origin(), s.refF.step(), s.res.as<int16_t>(), s.res.step(), s.dst.origin(), s.dst.step(),
-                      0, 0};
+        MCBlockArgs a{
+            s.refF.origin(), s.refF.step(), s.res.as<int16_t>(), s.res.step(), s.dst.origin(), s.dst.step(), 0, 0};
         (*f.simd)[e](f.rows, &a);
         a.pDst = other.origin();
         (*f.ref)[e](f.rows, &a);
@@ -207,8 +208,9 @@ TEST(MotionCompensation, RoutinesMatchPlainForm) {
         Scene s(f.w, f.rows, f.h, size_t(m), m % 2 == 1);
         Area other(f.w, f.rows, s.dst.step());
         other.setBytes(s.dst.bytes());
-        MCBlockBidirArgs a{s.refF.origin(), s.refF.step(), 0, s.refB.origin(), s.refB.step(), 0,
-                           s.res.as<int16_t>(), s.res.step(), s.dst.origin(), s.dst.step(), 0};
+        MCBlockBidirArgs a{
+            s.refF.origin(), s.refF.step(), 0, s.refB.origin(), s.refB.step(), 0, s.res.as<int16_t>(), s.res.step(),
+            s.dst.origin(),  s.dst.step(),  0};
         (*f.simd)[e](f.rows, &a);
         a.pDst = other.origin();
         (*f.ref)[e](f.rows, &a);
@@ -230,15 +232,18 @@ TEST(MotionCompensation, ReadsExactlyItsAreas) {
           mct::PagedArea rb(f.w + (selB >> 1) * f.h, f.rows + (selB & 1), stepB, side);
           mct::PagedArea res(2 * f.w, f.rows, resStep, side);
           Area a(f.w, f.rows, f.w), b(f.w, f.rows, f.w);
-          MCBlockBidirArgs args{rf.origin(), stepF, 0, rb.origin(), stepB, 0,
-                                reinterpret_cast<const int16_t*>(res.origin()), resStep, a.origin(), a.step(), 0};
+          MCBlockBidirArgs args{
+              rf.origin(), stepF,    0, rb.origin(), stepB, 0, reinterpret_cast<const int16_t*>(res.origin()), resStep,
+              a.origin(),  a.step(), 0};
           (*f.simd)[e](f.rows, &args);
           args.pDst = b.origin();
           (*f.ref)[e](f.rows, &args);
           ASSERT_EQ(a.bytes(), b.bytes()) << f.name << " entry " << e;
           if (e < 8) {  // the one-reference routines of the same width and layout
             const OneRef& g = *std::find_if(std::begin(kOne), std::end(kOne), [&](const OneRef& o) {
-              return o.simd == (f.h == 2 ? &ownzoriMC16xNUV_8u_C1 : f.w == 16 ? &ownzoriMC16xN_8u_C1 : &ownzoriMC8xN_8u_C1);
+              return o.simd == (f.h == 2    ? &ownzoriMC16xNUV_8u_C1
+                                : f.w == 16 ? &ownzoriMC16xN_8u_C1
+                                            : &ownzoriMC8xN_8u_C1);
             });
             MCBlockArgs one{rf.origin(), stepF, args.pResidual, resStep, a.origin(), a.step(), 0, 0};
             (*g.simd)[e](f.rows, &one);
@@ -253,7 +258,8 @@ TEST(MotionCompensation, ReadsExactlyItsAreas) {
 TEST(MotionCompensation, SixteenWideIsTwoEightWide) {
   zt::reseed(14);
   const std::pair<OneFn, OneFn> one[] = {{zoriMC16x16_8u_C1, zoriMC8x16_8u_C1}, {zoriMC16x8_8u_C1, zoriMC8x8_8u_C1}};
-  const std::pair<TwoFn, TwoFn> two[] = {{zoriMC16x16B_8u_C1, zoriMC8x16B_8u_C1}, {zoriMC16x8B_8u_C1, zoriMC8x8B_8u_C1}};
+  const std::pair<TwoFn, TwoFn> two[] = {{zoriMC16x16B_8u_C1, zoriMC8x16B_8u_C1},
+                                         {zoriMC16x8B_8u_C1, zoriMC8x8B_8u_C1}};
   for (int i = 0; i < 2; ++i)
     for (int trial = 0; trial < 32; ++trial) {
       const int rows = i == 0 ? 16 : 8;
@@ -280,7 +286,8 @@ TEST(MotionCompensation, SixteenWideIsTwoEightWide) {
 TEST(MotionCompensation, InterleavedIsPlanarPerComponent) {
   zt::reseed(15);
   const std::pair<OneFn, OneFn> one[] = {{zoriMC16x8UV_8u_C1, zoriMC8x8_8u_C1}, {zoriMC16x4_8u_C1, zoriMC8x4_8u_C1}};
-  const std::pair<TwoFn, TwoFn> two[] = {{zoriMC16x8BUV_8u_C1, zoriMC8x8B_8u_C1}, {zoriMC16x4B_8u_C1, zoriMC8x4B_8u_C1}};
+  const std::pair<TwoFn, TwoFn> two[] = {{zoriMC16x8BUV_8u_C1, zoriMC8x8B_8u_C1},
+                                         {zoriMC16x4B_8u_C1, zoriMC8x4B_8u_C1}};
   for (int i = 0; i < 2; ++i)
     for (int trial = 0; trial < 32; ++trial) {
       const int rows = i == 0 ? 8 : 4;
@@ -297,7 +304,9 @@ TEST(MotionCompensation, InterleavedIsPlanarPerComponent) {
           std::vector<uint8_t> pf(9 * 9), pb(9 * 9), dst(8 * 8, 0);
           std::vector<int16_t> res(8 * 8);
           for (int y = 0; y <= rows; ++y)
-            for (int x = 0; x < 9; ++x) pf[size_t(9 * y + x)] = uint8_t(s.refF.at(y, 2 * x + c)), pb[size_t(9 * y + x)] = uint8_t(s.refB.at(y, 2 * x + c));
+            for (int x = 0; x < 9; ++x)
+              pf[size_t(9 * y + x)] = uint8_t(s.refF.at(y, 2 * x + c)),
+                                pb[size_t(9 * y + x)] = uint8_t(s.refB.at(y, 2 * x + c));
           for (int y = 0; y < rows; ++y)
             for (int x = 0; x < 8; ++x) res[size_t(8 * y + x)] = s.res.get16(y, 2 * x + c);
           if (twoRefs)

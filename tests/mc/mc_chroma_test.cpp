@@ -68,18 +68,30 @@ TEST(InterleavedChroma, HandWorkedValues) {
     int expected;  // byte 0
   };
   const Case cases[] = {
-      {false, 8, 0, 0, {10, 21, 0, 0}, {}, 0, 0, 16},  {false, 8, 0, 1, {10, 21, 0, 0}, {}, 0, 0, 15},
-      {false, 12, 0, 0, {1, 2, 3, 4}, {}, 0, 0, 3},    {false, 12, 0, 1, {1, 2, 3, 4}, {}, 0, 0, 2},
-      {false, 12, 0, 2, {1, 2, 3, 4}, {}, 0, 0, 2},    {false, 12, 0, 3, {1, 2, 3, 4}, {}, 0, 0, 2},
-      {false, 12, 0, -1, {1, 2, 3, 4}, {}, 0, 0, 2},   {false, 4, 0, 0, {10, 0, 13, 0}, {}, 0, 0, 12},
-      {false, 4, 0, 2, {10, 0, 13, 0}, {}, 0, 0, 12},  {false, 4, 0, 3, {10, 0, 13, 0}, {}, 0, 0, 11},
-      {false, 4, 0, -1, {10, 0, 13, 0}, {}, 0, 0, 11}, {false, 0, 0, 0, {200, 0, 0, 0}, {}, -300, 0, 0},
-      {false, 0, 0, 0, {200, 0, 0, 0}, {}, 32767, 0, 255}, {false, 0, 0, 0, {0, 0, 0, 0}, {}, -32768, 0, 0},
-      {true, 0, 0, 5, {10, 0, 0, 0}, {13, 0, 0, 0}, 0, 0, 12}, {true, 0, 0, 0, {10, 0, 0, 0}, {13, 0, 0, 0}, -3, 0, 9},
-      {true, 12, 4, 0, {1, 2, 3, 4}, {10, 0, 13, 0}, -3, 0, 5}, {true, 12, 4, 1, {1, 2, 3, 4}, {10, 0, 13, 0}, -3, 0, 4},
-      {true, 12, 4, 2, {1, 2, 3, 4}, {10, 0, 13, 0}, -3, 0, 4}, {true, 0x10C, 5, 2, {1, 2, 3, 4}, {10, 0, 13, 0}, -3, 0, 4},
-      {true, 0, 0, 0, {200, 0, 0, 0}, {200, 0, 0, 0}, -300, 0, 0}, {true, 0, 0, 0, {200, 0, 0, 0}, {200, 0, 0, 0}, 100, 0, 255},
-      {true, 0, 0, 0, {200, 0, 0, 0}, {200, 0, 0, 0}, 32767, 0, 255}, {true, 0, 0, 0, {200, 0, 0, 0}, {200, 0, 0, 0}, -32768, 0, 0},
+      {false, 8, 0, 0, {10, 21, 0, 0}, {}, 0, 0, 16},
+      {false, 8, 0, 1, {10, 21, 0, 0}, {}, 0, 0, 15},
+      {false, 12, 0, 0, {1, 2, 3, 4}, {}, 0, 0, 3},
+      {false, 12, 0, 1, {1, 2, 3, 4}, {}, 0, 0, 2},
+      {false, 12, 0, 2, {1, 2, 3, 4}, {}, 0, 0, 2},
+      {false, 12, 0, 3, {1, 2, 3, 4}, {}, 0, 0, 2},
+      {false, 12, 0, -1, {1, 2, 3, 4}, {}, 0, 0, 2},
+      {false, 4, 0, 0, {10, 0, 13, 0}, {}, 0, 0, 12},
+      {false, 4, 0, 2, {10, 0, 13, 0}, {}, 0, 0, 12},
+      {false, 4, 0, 3, {10, 0, 13, 0}, {}, 0, 0, 11},
+      {false, 4, 0, -1, {10, 0, 13, 0}, {}, 0, 0, 11},
+      {false, 0, 0, 0, {200, 0, 0, 0}, {}, -300, 0, 0},
+      {false, 0, 0, 0, {200, 0, 0, 0}, {}, 32767, 0, 255},
+      {false, 0, 0, 0, {0, 0, 0, 0}, {}, -32768, 0, 0},
+      {true, 0, 0, 5, {10, 0, 0, 0}, {13, 0, 0, 0}, 0, 0, 12},
+      {true, 0, 0, 0, {10, 0, 0, 0}, {13, 0, 0, 0}, -3, 0, 9},
+      {true, 12, 4, 0, {1, 2, 3, 4}, {10, 0, 13, 0}, -3, 0, 5},
+      {true, 12, 4, 1, {1, 2, 3, 4}, {10, 0, 13, 0}, -3, 0, 4},
+      {true, 12, 4, 2, {1, 2, 3, 4}, {10, 0, 13, 0}, -3, 0, 4},
+      {true, 0x10C, 5, 2, {1, 2, 3, 4}, {10, 0, 13, 0}, -3, 0, 4},
+      {true, 0, 0, 0, {200, 0, 0, 0}, {200, 0, 0, 0}, -300, 0, 0},
+      {true, 0, 0, 0, {200, 0, 0, 0}, {200, 0, 0, 0}, 100, 0, 255},
+      {true, 0, 0, 0, {200, 0, 0, 0}, {200, 0, 0, 0}, 32767, 0, 255},
+      {true, 0, 0, 0, {200, 0, 0, 0}, {200, 0, 0, 0}, -32768, 0, 0},
   };
   for (const Case& c : cases)
     for (int k = 0; k < 2; ++k) {
@@ -128,8 +140,8 @@ TEST(InterleavedChroma, ExportsMatchFormula) {
                 : kOne[k].first(s.refF.origin(), s.refF.step(), s.resU.as<int16_t>(), s.resV.as<int16_t>(), s.resStep,
                                 s.dst.origin(), s.dst.step(), mct::strayMcType(selF), word);
         ASSERT_EQ(st, StatusOk);
-        ASSERT_EQ(s.dst.bytes(), expected) << "rows " << rows << " two " << two << " sel " << selF << "," << selB
-                                           << " word " << word;
+        ASSERT_EQ(s.dst.bytes(), expected)
+            << "rows " << rows << " two " << two << " sel " << selF << "," << selB << " word " << word;
         ASSERT_TRUE(s.dst.guardsIntact());
       }
     }
@@ -144,15 +156,23 @@ TEST(InterleavedChroma, RoutinesMatchPlainForm) {
         const int32_t word = kWords[m % 9];
         Area other(16, rows, s.dst.step());
         other.setBytes(s.dst.bytes());
-        MCChromaBidirArgs b{s.refF.origin(), s.refF.step(), 0, s.refB.origin(), s.refB.step(), 0,
-                            s.resU.as<int16_t>(), s.resV.as<int16_t>(), s.resStep, s.dst.origin(), s.dst.step(), word};
+        MCChromaBidirArgs b{
+            s.refF.origin(),      s.refF.step(),        0,         s.refB.origin(), s.refB.step(), 0,
+            s.resU.as<int16_t>(), s.resV.as<int16_t>(), s.resStep, s.dst.origin(),  s.dst.step(),  word};
         ownzoriMC8xNB_16s8u_P2C2R[e](rows, &b);
         b.pDst = other.origin();
         ref::ownzoriMC8xNB_16s8u_P2C2R[e](rows, &b);
         ASSERT_EQ(s.dst.bytes(), other.bytes()) << "two refs entry " << e << " word " << word;
         if (e < 8) {
-          MCChromaArgs a{s.refF.origin(), s.refF.step(), s.resU.as<int16_t>(), s.resV.as<int16_t>(), s.resStep,
-                         s.dst.origin(), s.dst.step(), 0, word};
+          MCChromaArgs a{s.refF.origin(),
+                         s.refF.step(),
+                         s.resU.as<int16_t>(),
+                         s.resV.as<int16_t>(),
+                         s.resStep,
+                         s.dst.origin(),
+                         s.dst.step(),
+                         0,
+                         word};
           ownzoriMC8xN_16s8u_P2C2R[e](rows, &a);
           a.pDst = other.origin();
           ref::ownzoriMC8xN_16s8u_P2C2R[e](rows, &a);
@@ -174,8 +194,8 @@ TEST(InterleavedChroma, SameAsInterleavedResidualForms) {
       for (int y = 0; y < rows; ++y)
         for (int x = 0; x < 16; ++x) res[size_t(16 * y + x)] = int16_t(s.residual(y, x));
       std::vector<uint8_t> a(16 * size_t(rows)), b(16 * size_t(rows));
-      kOne[k].first(s.refF.origin(), s.refF.step(), s.resU.as<int16_t>(), s.resV.as<int16_t>(), s.resStep, a.data(),
-                    16, 4 * selF, r);
+      kOne[k].first(s.refF.origin(), s.refF.step(), s.resU.as<int16_t>(), s.resV.as<int16_t>(), s.resStep, a.data(), 16,
+                    4 * selF, r);
       (k == 0 ? zoriMC16x8UV_8u_C1 : zoriMC16x4_8u_C1)(s.refF.origin(), s.refF.step(), res.data(), 32, b.data(), 16,
                                                        4 * selF, r);
       EXPECT_EQ(a, b) << "one ref sel " << selF << " r " << r;
@@ -222,10 +242,10 @@ TEST(InterleavedChroma, NullPointers) {
   snap.add(dst.data(), dst.size());
   for (int k = 0; k < 2; ++k) {
     for (int n = 0; n < 4; ++n)
-      EXPECT_STATUS_NOTHING_WRITTEN(kOne[k].first(n == 0 ? nullptr : r1.data(), 32, n == 1 ? nullptr : u.data(),
-                                                  n == 2 ? nullptr : v.data(), 16, n == 3 ? nullptr : dst.data(), 16,
-                                                  12, 0),
-                                    StatusNullPointer, snap);
+      EXPECT_STATUS_NOTHING_WRITTEN(
+          kOne[k].first(n == 0 ? nullptr : r1.data(), 32, n == 1 ? nullptr : u.data(), n == 2 ? nullptr : v.data(), 16,
+                        n == 3 ? nullptr : dst.data(), 16, 12, 0),
+          StatusNullPointer, snap);
     for (int n = 0; n < 5; ++n)
       EXPECT_STATUS_NOTHING_WRITTEN(kTwo[k].first(n == 0 ? nullptr : r1.data(), 32, 12, n == 1 ? nullptr : r2.data(),
                                                   32, 8, n == 2 ? nullptr : u.data(), n == 3 ? nullptr : v.data(), 16,

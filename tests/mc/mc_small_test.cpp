@@ -8,8 +8,8 @@ namespace {
 using mct::Area;
 
 using OneFn = ZorStatus (*)(const uint8_t*, int32_t, const int16_t*, int32_t, uint8_t*, int32_t, int32_t, int32_t);
-using TwoFn = ZorStatus (*)(const uint8_t*, int32_t, int32_t, const uint8_t*, int32_t, int32_t, const int16_t*,
-                            int32_t, uint8_t*, int32_t, int32_t);
+using TwoFn = ZorStatus (*)(const uint8_t*, int32_t, int32_t, const uint8_t*, int32_t, int32_t, const int16_t*, int32_t,
+                            uint8_t*, int32_t, int32_t);
 
 struct Small {
   int w, h;
@@ -46,18 +46,30 @@ TEST(SmallBlocks, HandWorkedValues) {
     int expected;
   };
   const Case cases[] = {
-      {false, 4, 0, 0, {10, 0, 13, 0}, {}, 0, 12},      {false, 4, 0, 1, {10, 0, 13, 0}, {}, 0, 11},
-      {false, 4, 0, 2, {10, 0, 13, 0}, {}, 0, 11},      {false, 4, 0, 3, {10, 0, 13, 0}, {}, 0, 10},
-      {false, 4, 0, -1, {10, 0, 13, 0}, {}, 0, 12},     {false, 4, 0, 0, {255, 0, 255, 0}, {}, -1, 254},
-      {false, 4, 0, -1, {255, 0, 255, 0}, {}, -1, 255}, {false, 4, 0, 4, {0, 0, 0, 0}, {}, 5, 4},
-      {false, 12, 0, 0, {1, 2, 3, 4}, {}, 0, 3},        {false, 12, 0, 1, {1, 2, 3, 4}, {}, 0, 2},
-      {false, 12, 0, 5, {1, 2, 3, 4}, {}, 0, 1},        {false, 12, 0, 20, {1, 2, 3, 4}, {}, 3, 1},
-      {false, 12, 0, 0, {1, 2, 3, 5}, {}, 0, 3},        {false, 12, 0, 1, {1, 2, 3, 5}, {}, 0, 3},
-      {false, 5, 0, 1, {10, 0, 13, 0}, {}, 0, 11},      {false, 0x10C, 0, 1, {1, 2, 3, 4}, {}, 0, 2},
-      {false, 3, 0, 7, {77, 1, 2, 3}, {}, 0, 77},       {false, 8, 0, 0, {10, 13, 0, 0}, {}, 0, 12},
-      {false, 0, 0, 0, {200, 0, 0, 0}, {}, -300, 0},    {false, 0, 0, 0, {200, 0, 0, 0}, {}, 32767, 255},
-      {true, 0, 0, 0, {10, 0, 0, 0}, {13, 0, 0, 0}, 0, 12}, {true, 0, 0, 9, {10, 0, 0, 0}, {13, 0, 0, 0}, -3, 9},
-      {true, 4, 8, 1, {10, 0, 13, 0}, {20, 23, 0, 0}, 0, 16}, {true, 12, 4, 1, {1, 2, 3, 4}, {10, 0, 13, 0}, -3, 4},
+      {false, 4, 0, 0, {10, 0, 13, 0}, {}, 0, 12},
+      {false, 4, 0, 1, {10, 0, 13, 0}, {}, 0, 11},
+      {false, 4, 0, 2, {10, 0, 13, 0}, {}, 0, 11},
+      {false, 4, 0, 3, {10, 0, 13, 0}, {}, 0, 10},
+      {false, 4, 0, -1, {10, 0, 13, 0}, {}, 0, 12},
+      {false, 4, 0, 0, {255, 0, 255, 0}, {}, -1, 254},
+      {false, 4, 0, -1, {255, 0, 255, 0}, {}, -1, 255},
+      {false, 4, 0, 4, {0, 0, 0, 0}, {}, 5, 4},
+      {false, 12, 0, 0, {1, 2, 3, 4}, {}, 0, 3},
+      {false, 12, 0, 1, {1, 2, 3, 4}, {}, 0, 2},
+      {false, 12, 0, 5, {1, 2, 3, 4}, {}, 0, 1},
+      {false, 12, 0, 20, {1, 2, 3, 4}, {}, 3, 1},
+      {false, 12, 0, 0, {1, 2, 3, 5}, {}, 0, 3},
+      {false, 12, 0, 1, {1, 2, 3, 5}, {}, 0, 3},
+      {false, 5, 0, 1, {10, 0, 13, 0}, {}, 0, 11},
+      {false, 0x10C, 0, 1, {1, 2, 3, 4}, {}, 0, 2},
+      {false, 3, 0, 7, {77, 1, 2, 3}, {}, 0, 77},
+      {false, 8, 0, 0, {10, 13, 0, 0}, {}, 0, 12},
+      {false, 0, 0, 0, {200, 0, 0, 0}, {}, -300, 0},
+      {false, 0, 0, 0, {200, 0, 0, 0}, {}, 32767, 255},
+      {true, 0, 0, 0, {10, 0, 0, 0}, {13, 0, 0, 0}, 0, 12},
+      {true, 0, 0, 9, {10, 0, 0, 0}, {13, 0, 0, 0}, -3, 9},
+      {true, 4, 8, 1, {10, 0, 13, 0}, {20, 23, 0, 0}, 0, 16},
+      {true, 12, 4, 1, {1, 2, 3, 4}, {10, 0, 13, 0}, -3, 4},
       {true, 0, 0, 0, {0, 0, 0, 0}, {1, 0, 0, 0}, -1, 0},
   };
   for (const Small& s : kSmall)
@@ -104,8 +116,8 @@ TEST(SmallBlocks, ExportsMatchFormula) {
                 : s.one(rf.origin(), rf.step(), res.as<int16_t>(), res.step(), dst.origin(), dst.step(),
                         mct::strayMcType(selF), R);
         ASSERT_EQ(st, StatusOk);
-        ASSERT_EQ(dst.bytes(), e.bytes()) << s.w << "x" << s.h << " two " << two << " sel " << selF << "," << selB
-                                          << " R " << R;
+        ASSERT_EQ(dst.bytes(), e.bytes())
+            << s.w << "x" << s.h << " two " << two << " sel " << selF << "," << selB << " R " << R;
         ASSERT_TRUE(dst.guardsIntact());
       }
     }

@@ -17,9 +17,7 @@ namespace mct {
 class Area {
  public:
   Area(int rowBytes, int rows, int32_t step, size_t misalign = 0)
-      : step_(step),
-        span_(size_t(std::abs(step)) * size_t(rows - 1) + size_t(rowBytes)),
-        buf_(span_, misalign) {
+      : step_(step), span_(size_t(std::abs(step)) * size_t(rows - 1) + size_t(rowBytes)), buf_(span_, misalign) {
     zt::fillRandom(buf_.data(), span_, 0, 255);
     origin_ = buf_.data() + (step < 0 ? size_t(-step) * size_t(rows - 1) : 0);
   }
@@ -102,9 +100,7 @@ inline int mcY(int32_t t) { return (t >> 2) & 1; }
 
 // Position and rounding words with stray bits, as callers may pass them.
 inline int32_t strayAcc(int acc) { return acc + 4 * int32_t(zt::randInt(-3, 3)); }
-inline int32_t strayMcType(int sel) {
-  return 4 * sel + int32_t(zt::randInt(0, 3)) + 16 * int32_t(zt::randInt(-2, 2));
-}
+inline int32_t strayMcType(int sel) { return 4 * sel + int32_t(zt::randInt(0, 3)) + 16 * int32_t(zt::randInt(-2, 2)); }
 inline int32_t strayRounding(int r) { return r + 2 * int32_t(zt::randInt(-2, 2)); }
 
 }  // namespace mct
