@@ -5,8 +5,9 @@
    functions take `mcType` (4 vertical, 8 horizontal, 12 both; only bits 2-3
    count). `rounding` 0 rounds averages half up, 1 rounds them down (see each
    family for the bits it reads). Steps count bytes, the residual's too, and
-   may be negative. A half-sample position reads one more column and/or row of
-   the reference than the block holds. */
+   may be negative. A horizontal half-sample position reads one more column of
+   the reference (one more pair in interleaved rows), a vertical one one more
+   row, four-point both. */
 #ifndef ZORVC_MC_H
 #define ZORVC_MC_H
 #include "zorvc/types.h"
