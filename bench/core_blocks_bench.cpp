@@ -151,8 +151,8 @@ const int registered = [] {
   });
   for (int k : {2, 7})
     pair("ownzoriAddHalfSample8x8_16s8u_C1RS/" + std::to_string(k), [k](auto w, int i) {
-      (decltype(w)::value ? ref::ownzoriAddHalfSample8x8_16s8u_C1RS : ownzoriAddHalfSample8x8_16s8u_C1RS)[k](Res(i), kStep, A(i),
-                                                                                            kStep, O8(i), kStep);
+      (decltype(w)::value ? ref::ownzoriAddHalfSample8x8_16s8u_C1RS : ownzoriAddHalfSample8x8_16s8u_C1RS)[k](
+          Res(i), kStep, A(i), kStep, O8(i), kStep);
     });
   pair("ownzoriAddC8x8_16s8u_C1IR", [](auto w, int i) {
     pick(w, ownzoriAddC8x8_16s8u_C1IR, ref::ownzoriAddC8x8_16s8u_C1IR)(int16_t(i - 8), O8(i), kStep);
@@ -194,12 +194,16 @@ const int registered = [] {
           (*c.table)[12 + withPred](B(i), kStep, A(i), kStep, O16(i), kStep, O16b(i), kStep, 0);
       });
   pair("ownzoriGetDiff8_8u16s_C2P2/8x8", [](auto w, int i) {
-    if constexpr (decltype(w)::value) ref::getDiffC2P2(8, {true, true}, A(i), kStep, B(i), kStep, O16(i), kStep, O16b(i), kStep, 0);
-    else GetDiff8x8C2KernelTable[3](B(i), kStep, A(i), kStep, O16(i), kStep, O16b(i), kStep, 0);
+    if constexpr (decltype(w)::value)
+      ref::getDiffC2P2(8, {true, true}, A(i), kStep, B(i), kStep, O16(i), kStep, O16b(i), kStep, 0);
+    else
+      GetDiff8x8C2KernelTable[3](B(i), kStep, A(i), kStep, O16(i), kStep, O16b(i), kStep, 0);
   });
   pair("ownzoriGetDiff4x4_8u16s_C1", [](auto w, int i) {
-    if constexpr (decltype(w)::value) ref::getDiffC1(4, 4, {false, false}, A(i), kStep, B(i), kStep, O16(i), kStep, nullptr, 0, 0);
-    else ownzoriGetDiff4x4_8u16s_C1(A(i), kStep, B(i), kStep, O16(i), kStep);
+    if constexpr (decltype(w)::value)
+      ref::getDiffC1(4, 4, {false, false}, A(i), kStep, B(i), kStep, O16(i), kStep, nullptr, 0, 0);
+    else
+      ownzoriGetDiff4x4_8u16s_C1(A(i), kStep, B(i), kStep, O16(i), kStep);
   });
   pair("ownzoriGetDiffBidir16_8u16s_C1/16x16", [](auto w, int i) {
     if constexpr (decltype(w)::value)

@@ -24,15 +24,14 @@ void addHalfSample(const int16_t* pSrc, int32_t srcStep, const uint8_t* pRef, in
                    int32_t dstStep) {
   blk::HalfPelRows<8, 1, P> pred(pRef, refStep, Rc);
 #pragma GCC unroll 8
-  for (int y = 0; y < 8; ++y) blk::store8(rowAt(pDst, dstStep, y), addResidual8(pred.row(y), rowAt(pSrc, srcStep, y)));
+  for (int y = 0; y < 8; ++y)
+    blk::store8(rowAt(pDst, dstStep, y), addResidual8(pred.row(y), rowAt(pSrc, srcStep, y)));
 }
 
 template <HalfPel P, int Rc>
 void addHalfSampleRef(const int16_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep, uint8_t* pDst,
                       int32_t dstStep) {
-#pragma GCC unroll 8
   for (int y = 0; y < 8; ++y)
-#pragma GCC unroll 8
     for (int x = 0; x < 8; ++x) {
       const int p = blk::predictSample(P, pRef, refStep, x, y, 1, Rc);
       rowAt(pDst, dstStep, y)[x] = clipU8(wrap16(p + getAt(rowAt(pSrc, srcStep, y), x)));

@@ -41,9 +41,7 @@ constexpr PairConsts makePairs(int g) {
       {c[C4], c[C6], n(c[C4]), n(c[C2]), n(c[C4]), c[C2], c[C4], n(c[C6])},  // inv even, (x4, x6)
       {},
       {}};
-#pragma GCC unroll 8
   for (int i = 0; i < 8; ++i)
-#pragma GCC unroll 8
     for (int j = 0; j < 8; ++j) p.v[i][j] = rows[i][j];
   return p;
 }

@@ -91,8 +91,8 @@ void getDiffC2Rows(const uint8_t* ref, int32_t refStep, const uint8_t* cur, int3
 }
 template <int H>
 constexpr std::array<GetDiffC2Kernel, 4> makeC2Table() {
-  return {getDiffC2Rows<H, blk::typePositionAt(0)>, getDiffC2Rows<H, blk::typePositionAt(1)>, getDiffC2Rows<H, blk::typePositionAt(2)>,
-          getDiffC2Rows<H, blk::typePositionAt(3)>};
+  return {getDiffC2Rows<H, blk::typePositionAt(0)>, getDiffC2Rows<H, blk::typePositionAt(1)>,
+          getDiffC2Rows<H, blk::typePositionAt(2)>, getDiffC2Rows<H, blk::typePositionAt(3)>};
 }
 
 void getDiff4x4(const uint8_t* cur, int32_t curStep, const uint8_t* ref, int32_t refStep, int16_t* diff,

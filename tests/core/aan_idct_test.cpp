@@ -247,7 +247,8 @@ TEST(AanIdct, StepsBelowTheRowWidth) {
       Out o(f, step);
       ASSERT_EQ(callExport(f, u.c, v.c, o, 64, 64), StatusOk);
       std::vector<uint8_t> expect(o.buf.size(), 0x5A);
-      for (int y = 0; y < 8; ++y) std::memcpy(expect.data() + size_t(step) * y, wide.buf.data() + size_t(wide.step) * y, rowBytes(f));
+      for (int y = 0; y < 8; ++y)
+        std::memcpy(expect.data() + size_t(step) * y, wide.buf.data() + size_t(wide.step) * y, rowBytes(f));
       EXPECT_EQ(o.bytes(), expect) << "form " << f << " step " << step;
       EXPECT_TRUE(o.buf.guardsIntact());
     }
@@ -270,7 +271,8 @@ TEST(AanIdct, ChecksInOrderAndNothingWritten) {
     switch (f) {
       case C1_8u:
         EXPECT_EQ(zoriDCT8x8Inv_AANTransposed_16s8u_C1R(src, nullptr, 0, 64), StatusNullPointer);
-        EXPECT_STATUS_NOTHING_WRITTEN(zoriDCT8x8Inv_AANTransposed_16s8u_C1R(src, o.buf.data(), 0, 64), StatusBadStep, snap);
+        EXPECT_STATUS_NOTHING_WRITTEN(zoriDCT8x8Inv_AANTransposed_16s8u_C1R(src, o.buf.data(), 0, 64), StatusBadStep,
+                                      snap);
         break;
       case C1_16s:
         EXPECT_EQ(zoriDCT8x8Inv_AANTransposed_16s_C1R(src, nullptr, 0, 64), StatusNullPointer);
