@@ -167,12 +167,13 @@ TEST(Dct8x8, KernelsMatchReference) {
     const int m = rep % 16, step = pickStep(8);
     Block<uint8_t> src(8, 8, step, m);
     src.randomize(rep % 4 == 0 ? 250 : 0, rep % 4 == 1 ? 5 : 255);
-    int16_t c[64], cRef[64];
-    zorvc::ownzoriDCT8x8FwdCore_8u16s(src.data(), step, c);
-    zorvc::ref::ownzoriDCT8x8FwdCore_8u16s(src.data(), step, cRef);
-    ASSERT_TRUE(std::equal(c, c + 64, cRef)) << rep;
+    zt::Guarded<int16_t> c(64, size_t(2 * (rep % 8))), cRef(64);
+    zorvc::ownzoriDCT8x8FwdCore_8u16s(src.data(), step, c.data());
+    zorvc::ref::ownzoriDCT8x8FwdCore_8u16s(src.data(), step, cRef.data());
+    ASSERT_TRUE(std::equal(c.data(), c.data() + 64, cRef.data())) << rep;
+    ASSERT_TRUE(c.guardsIntact());
 
-    int16_t coef[64];
+    zt::Guarded<int16_t> coef(64, size_t(2 * ((rep / 8) % 8)));
     const int kind = rep % 4;  // full range, sparse, extremes, one saturated row
     for (int i = 0; i < 64; ++i) {
       if (kind == 0) coef[i] = int16_t(zt::randInt(-32768, 32767));
@@ -181,8 +182,8 @@ TEST(Dct8x8, KernelsMatchReference) {
       else coef[i] = (i / 8 == rep % 8) ? 32767 : int16_t(zt::randInt(-300, 300));
     }
     Block<uint8_t> d(8, 8, step, m), dRef(8, 8, step, m);
-    zorvc::ownzoriDCT8x8InvCore_16s8u(coef, d.data(), step);
-    zorvc::ref::ownzoriDCT8x8InvCore_16s8u(coef, dRef.data(), step);
+    zorvc::ownzoriDCT8x8InvCore_16s8u(coef.data(), d.data(), step);
+    zorvc::ref::ownzoriDCT8x8InvCore_16s8u(coef.data(), dRef.data(), step);
     ASSERT_EQ(d.bytes(), dRef.bytes()) << rep;
     ASSERT_TRUE(d.guardsIntact());
   }
