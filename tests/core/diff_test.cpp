@@ -239,6 +239,38 @@ TEST(GetDiff, BidirectionalMatchesReference) {
   }
 }
 
+// The current block is read over exactly its own area too.
+TEST(GetDiff, CurrentBlockReadsOnlyItsArea) {
+  Block<uint8_t> src(18, 17, 18);
+  src.fill(77);
+  int16_t d1[256], d2[256];
+  for (const FwdC1Case& f : kFwdC1) {
+    PageEndBlock<uint8_t> cur(f.w, f.h, f.w + 3);
+    cur.copyFrom(src, f.w, f.h);
+    RefArea ref(src, f.w, f.h, {true, true}, 1, f.w + 1);
+    ASSERT_EQ(f.fn(cur.data(), f.w + 3, ref.page.data(), f.w + 1, d1, 32, d2, 32, 12, 0), StatusOk);
+    EXPECT_EQ(d1[0], 0);
+  }
+  for (const BidirC1Case& f : kBidirC1) {
+    PageEndBlock<uint8_t> cur(f.w, f.h, f.w);
+    cur.copyFrom(src, f.w, f.h);
+    RefArea ref(src, f.w, f.h, {true, true}, 1, f.w + 1);
+    ASSERT_EQ(f.fn(cur.data(), f.w, ref.page.data(), f.w + 1, 12, ref.page.data(), f.w + 1, 12, d1, 32, 1),
+              StatusOk);
+    EXPECT_EQ(d1[0], 0);
+  }
+  for (int two = 0; two < 2; ++two) {
+    const int h = two ? 4 : 8;
+    PageEndBlock<uint8_t> cur(16, h, 17);
+    cur.copyFrom(src, 16, h);
+    RefArea ref(src, 16, h, {true, true}, 2, 18);
+    ASSERT_EQ(kFwdC2[two].fn(cur.data(), 17, ref.page.data(), 18, d1, 16, d2, 16, 12, 0), StatusOk);
+    ASSERT_EQ(kBidirC2[two].fn(cur.data(), 17, ref.page.data(), 18, 12, ref.page.data(), 18, 0, d1, 16, d2, 16, 0),
+              StatusOk);
+    EXPECT_EQ(d2[0], 0);
+  }
+}
+
 // ---- argument checks ----------------------------------------------------------------
 
 TEST(GetDiff, ChecksInOrderAndNothingWritten) {
