@@ -1,6 +1,8 @@
 // 8-bit luma inter macroblocks: the residual of the coded blocks is added in
 // place to the caller's prediction.
 #include "h264/reconstruct/recon_kernels.h"
+#include "h264/reconstruct/recon_simd.h"
+#include "h264/residual/h264_tables.h"
 #include "h264/reconstruct/recon_walkers.h"
 #include "zorvc/h264_reconstruct.h"
 
@@ -11,16 +13,17 @@ ZORVC_API ZorStatus zoriReconstructLumaInterMB_H264_16s8u_C1R(int16_t** ppCoeff,
   ZORVC_TRY(checkCursorAndPointers(ppCoeff, pSrcDst));
   ZORVC_TRY(checkQp(qp, 51));
   if (!(cbp & kCbpLuma4x4)) return StatusOk;
-  const uint32_t q = uint32_t(qp);
+  // The flat pair kernels inline here, the factor rows loaded once.
+  const int16_t* f = FlatDequant4x4Table[uint32_t(qp)].data();
+  const __m128i f01 = recon_simd::load128(f), f23 = recon_simd::load128(f + 8);
   int16_t* c = *ppCoeff;
   walkPairs4x4(c, pSrcDst, step, cbp, [&](uint8_t* p, int, bool left, bool right, const int16_t* k) {
     if (left && right) {
-      ownzoriDequantTransformAddLuma8x4_H264_16s8u(p, step, p, step, k, q);
+      recon_simd::flatPairInPlace(p, step, k, f01, f23);
       return 32;
     }
     if (left || right) {
-      uint8_t* b = right ? p + 4 : p;
-      ownzoriDequantTransformAddLuma4x4_H264_16s8u(b, step, b, step, k, q);
+      recon_simd::flatSingleInPlace(right ? p + 4 : p, step, k, f01, f23);
       return 16;
     }
     return 0;
