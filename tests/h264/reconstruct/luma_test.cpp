@@ -268,6 +268,7 @@ struct Args {
   int32_t step = 32, qp = 10;
   const int32_t* modes;
   const int16_t* ls;
+  uint32_t cbp = ~0u;
 };
 
 // Each failing argument set returns its status with nothing written.
@@ -288,6 +289,7 @@ TEST(LumaReconstruct, ChecksInOrderAndWritesNothing) {
     rows.push_back({"ppCoeff", f, [](Args& a) { a.pp = nullptr; }, StatusNullPointer});
     rows.push_back({"pSrcDst", f, [](Args& a) { a.plane = nullptr; }, StatusNullPointer});
     rows.push_back({"*ppCoeff", f, [](Args& a) { a.coeff = nullptr; }, StatusNullPointer});
+    rows.push_back({"*ppCoeff with cbp 0", f, [](Args& a) { a.coeff = nullptr, a.cbp = 0; }, StatusNullPointer});
     rows.push_back({"qp 52", f, [](Args& a) { a.qp = 52; }, StatusOutOfRange});
     rows.push_back({"qp -1", f, [](Args& a) { a.qp = -1; }, StatusOutOfRange});
     rows.push_back({"null beats qp", f, [](Args& a) { a.qp = 99, a.coeff = nullptr; }, StatusNullPointer});
@@ -310,7 +312,7 @@ TEST(LumaReconstruct, ChecksInOrderAndWritesNothing) {
     r.change(a);
     Case c;
     c.form = Form(r.form);
-    c.cbp = ~0u;
+    c.cbp = a.cbp;
     c.qp = a.qp;
     c.mode16 = std::string(r.what).find("mode") != std::string::npos ? 4 : 0;
     int16_t* entry = a.coeff;
