@@ -7,12 +7,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "h264/reconstruct/recon_arith.h"
 #include "h264/reconstruct/recon_layout.h"
 #include "h264/residual/dequant_simd.h"
 
 namespace zorvc::recon_simd {
+
+// f(0) .. f(N - 1) written out, so that small row loops stay in registers.
+template <int N, class F>
+inline void unroll(F f) {
+  [&]<int... I>(std::integer_sequence<int, I...>) { (f(I), ...); }(std::make_integer_sequence<int, N>{});
+}
 
 struct Pair {
   __m128i r[4];  // rows 0..3: [left block row | right block row]
@@ -74,7 +81,7 @@ inline Pair idctPair(__m128i l01, __m128i l23, __m128i r01, __m128i r23) {
   Pair p;
   columnsToRows(c, p.r);
   pass4(p.r[0], p.r[1], p.r[2], p.r[3], true);
-  for (auto& x : p.r) x = _mm_srai_epi16(x, 6);
+  unroll<4>([&](int i) { p.r[i] = _mm_srai_epi16(p.r[i], 6); });
   return p;
 }
 
@@ -89,42 +96,42 @@ inline void dequantFlat(const int16_t* c, const int16_t* f, __m128i& h01, __m128
 template <int W>
 inline void addRows(const uint8_t* pred, int32_t predStep, uint8_t* dst, int32_t dstStep, const Pair& res) {
   __m128i s[4];
-  for (int y = 0; y < 4; ++y) {
+  unroll<4>([&](int y) {
     const uint8_t* p = pred + ptrdiff_t(y) * predStep;
     s[y] = _mm_cvtepu8_epi16(W == 4 ? load32(p) : load64(p));
-  }
-  for (int y = 0; y < 4; ++y) {
+  });
+  unroll<4>([&](int y) {
     const __m128i v = _mm_packus_epi16(_mm_adds_epi16(s[y], res.r[y]), _mm_setzero_si128());
     uint8_t* d = dst + ptrdiff_t(y) * dstStep;
     if (W == 4)
       store32(d, v);
     else
       store64(d, v);
-  }
+  });
 }
 
 // Interleaved chroma: lanes [U row | V row] become U0 V0 U1 V1 ... and are
 // added to the 8 bytes of the row.
 inline void addRowsUV(uint8_t* dst, int32_t dstStep, const Pair& res) {
   __m128i s[4];
-  for (int y = 0; y < 4; ++y) s[y] = _mm_cvtepu8_epi16(load64(dst + ptrdiff_t(y) * dstStep));
-  for (int y = 0; y < 4; ++y) {
+  unroll<4>([&](int y) { s[y] = _mm_cvtepu8_epi16(load64(dst + ptrdiff_t(y) * dstStep)); });
+  unroll<4>([&](int y) {
     const __m128i r = _mm_unpacklo_epi16(res.r[y], _mm_unpackhi_epi64(res.r[y], res.r[y]));
     store64(dst + ptrdiff_t(y) * dstStep, _mm_packus_epi16(_mm_adds_epi16(s[y], r), _mm_setzero_si128()));
-  }
+  });
 }
 
 inline Pair constantPair(int16_t left, int16_t right) {
   Pair p;
   const __m128i v = _mm_set_epi16(right, right, right, right, left, left, left, left);
-  for (auto& x : p.r) x = v;
+  unroll<4>([&](int i) { p.r[i] = v; });
   return p;
 }
 
 // Replaces lanes 0-3 (plane 0) or 4-7 (plane 1) of every row by v.
 inline void setHalf(Pair& p, int plane, int16_t v) {
   const __m128i k = _mm_set1_epi16(v);
-  for (auto& x : p.r) x = plane == 0 ? _mm_blend_epi16(x, k, 0x0F) : _mm_blend_epi16(x, k, 0xF0);
+  unroll<4>([&](int i) { p.r[i] = plane == 0 ? _mm_blend_epi16(p.r[i], k, 0x0F) : _mm_blend_epi16(p.r[i], k, 0xF0); });
 }
 
 // Scaling-matrix dequantisation of 8 levels: 32-bit product plus bias,
@@ -145,10 +152,10 @@ inline void dequantScale(const int16_t* c, const int16_t* ls, uint32_t qp, __m12
 }
 
 inline void storeResidual(int16_t* c, const Pair& p, int half) {
-  for (int y = 0; y < 4; ++y) {
+  unroll<4>([&](int y) {
     const __m128i v = half == 0 ? p.r[y] : _mm_unpackhi_epi64(p.r[y], p.r[y]);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(c + 4 * y), v);
-  }
+  });
 }
 
 // Per-plane choice of the interleaved kernels: AC-coded planes are
