@@ -1,6 +1,7 @@
 // 8-bit luma intra 4x4 and 16x16 macroblocks: prediction written in place,
 // then the residual added (block by block for Intra4x4).
 #include "h264/reconstruct/recon_kernels.h"
+#include "h264/reconstruct/recon_simd.h"
 #include "h264/reconstruct/recon_walkers.h"
 #include "h264/residual/h264_tables.h"
 #include "h264/residual/intra_kernels.h"
@@ -123,10 +124,12 @@ ZORVC_API ZorStatus zoriReconstructLumaIntra16x16MB_H264_16s8u_C1R(int16_t** ppC
     dc = c;
     c += 16;
   }
+  const int16_t* f = FlatDequant4x4Table[q].data();
+  const __m128i f01 = recon_simd::load128(f), f23 = recon_simd::load128(f + 8);
   walkPairs4x4(c, pSrcDst, step, cbp, [&](uint8_t* p, int k, bool left, bool right, const int16_t* co) {
     const int16_t* d = dc + Block4x4LayoutTable[k].raster;  // the pair's two DCs
     if (left && right) {
-      ownzoriDequantTransformAddAC8x4_H264_16s8u(p, step, p, step, d, co, q);
+      recon_simd::flatAcPairInPlace(p, step, co, d, f01, f23);
       return 32;
     }
     if (!left && !right) {

@@ -84,6 +84,34 @@ void ownzoriScaleTransformAdd4x4_H264_16s8u(const uint8_t* pPred, int16_t* pCoef
   addRows<4>(pPred, predStep, pDst, dstStep, res);
 }
 
+void ownzoriInvHadamardDequantLumaDC4x4_H264_16s(int16_t* pDC, int32_t scale, int32_t shift) {
+  __m128i r[2];
+  hadamard4x4(pDC, r[0], r[1]);
+  const __m128i k = _mm_set1_epi16(int16_t(scale)), round = _mm_set1_epi32(shift), sh = _mm_cvtsi32_si128(shift);
+  unroll<2>([&](int i) {
+    __m128i p0, p1;
+    widenMul(r[i], k, p0, p1);
+    p0 = _mm_sra_epi32(_mm_add_epi32(p0, round), sh);
+    p1 = _mm_sra_epi32(_mm_add_epi32(p1, round), sh);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pDC + 8 * i), _mm_packs_epi32(p0, p1));
+  });
+}
+
+void ownzoriInvHadamardScaleLumaDC4x4_H264_16s(int16_t* pDC, int32_t scale, int32_t bias, int32_t rightShift,
+                                               int32_t leftShift) {
+  __m128i r[2];
+  hadamard4x4(pDC, r[0], r[1]);
+  const __m128i k = _mm_set1_epi16(int16_t(scale)), b = _mm_set1_epi32(bias), rs = _mm_cvtsi32_si128(rightShift),
+                ls = _mm_cvtsi32_si128(leftShift);
+  unroll<2>([&](int i) {
+    __m128i p0, p1;
+    widenMul(r[i], k, p0, p1);
+    p0 = _mm_sll_epi32(_mm_sra_epi32(_mm_add_epi32(p0, b), rs), ls);
+    p1 = _mm_sll_epi32(_mm_sra_epi32(_mm_add_epi32(p1, b), rs), ls);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pDC + 8 * i), _mm_packs_epi32(p0, p1));
+  });
+}
+
 void ownzoriAddDCUV4x4_H264_16s8u_C2R(uint8_t* pDst, int32_t dstStep, int16_t dcU, int16_t dcV) {
   addRowsUV(pDst, dstStep, constantPair(dcOnlyResidual(dcU), dcOnlyResidual(dcV)));
 }

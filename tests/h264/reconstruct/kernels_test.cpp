@@ -7,6 +7,8 @@
 
 #include "h264/reconstruct/recon_kernels.h"
 #include "h264/reconstruct/recon_layout.h"
+#include "h264/reconstruct/recon_simd.h"
+#include "h264/residual/h264_tables.h"
 #include "support/test_support.h"
 
 namespace {
@@ -98,6 +100,52 @@ TEST(ReconKernels, VectorFormsEqualPlainForms) {
     const ScaleShifts sh = scaleShifts8x8(qpOf());
     (v ? ownzoriScaleTransformAdd8x8_H264_16s8u : ref::ownzoriScaleTransformAdd8x8_H264_16s8u)(
         p, c, c + 64, s, sh.bias, sh.rightShift, sh.leftShift);
+  });
+  compare("LumaDcFlat", 1, 1, 16, [&](uint8_t*, int32_t, int16_t* c, bool v) {
+    const uint32_t q = qpOf();
+    (v ? ownzoriInvHadamardDequantLumaDC4x4_H264_16s : ref::ownzoriInvHadamardDequantLumaDC4x4_H264_16s)(
+        c, LumaDCScaleTable[q], lumaDcFlatShift(q));
+  });
+  compare("LumaDcScaled", 1, 1, 17, [&](uint8_t*, int32_t, int16_t* c, bool v) {
+    const ScaleShifts sh = scaleShifts8x8(qpOf());
+    (v ? ownzoriInvHadamardScaleLumaDC4x4_H264_16s : ref::ownzoriInvHadamardScaleLumaDC4x4_H264_16s)(
+        c, c[16], sh.bias, sh.rightShift, sh.leftShift);
+  });
+  // The inline pair forms of the macroblock walks.
+  compare("flatPairInPlace", 8, 4, 32, [&](uint8_t* p, int32_t s, int16_t* c, bool v) {
+    const uint32_t q = qpOf();
+    const int16_t* f = FlatDequant4x4Table[q].data();
+    if (v)
+      recon_simd::flatPairInPlace(p, s, c, recon_simd::load128(f), recon_simd::load128(f + 8));
+    else
+      ref::ownzoriDequantTransformAddLuma8x4_H264_16s8u(p, s, p, s, c, q);
+  });
+  compare("flatSingleInPlace", 4, 4, 16, [&](uint8_t* p, int32_t s, int16_t* c, bool v) {
+    const uint32_t q = qpOf();
+    const int16_t* f = FlatDequant4x4Table[q].data();
+    if (v)
+      recon_simd::flatSingleInPlace(p, s, c, recon_simd::load128(f), recon_simd::load128(f + 8));
+    else
+      ref::ownzoriDequantTransformAddLuma4x4_H264_16s8u(p, s, p, s, c, q);
+  });
+  compare("flatAcPairInPlace", 8, 4, 34, [&](uint8_t* p, int32_t s, int16_t* c, bool v) {
+    const uint32_t q = qpOf();
+    const int16_t* f = FlatDequant4x4Table[q].data();
+    if (v)
+      recon_simd::flatAcPairInPlace(p, s, c, c + 32, recon_simd::load128(f), recon_simd::load128(f + 8));
+    else
+      ref::ownzoriDequantTransformAddAC8x4_H264_16s8u(p, s, p, s, c + 32, c, q);
+  });
+  compare("scalePairInPlace", 8, 4, 48, [&](uint8_t* p, int32_t s, int16_t* c, bool v) {
+    const ScaleShifts sh = scaleShifts4x4(qpOf());
+    if (v) {
+      recon_simd::scalePairInPlace(p, s, c, c + 32, sh);
+    } else {
+      ref::ownzoriScaleTransformAdd4x4_H264_16s8u(p, c, c + 32, nullptr, p, s, s, sh.bias, sh.rightShift,
+                                                  sh.leftShift, 1);
+      ref::ownzoriScaleTransformAdd4x4_H264_16s8u(p + 4, c + 16, c + 32, nullptr, p + 4, s, s, sh.bias,
+                                                  sh.rightShift, sh.leftShift, 1);
+    }
   });
   compare("AddDCUV", 8, 4, 2, [&](uint8_t* p, int32_t s, int16_t* c, bool v) {
     (v ? ownzoriAddDCUV4x4_H264_16s8u_C2R : ref::ownzoriAddDCUV4x4_H264_16s8u_C2R)(p, s, c[0], c[1]);
