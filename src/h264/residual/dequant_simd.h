@@ -73,7 +73,8 @@ inline void addPred4x4(const uint8_t* pPred, int32_t predStep, uint8_t* pDst, in
                        __m128i r23) {
   const __m128i p01 = _mm_unpacklo_epi32(load32(pPred), load32(pPred + predStep));
   const __m128i p23 = _mm_unpacklo_epi32(load32(pPred + 2 * ptrdiff_t(predStep)), load32(pPred + 3 * ptrdiff_t(predStep)));
-  const __m128i s = _mm_packus_epi16(_mm_add_epi16(_mm_cvtepu8_epi16(p01), r01), _mm_add_epi16(_mm_cvtepu8_epi16(p23), r23));
+  const __m128i s =
+      _mm_packus_epi16(_mm_adds_epi16(_mm_cvtepu8_epi16(p01), r01), _mm_adds_epi16(_mm_cvtepu8_epi16(p23), r23));
   store32(pDst, s);
   store32(pDst + dstStep, _mm_srli_si128(s, 4));
   store32(pDst + 2 * ptrdiff_t(dstStep), _mm_srli_si128(s, 8));
