@@ -13,7 +13,6 @@ namespace {
 // ---- the standard's formulas, exact ------------------------------------------
 constexpr int kNorm[6][3] = {{10, 16, 13}, {11, 18, 14}, {13, 20, 16}, {14, 23, 18}, {16, 25, 20}, {18, 29, 23}};
 int posClass(int i, int j) { return (i % 2 == 0 && j % 2 == 0) ? 0 : ((i % 2 == 1 && j % 2 == 1) ? 1 : 2); }
-int flatScale(int m, int pos) { return 16 * kNorm[m][posClass(pos / 4, pos % 4)]; }
 
 int64_t scale4x4(int64_t c, int64_t ls, int qp) {
   return qp >= 24 ? (c * ls) << (qp / 6 - 4) : (c * ls + (int64_t(1) << (3 - qp / 6))) >> (4 - qp / 6);
