@@ -109,14 +109,16 @@ BENCHMARK(BM_ownzoriTransformQuantInvAddPred4x4_H264_32s16u_ref);
 
 template <bool kRef>
 void Transform8x8(benchmark::State& state) {
+  // 128 blocks of 64 levels and a 512 x 16 picture stay in L1.
+  constexpr int kStep8 = 512;
   auto c = levels<int16_t>(64, 200);
-  auto pic = picture(size_t(kStep) * 32);
+  auto pic = picture(size_t(kStep8) * 16);
   for (auto _ : state) {
     for (int b = 0; b < kBlocks; ++b) {
-      uint8_t* p = pic.data() + (b / 64) * 8 * kStep + (b % 64) * 8;
+      uint8_t* p = pic.data() + (b / 64) * 8 * kStep8 + (b % 64) * 8;
       const int16_t* k = c.data() + 64 * b;
-      if (kRef) zorvc::ref::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(p, kStep, k, p, kStep);
-      else zorvc::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(p, kStep, k, p, kStep);
+      if (kRef) zorvc::ref::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(p, kStep8, k, p, kStep8);
+      else zorvc::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(p, kStep8, k, p, kStep8);
     }
     benchmark::ClobberMemory();
   }
@@ -180,13 +182,14 @@ ZORVC_BLOCK_BENCH(ownzoriQuantLuma8x8Inv_H264_16s, int16_t, 64, 20, ownzoriQuant
 ZORVC_BLOCK_BENCH(ownzoriQuantInvLuma8x8_H264_32s, int32_t, 64, 20, ownzoriQuantInvLuma8x8_H264_32s(p, 4, kScale8x8));
 
 // Intra predictors on 16 L1-resident macroblock buffers of 32-byte rows,
-// each with its top row and left column, cycled 8 times per batch.
+// the block 16-byte aligned at column 16 with its left column and top row,
+// cycled 8 times per batch.
 constexpr int kIntraStep = 32;
 template <class F>
 void intraBench(benchmark::State& state, int, F f) {
   auto pic = picture(size_t(kIntraStep) * 18 * 16);
   for (auto _ : state) {
-    for (int b = 0; b < kBlocks; ++b) f(pic.data() + kIntraStep * 18 * (b % 16) + kIntraStep + 2);
+    for (int b = 0; b < kBlocks; ++b) f(pic.data() + kIntraStep * 18 * (b % 16) + kIntraStep + 16);
     benchmark::ClobberMemory();
   }
   perCall(state);
