@@ -176,6 +176,12 @@ ZORVC_BLOCK_BENCH(ownzoriTransformQuantInvLumaDC4x4_H264_16s, int16_t, 16, 100,
                   ownzoriTransformQuantInvLumaDC4x4_H264_16s(p, 28, nullptr));
 ZORVC_BLOCK_BENCH(ownzoriTransformQuantInvLumaDC4x4_H264_32s, int32_t, 16, 100,
                   ownzoriTransformQuantInvLumaDC4x4_H264_32s(p, 28, nullptr));
+ZORVC_BLOCK_BENCH(ownzoriTransformQuantInvChromaDC2x2_H264_16s, int16_t, 4, 100,
+                  ownzoriTransformQuantInvChromaDC2x2_H264_16s(p, 28, nullptr));
+ZORVC_BLOCK_BENCH(ownzoriTransformQuantInvChromaDC2x4_H264_16s, int16_t, 8, 100,
+                  ownzoriTransformQuantInvChromaDC2x4_H264_16s(p, 28, nullptr));
+ZORVC_BLOCK_BENCH(ownzoriTransformQuantInvChromaDC2x4_H264_32s, int32_t, 8, 100,
+                  ownzoriTransformQuantInvChromaDC2x4_H264_32s(p, 28, nullptr));
 ZORVC_BLOCK_BENCH(ownzoriTransformResidual4x4Inv_H264_16s, int16_t, 16, 500, ownzoriTransformResidual4x4Inv_H264_16s(p, p));
 ZORVC_BLOCK_BENCH(ownzoriTransformResidual4x4Inv_H264_32s, int32_t, 16, 500, ownzoriTransformResidual4x4Inv_H264_32s(p, p));
 ZORVC_BLOCK_BENCH(ownzoriQuantLuma8x8Inv_H264_16s, int16_t, 64, 20, ownzoriQuantLuma8x8Inv_H264_16s(p, 4, kScale8x8));

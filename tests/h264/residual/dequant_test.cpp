@@ -171,6 +171,36 @@ TEST(DequantKernels, BareAndDcTransformsMatchPlainForms) {
     zorvc::ownzoriTransformQuantInvLumaDC4x4_H264_32s(a32.data(), qp32, pLs);
     zorvc::ref::ownzoriTransformQuantInvLumaDC4x4_H264_32s(r32.data(), qp32, pLs);
     ASSERT_EQ(std::memcmp(a32.data(), r32.data(), 64), 0) << "DC32 qp " << qp32;
+    // Chroma DC (the first 4 or 8 values of the blocks).
+    const uint32_t qpc = uint32_t(zt::randInt(0, 39)), qpc32 = uint32_t(zt::randInt(0, 75));
+    for (int form = 0; form < 5; ++form) {
+      std::memcpy(a16.data(), s16.data(), 32), std::memcpy(r16.data(), s16.data(), 32);
+      std::memcpy(a32.data(), s32.data(), 64), std::memcpy(r32.data(), s32.data(), 64);
+      switch (form) {
+        case 0:
+          zorvc::ownzoriTransformDequantChromaDC_H264_16s(a16.data(), qp);
+          zorvc::ref::ownzoriTransformDequantChromaDC_H264_16s(r16.data(), qp);
+          break;
+        case 1:
+          zorvc::ownzoriTransformQuantInvChromaDC2x2_H264_16s(a16.data(), qpc, pLs);
+          zorvc::ref::ownzoriTransformQuantInvChromaDC2x2_H264_16s(r16.data(), qpc, pLs);
+          break;
+        case 2:
+          zorvc::ownzoriTransformQuantInvChromaDC2x4_H264_16s(a16.data(), qpc, pLs);
+          zorvc::ref::ownzoriTransformQuantInvChromaDC2x4_H264_16s(r16.data(), qpc, pLs);
+          break;
+        case 3:
+          zorvc::ownzoriTransformQuantInvChromaDC2x2_H264_32s(a32.data(), qpc32, pLs);
+          zorvc::ref::ownzoriTransformQuantInvChromaDC2x2_H264_32s(r32.data(), qpc32, pLs);
+          break;
+        default:
+          zorvc::ownzoriTransformQuantInvChromaDC2x4_H264_32s(a32.data(), qpc32, pLs);
+          zorvc::ref::ownzoriTransformQuantInvChromaDC2x4_H264_32s(r32.data(), qpc32, pLs);
+          break;
+      }
+      ASSERT_EQ(std::memcmp(a16.data(), r16.data(), 32), 0) << "chroma form " << form << " qp " << qpc;
+      ASSERT_EQ(std::memcmp(a32.data(), r32.data(), 64), 0) << "chroma form " << form << " qp " << qpc32;
+    }
     ASSERT_TRUE(a16.guardsIntact() && a32.guardsIntact());
   }
 }
