@@ -46,12 +46,17 @@ void ownzoriPredictIntraDC16x16_H264_8u_C1IR(uint8_t* p, int32_t step, int32_t t
 
 void ownzoriPredictIntraPlane16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
   const uint8_t* top = p - step;
-  int32_t h = 0, v = 0;
-  for (int i = 0; i < 8; ++i) {
-    h += (i + 1) * (top[8 + i] - top[6 - i]);
-    v += (i + 1) * (p[ptrdiff_t(step) * (8 + i) - 1] - p[ptrdiff_t(step) * (6 - i) - 1]);
-  }
-  const int32_t a = 16 * (p[ptrdiff_t(step) * 15 - 1] + top[15]);
+  // H: weights -8..-1, 0, 1..7 on p[-1..14, -1], and 8 on p[15, -1].
+  const __m128i w = _mm_setr_epi8(-8, -7, -6, -5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7);
+  __m128i s = _mm_madd_epi16(_mm_maddubs_epi16(loadRow(top - 1), w), _mm_set1_epi16(1));
+  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4E));
+  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xB1));
+  const int32_t h = _mm_cvtsi128_si32(s) + 8 * top[15];
+  const uint8_t* l = p - 1;
+  const ptrdiff_t st = step;
+  int32_t v = 0;
+  for (int i = 0; i < 8; ++i) v += (i + 1) * (l[st * (8 + i)] - l[st * (6 - i)]);
+  const int32_t a = 16 * (l[st * 15] + top[15]);
   const int32_t b = (5 * h + 32) >> 6, c = (5 * v + 32) >> 6;
   // Row y, x = 0..15: (a + b (x - 7) + c (y - 7) + 16) >> 5; no lane leaves
   // 16 bits for 8-bit samples.
