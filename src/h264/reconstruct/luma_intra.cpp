@@ -168,18 +168,25 @@ ZORVC_API ZorStatus zoriReconstructLumaIntra_16x16MB_H264_16s8u_C1R(int16_t** pp
     c += 16;
   }
   const ScaleShifts s = scaleShifts4x4(q);
-  for (int k = 0; k < 16; ++k) {
-    const Block4x4Layout& b = Block4x4LayoutTable[k];
-    uint8_t* blk = pSrcDst + blockOffset(b.x, b.y, step);
-    const int32_t coded = cbpBit(cbp, 1 + k) ? 1 : 0;
-    const int16_t* d = dc + b.raster;
+  const auto single = [&](uint8_t* blk, int16_t* co, const int16_t* d, int32_t coded) {
     if (lossless)
-      ownzoriBypassAddDC4x4_H264_16s8u(blk, c, d, blk, step, step, coded);
+      ownzoriBypassAddDC4x4_H264_16s8u(blk, co, d, blk, step, step, coded);
     else
-      ownzoriScaleTransformAdd4x4_H264_16s8u(blk, c, pLevelScale, d, blk, step, step, s.bias, s.rightShift,
+      ownzoriScaleTransformAdd4x4_H264_16s8u(blk, co, pLevelScale, d, blk, step, step, s.bias, s.rightShift,
                                              s.leftShift, coded);
-    c += 16 * coded;
-  }
+  };
+  // Blocks in decoding order, two AC-coded neighbours in one pass (the
+  // same results as block by block).
+  walkPairs4x4(c, pSrcDst, step, cbp, [&](uint8_t* p, int k, bool left, bool right, int16_t* co) {
+    const int16_t* d = dc + Block4x4LayoutTable[k].raster;
+    if (left && right && !lossless) {
+      recon_simd::scalePairInPlace(p, step, co, pLevelScale, s, d);
+      return 32;
+    }
+    single(p, co, d, left);
+    single(p + 4, co + 16 * left, d + 1, right);
+    return 16 * (int(left) + int(right));
+  });
   *ppCoeff = c;
   return StatusOk;
 }

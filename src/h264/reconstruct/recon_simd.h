@@ -235,17 +235,18 @@ ZORVC_RECON_INLINE void flatAcPairInPlace(uint8_t* p, int32_t step, const int16_
   addRows<8>(p, step, p, step, idctPair(l01, l23, r01, r23));
 }
 
-// Scaling-matrix pair in place without given DCs (both blocks AC-coded,
-// each DC scaled from its own coefficient 0); the residuals are written
-// back over both blocks' coefficients.
-ZORVC_RECON_INLINE void scalePairInPlace(uint8_t* p, int32_t step, int16_t* c, const int16_t* ls, ScaleShifts s) {
+// Scaling-matrix pair in place, both blocks AC-coded: each DC is dc[0] /
+// dc[1] when given, else scaled from the block's own coefficient 0; the
+// residuals are written back over both blocks' coefficients.
+ZORVC_RECON_INLINE void scalePairInPlace(uint8_t* p, int32_t step, int16_t* c, const int16_t* ls, ScaleShifts s,
+                                         const int16_t* dc = nullptr) {
   const __m128i b = _mm_set1_epi32(s.bias), rs = _mm_cvtsi32_si128(s.rightShift);
   const __m128i lsh = _mm_cvtsi32_si128(s.leftShift);
   const __m128i ls01 = load128(ls), ls23 = load128(ls + 8);
-  const __m128i l01 = _mm_insert_epi16(scale8(load128(c), ls01, b, rs, lsh),
-                                       scaledDc4x4(c[0], ls[0], s.bias, s.rightShift, s.leftShift), 0);
-  const __m128i r01 = _mm_insert_epi16(scale8(load128(c + 16), ls01, b, rs, lsh),
-                                       scaledDc4x4(c[16], ls[0], s.bias, s.rightShift, s.leftShift), 0);
+  const int16_t dcL = dc ? dc[0] : scaledDc4x4(c[0], ls[0], s.bias, s.rightShift, s.leftShift);
+  const int16_t dcR = dc ? dc[1] : scaledDc4x4(c[16], ls[0], s.bias, s.rightShift, s.leftShift);
+  const __m128i l01 = _mm_insert_epi16(scale8(load128(c), ls01, b, rs, lsh), dcL, 0);
+  const __m128i r01 = _mm_insert_epi16(scale8(load128(c + 16), ls01, b, rs, lsh), dcR, 0);
   const Pair res =
       idctPair(l01, scale8(load128(c + 8), ls23, b, rs, lsh), r01, scale8(load128(c + 24), ls23, b, rs, lsh));
   storeResidual(c, res, 0);

@@ -136,15 +136,16 @@ TEST(ReconKernels, VectorFormsEqualPlainForms) {
     else
       ref::ownzoriDequantTransformAddAC8x4_H264_16s8u(p, s, p, s, c + 32, c, q);
   });
-  compare("scalePairInPlace", 8, 4, 48, [&](uint8_t* p, int32_t s, int16_t* c, bool v) {
+  compare("scalePairInPlace", 8, 4, 50, [&](uint8_t* p, int32_t s, int16_t* c, bool v) {
     const ScaleShifts sh = scaleShifts4x4(qpOf());
+    const int16_t* dc = zt::randInt(0, 1) ? c + 48 : nullptr;
     if (v) {
-      recon_simd::scalePairInPlace(p, s, c, c + 32, sh);
+      recon_simd::scalePairInPlace(p, s, c, c + 32, sh, dc);
     } else {
-      ref::ownzoriScaleTransformAdd4x4_H264_16s8u(p, c, c + 32, nullptr, p, s, s, sh.bias, sh.rightShift,
-                                                  sh.leftShift, 1);
-      ref::ownzoriScaleTransformAdd4x4_H264_16s8u(p + 4, c + 16, c + 32, nullptr, p + 4, s, s, sh.bias,
-                                                  sh.rightShift, sh.leftShift, 1);
+      ref::ownzoriScaleTransformAdd4x4_H264_16s8u(p, c, c + 32, dc, p, s, s, sh.bias, sh.rightShift, sh.leftShift,
+                                                  1);
+      ref::ownzoriScaleTransformAdd4x4_H264_16s8u(p + 4, c + 16, c + 32, dc ? dc + 1 : nullptr, p + 4, s, s,
+                                                  sh.bias, sh.rightShift, sh.leftShift, 1);
     }
   });
   compare("AddDCUV", 8, 4, 2, [&](uint8_t* p, int32_t s, int16_t* c, bool v) {
