@@ -112,6 +112,21 @@ void ownzoriInvHadamardScaleLumaDC4x4_H264_16s(int16_t* pDC, int32_t scale, int3
   });
 }
 
+void ownzoriInvHadamardDequantChromaDC2x2_H264_16s(const int16_t* pSrc, int16_t* pDst, int32_t dcFactor) {
+  const __m128i f = chromaDcButterfly(pSrc);
+  const __m128i d = _mm_srai_epi32(_mm_mullo_epi32(f, _mm_set1_epi32(dcFactor)), 1);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(pDst), _mm_packs_epi32(d, d));
+}
+
+void ownzoriInvHadamardScaleChromaDC2x2_H264_16s(int16_t* pSrcDst, int32_t levelScale0, int32_t leftShift,
+                                                 int32_t rightShift) {
+  const __m128i f = chromaDcButterfly(pSrcDst);
+  const __m128i f16 = _mm_cvtepi16_epi32(_mm_packs_epi32(f, f));  // saturated to 16 bits
+  const __m128i p = _mm_sra_epi32(_mm_mullo_epi32(f16, _mm_set1_epi32(levelScale0)), _mm_cvtsi32_si128(rightShift));
+  const __m128i d = _mm_sll_epi16(_mm_packs_epi32(p, p), _mm_cvtsi32_si128(leftShift));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(pSrcDst), d);
+}
+
 void ownzoriAddDCUV4x4_H264_16s8u_C2R(uint8_t* pDst, int32_t dstStep, int16_t dcU, int16_t dcV) {
   addRowsUV(pDst, dstStep, constantPair(dcOnlyResidual(dcU), dcOnlyResidual(dcV)));
 }

@@ -180,6 +180,16 @@ ZORVC_RECON_INLINE void uvPair(uint8_t* pDst, int32_t dstStep, bool acU, int16_t
   addRowsUV(pDst, dstStep, res);
 }
 
+// A flat interleaved position (null coefficients: that plane's AC block is
+// not coded), factor rows preloaded.
+ZORVC_RECON_INLINE void flatUvPosition(uint8_t* pDst, int32_t dstStep, const int16_t* cU, int16_t dcU,
+                                       const int16_t* cV, int16_t dcV, __m128i f01, __m128i f23) {
+  uvPair(pDst, dstStep, cU != nullptr, dcU, cV != nullptr, dcV, [&](int plane, __m128i& h01, __m128i& h23) {
+    const int16_t* c = plane == 0 ? cU : cV;
+    h01 = _mm_mullo_epi16(load128(c), f01);
+    h23 = _mm_mullo_epi16(load128(c + 8), f23);
+  });
+}
 
 // Flat 8x4 pair in place: dequantise both blocks by the factor rows f01, f23,
 // transform and add.
@@ -216,6 +226,18 @@ ZORVC_RECON_INLINE void hadamard4x4(const int16_t* v, __m128i& r01, __m128i& r23
   hadamardPass(a, b);         // each column's butterfly
   r01 = a;
   r23 = b;
+}
+
+// Second stage of the 4:2:0 chroma DC: from c0..c3 (low 64 bits), the
+// saturated a0 = c0 + c2, a1 = c1 + c3, b0 = c0 - c2, b1 = c1 - c3, then the
+// exact 32-bit a0 + a1, a0 - a1, b0 + b1, b0 - b1.
+ZORVC_RECON_INLINE __m128i chromaDcButterfly(const int16_t* c) {
+  const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
+  const __m128i xs = _mm_shufflelo_epi16(x, 0x4E);  // c2 c3 c0 c1
+  const __m128i v = _mm_cvtepi16_epi32(_mm_unpacklo_epi32(_mm_adds_epi16(x, xs), _mm_subs_epi16(x, xs)));
+  const __m128i vs = _mm_shuffle_epi32(v, 0xB1);  // a1 a0 b1 b0
+  const __m128i sum = _mm_add_epi32(v, vs), diff = _mm_sub_epi32(v, vs);
+  return _mm_unpacklo_epi64(_mm_unpacklo_epi32(sum, diff), _mm_unpackhi_epi32(sum, diff));
 }
 
 // 32-bit products of 8 values by a 16-bit scale, in two halves.

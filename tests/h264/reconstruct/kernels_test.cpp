@@ -111,6 +111,15 @@ TEST(ReconKernels, VectorFormsEqualPlainForms) {
     (v ? ownzoriInvHadamardScaleLumaDC4x4_H264_16s : ref::ownzoriInvHadamardScaleLumaDC4x4_H264_16s)(
         c, c[16], sh.bias, sh.rightShift, sh.leftShift);
   });
+  compare("ChromaDcFlat", 1, 1, 4, [&](uint8_t*, int32_t, int16_t* c, bool v) {
+    const int32_t f = FlatDequant4x4Table[zt::randInt(0, 39)][0];
+    (v ? ownzoriInvHadamardDequantChromaDC2x2_H264_16s : ref::ownzoriInvHadamardDequantChromaDC2x2_H264_16s)(c, c, f);
+  });
+  compare("ChromaDcScaled", 1, 1, 5, [&](uint8_t*, int32_t, int16_t* c, bool v) {
+    const ChromaDcShifts sh = chromaDcShifts(uint32_t(zt::randInt(0, 39)));
+    (v ? ownzoriInvHadamardScaleChromaDC2x2_H264_16s : ref::ownzoriInvHadamardScaleChromaDC2x2_H264_16s)(
+        c, c[4], sh.leftShift, sh.rightShift);
+  });
   // The inline pair forms of the macroblock walks.
   compare("flatPairInPlace", 8, 4, 32, [&](uint8_t* p, int32_t s, int16_t* c, bool v) {
     const uint32_t q = qpOf();
@@ -147,6 +156,16 @@ TEST(ReconKernels, VectorFormsEqualPlainForms) {
       ref::ownzoriScaleTransformAdd4x4_H264_16s8u(p + 4, c + 16, c + 32, dc ? dc + 1 : nullptr, p + 4, s, s,
                                                   sh.bias, sh.rightShift, sh.leftShift, 1);
     }
+  });
+  compare("flatUvPosition", 8, 4, 34, [&](uint8_t* p, int32_t s, int16_t* c, bool v) {
+    const uint32_t q = uint32_t(zt::randInt(0, 39));
+    const int16_t* f = FlatDequant4x4Table[q].data();
+    const int32_t au = int32_t(zt::randInt(0, 1)), av = int32_t(zt::randInt(0, 1));
+    if (v)
+      recon_simd::flatUvPosition(p, s, au ? c : nullptr, c[32], av ? c + 16 : nullptr, c[33],
+                                 recon_simd::load128(f), recon_simd::load128(f + 8));
+    else
+      ref::ownzoriDequantTransformAddUV4x4_H264_16s8u_C2R(c, c + 16, p, s, au, c[32], av, c[33], q);
   });
   compare("AddDCUV", 8, 4, 2, [&](uint8_t* p, int32_t s, int16_t* c, bool v) {
     (v ? ownzoriAddDCUV4x4_H264_16s8u_C2R : ref::ownzoriAddDCUV4x4_H264_16s8u_C2R)(p, s, c[0], c[1]);
