@@ -128,19 +128,8 @@ ZORVC_API ZorStatus zoriReconstructLumaIntra16x16MB_H264_16s8u_C1R(int16_t** ppC
   const __m128i f01 = recon_simd::load128(f), f23 = recon_simd::load128(f + 8);
   walkPairs4x4(c, pSrcDst, step, cbp, [&](uint8_t* p, int k, bool left, bool right, const int16_t* co) {
     const int16_t* d = dc + Block4x4LayoutTable[k].raster;  // the pair's two DCs
-    if (left && right) {
-      recon_simd::flatAcPairInPlace(p, step, co, d, f01, f23);
-      return 32;
-    }
-    if (!left && !right) {
-      ownzoriAddDC8x4_H264_16s8u(p, step, p, step, d);
-      return 0;
-    }
-    uint8_t* coded = right ? p + 4 : p;
-    uint8_t* other = right ? p : p + 4;
-    ownzoriDequantTransformAddAC4x4_H264_16s8u(coded, step, coded, step, d + (right ? 1 : 0), co, q);
-    ownzoriAddDC4x4_H264_16s8u(other, step, other, step, d + (right ? 0 : 1));
-    return 16;
+    recon_simd::flatI16Pair(p, step, left ? co : nullptr, right ? co + 16 * left : nullptr, d, f01, f23);
+    return 16 * (int(left) + int(right));
   });
   *ppCoeff = c;
   return StatusOk;

@@ -161,23 +161,44 @@ ZORVC_RECON_INLINE void storeResidual(int16_t* c, const Pair& p, int half) {
   });
 }
 
+// A pair whose halves are each AC-coded (dequant(half, h01, h23) fills the
+// raster halves; position 0 becomes the half's DC) or DC-only (the DC's
+// constant residual; 0 adds nothing).
+template <class Dequant>
+ZORVC_RECON_INLINE Pair mixedPair(bool acL, int16_t dcL, bool acR, int16_t dcR, Dequant dequant) {
+  if (!acL && !acR) return constantPair(dcOnlyResidual(dcL), dcOnlyResidual(dcR));
+  __m128i l01 = _mm_setzero_si128(), l23 = l01, r01 = l01, r23 = l01;
+  if (acL) {
+    dequant(0, l01, l23);
+    l01 = _mm_insert_epi16(l01, dcL, 0);
+  }
+  if (acR) {
+    dequant(1, r01, r23);
+    r01 = _mm_insert_epi16(r01, dcR, 0);
+  }
+  Pair res = idctPair(l01, l23, r01, r23);
+  if (!acL) setHalf(res, 0, dcOnlyResidual(dcL));
+  if (!acR) setHalf(res, 1, dcOnlyResidual(dcR));
+  return res;
+}
+
 // Per-plane choice of the interleaved kernels: AC-coded planes are
 // transformed, DC-only planes get their constant, others add nothing.
 template <class Dequant>
-ZORVC_RECON_INLINE void uvPair(uint8_t* pDst, int32_t dstStep, bool acU, int16_t dcU, bool acV, int16_t dcV, Dequant dequant) {
-  __m128i u01 = _mm_setzero_si128(), u23 = u01, v01 = u01, v23 = u01;
-  if (acU) {
-    dequant(0, u01, u23);
-    u01 = _mm_insert_epi16(u01, dcU, 0);
-  }
-  if (acV) {
-    dequant(1, v01, v23);
-    v01 = _mm_insert_epi16(v01, dcV, 0);
-  }
-  Pair res = (acU || acV) ? idctPair(u01, u23, v01, v23) : constantPair(0, 0);
-  if (!acU) setHalf(res, 0, dcOnlyResidual(dcU));
-  if (!acV) setHalf(res, 1, dcOnlyResidual(dcV));
-  addRowsUV(pDst, dstStep, res);
+ZORVC_RECON_INLINE void uvPair(uint8_t* pDst, int32_t dstStep, bool acU, int16_t dcU, bool acV, int16_t dcV,
+                               Dequant dequant) {
+  addRowsUV(pDst, dstStep, mixedPair(acU, dcU, acV, dcV, dequant));
+}
+
+// Flat Intra16x16 pair in place: each block AC-coded (cL / cR non-null) with
+// its DC in position 0, or DC-only.
+ZORVC_RECON_INLINE void flatI16Pair(uint8_t* p, int32_t step, const int16_t* cL, const int16_t* cR,
+                                    const int16_t* dc, __m128i f01, __m128i f23) {
+  addRows<8>(p, step, p, step, mixedPair(cL != nullptr, dc[0], cR != nullptr, dc[1], [&](int half, __m128i& h01, __m128i& h23) {
+               const int16_t* c = half == 0 ? cL : cR;
+               h01 = _mm_mullo_epi16(load128(c), f01);
+               h23 = _mm_mullo_epi16(load128(c + 8), f23);
+             }));
 }
 
 // A flat interleaved position (null coefficients: that plane's AC block is
@@ -245,16 +266,6 @@ ZORVC_RECON_INLINE void widenMul(__m128i h, __m128i scale, __m128i& p0, __m128i&
   const __m128i lo = _mm_mullo_epi16(h, scale), hi = _mm_mulhi_epi16(h, scale);
   p0 = _mm_unpacklo_epi16(lo, hi);
   p1 = _mm_unpackhi_epi16(lo, hi);
-}
-
-// Flat Intra16x16 AC pair in place: as flatPairInPlace with each block's
-// coefficient 0 replaced by its DC (dc[0] left, dc[1] right).
-ZORVC_RECON_INLINE void flatAcPairInPlace(uint8_t* p, int32_t step, const int16_t* c, const int16_t* dc, __m128i f01,
-                              __m128i f23) {
-  const __m128i l01 = _mm_insert_epi16(_mm_mullo_epi16(load128(c), f01), dc[0], 0);
-  const __m128i r01 = _mm_insert_epi16(_mm_mullo_epi16(load128(c + 16), f01), dc[1], 0);
-  const __m128i l23 = _mm_mullo_epi16(load128(c + 8), f23), r23 = _mm_mullo_epi16(load128(c + 24), f23);
-  addRows<8>(p, step, p, step, idctPair(l01, l23, r01, r23));
 }
 
 // Scaling-matrix pair in place, both blocks AC-coded: each DC is dc[0] /

@@ -137,13 +137,22 @@ TEST(ReconKernels, VectorFormsEqualPlainForms) {
     else
       ref::ownzoriDequantTransformAddLuma4x4_H264_16s8u(p, s, p, s, c, q);
   });
-  compare("flatAcPairInPlace", 8, 4, 34, [&](uint8_t* p, int32_t s, int16_t* c, bool v) {
+  compare("flatI16Pair", 8, 4, 34, [&](uint8_t* p, int32_t s, int16_t* c, bool v) {
     const uint32_t q = qpOf();
     const int16_t* f = FlatDequant4x4Table[q].data();
-    if (v)
-      recon_simd::flatAcPairInPlace(p, s, c, c + 32, recon_simd::load128(f), recon_simd::load128(f + 8));
-    else
-      ref::ownzoriDequantTransformAddAC8x4_H264_16s8u(p, s, p, s, c + 32, c, q);
+    const bool left = zt::randInt(0, 1), right = zt::randInt(0, 1);
+    const int16_t* dc = c + 32;
+    if (v) {
+      recon_simd::flatI16Pair(p, s, left ? c : nullptr, right ? c + 16 : nullptr, dc, recon_simd::load128(f),
+                              recon_simd::load128(f + 8));
+      return;
+    }
+    if (left && right) return ref::ownzoriDequantTransformAddAC8x4_H264_16s8u(p, s, p, s, dc, c, q);
+    if (!left && !right) return ref::ownzoriAddDC8x4_H264_16s8u(p, s, p, s, dc);
+    uint8_t* coded = right ? p + 4 : p;
+    uint8_t* other = right ? p : p + 4;
+    ref::ownzoriDequantTransformAddAC4x4_H264_16s8u(coded, s, coded, s, dc + right, right ? c + 16 : c, q);
+    ref::ownzoriAddDC4x4_H264_16s8u(other, s, other, s, dc + left);
   });
   compare("scalePairInPlace", 8, 4, 50, [&](uint8_t* p, int32_t s, int16_t* c, bool v) {
     const ScaleShifts sh = scaleShifts4x4(qpOf());
