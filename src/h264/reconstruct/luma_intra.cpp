@@ -72,11 +72,12 @@ ZORVC_API ZorStatus zoriReconstructLumaIntraMB_H264_16s8u_C1R(int16_t** ppCoeff,
                                                              uint32_t edgeFlags) {
   ZORVC_TRY(checkCursorAndPointers(ppCoeff, pSrcDst, pModes));
   ZORVC_TRY(checkQp(qp, 51));
-  const uint32_t q = uint32_t(qp);
+  const int16_t* f = FlatDequant4x4Table[uint32_t(qp)].data();
+  const __m128i f01 = recon_simd::load128(f), f23 = recon_simd::load128(f + 8);
   return walkIntra4x4(
       ppCoeff, pSrcDst, step, pModes, cbp, 1, 16, edgeFlags & 0xFF,
       [step](uint32_t m, uint8_t* b, uint32_t a) { return predict4x4(m, b, step, a); },
-      [&](uint8_t* b, const int16_t* c) { ownzoriDequantTransformAddLuma4x4_H264_16s8u(b, step, b, step, c, q); });
+      [&](uint8_t* b, const int16_t* c) { recon_simd::flatSingleInPlace(b, step, c, f01, f23); });
 }
 
 ZORVC_API ZorStatus zoriReconstructLumaIntra4x4MB_H264_16s8u_C1R(int16_t** ppCoeff, uint8_t* pSrcDst, int32_t step,
