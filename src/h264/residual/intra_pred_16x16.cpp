@@ -14,6 +14,7 @@ inline void storeRow(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<
 inline __m128i loadRow(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
 inline void fill16x16(uint8_t* p, int32_t step, __m128i v) {
+#pragma GCC unroll 16
   for (int y = 0; y < 16; ++y) storeRow(p + ptrdiff_t(step) * y, v);
 }
 
@@ -24,6 +25,7 @@ void ownzoriPredictIntraVertical16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
 }
 
 void ownzoriPredictIntraHorizontal16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
+#pragma GCC unroll 16
   for (int y = 0; y < 16; ++y) {
     uint8_t* row = p + ptrdiff_t(step) * y;
     storeRow(row, _mm_set1_epi8(char(row[-1])));
@@ -36,8 +38,10 @@ void ownzoriPredictIntraDC16x16_H264_8u_C1IR(uint8_t* p, int32_t step, int32_t t
     const __m128i s = _mm_sad_epu8(loadRow(p - step), _mm_setzero_si128());
     sum += _mm_cvtsi128_si32(s) + _mm_extract_epi16(s, 4);
   }
-  if (!leftMissing)
+  if (!leftMissing) {
+#pragma GCC unroll 16
     for (int y = 0; y < 16; ++y) sum += p[ptrdiff_t(step) * y - 1];
+  }
   int32_t dc = 128;
   if (!topMissing && !leftMissing) dc = (sum + 16) >> 5;
   else if (!topMissing || !leftMissing) dc = (sum + 8) >> 4;
@@ -55,6 +59,7 @@ void ownzoriPredictIntraPlane16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
   const uint8_t* l = p - 1;
   const ptrdiff_t st = step;
   int32_t v = 0;
+#pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) v += (i + 1) * (l[st * (8 + i)] - l[st * (6 - i)]);
   const int32_t a = 16 * (l[st * 15] + top[15]);
   const int32_t b = (5 * h + 32) >> 6, c = (5 * v + 32) >> 6;
@@ -64,6 +69,7 @@ void ownzoriPredictIntraPlane16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
   const __m128i b8 = _mm_set1_epi16(int16_t(8 * b)), cv = _mm_set1_epi16(int16_t(c));
   __m128i lo = _mm_add_epi16(bx, _mm_set1_epi16(int16_t(a - 7 * c + 16)));
   __m128i hi = _mm_add_epi16(lo, b8);
+#pragma GCC unroll 16
   for (int y = 0; y < 16; ++y) {
     storeRow(p + ptrdiff_t(step) * y, _mm_packus_epi16(_mm_srai_epi16(lo, 5), _mm_srai_epi16(hi, 5)));
     lo = _mm_add_epi16(lo, cv);

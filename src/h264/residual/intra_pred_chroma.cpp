@@ -101,6 +101,7 @@ void predictPlane1(uint8_t* p, int32_t step, uint32_t mode, bool top, bool left)
       const PlaneParams q = planeParams1(p, step);
       const __m128i cv = _mm_set1_epi16(int16_t(q.c));
       __m128i v = planeRow0(q);
+#pragma GCC unroll 4
       for (int y = 0; y < 8; y += 2) {
         const __m128i v1 = _mm_add_epi16(v, cv);
         const __m128i s = _mm_packus_epi16(_mm_srai_epi16(v, 5), _mm_srai_epi16(v1, 5));
@@ -139,6 +140,7 @@ void predictInterleaved(uint8_t* p, int32_t step, uint32_t mode, bool top, bool 
       const PlaneParams qu = planeParams(p, step, 2), qv = planeParams(p + 1, step, 2);
       const __m128i cu = _mm_set1_epi16(int16_t(qu.c)), cv = _mm_set1_epi16(int16_t(qv.c));
       __m128i u = planeRow0(qu), v = planeRow0(qv);
+#pragma GCC unroll 8
       for (int y = 0; y < 8; ++y) {
         const __m128i su = _mm_packus_epi16(_mm_srai_epi16(u, 5), _mm_setzero_si128());
         const __m128i sv = _mm_packus_epi16(_mm_srai_epi16(v, 5), _mm_setzero_si128());
