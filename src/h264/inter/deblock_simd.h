@@ -1,0 +1,164 @@
+// Vector line filters of the 8-bit deblocking kernels: 16 lines at once, one
+// byte lane per line, with per-lane thresholds and masks.
+#pragma once
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace zorvc::dbk {
+
+inline __m128i ones() { return _mm_set1_epi8(-1); }
+inline __m128i absDiff(__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); }
+// 0xFF where d >= t (unsigned).
+inline __m128i notBelow(__m128i d, __m128i t) { return _mm_cmpeq_epi8(_mm_subs_epu8(t, d), _mm_setzero_si128()); }
+// (a + b) >> 1 rounded down.
+inline __m128i floorAvg(__m128i a, __m128i b) {
+  return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
+}
+// (2a + b + c + 2) >> 2.
+inline __m128i avg3(__m128i a, __m128i b, __m128i c) { return _mm_avg_epu8(a, floorAvg(b, c)); }
+
+inline uint32_t load32(const void* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline void store32(void* p, uint32_t v) { std::memcpy(p, &v, 4); }
+inline void store16(void* p, uint16_t v) { std::memcpy(p, &v, 2); }
+inline __m128i loadLo(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline void storeLo(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+inline void storeHi(uint8_t* p, __m128i v) { storeLo(p, _mm_unpackhi_epi64(v, v)); }
+// Two 8-byte rows as the low and high half of one vector.
+inline __m128i loadPair(const uint8_t* lo, const uint8_t* hi) {
+  return _mm_unpacklo_epi64(loadLo(lo), loadLo(hi));
+}
+// Bytes b of v picked by a constant index list.
+inline __m128i pick(__m128i v, __m128i idx) { return _mm_shuffle_epi8(v, idx); }
+
+// Samples widened to 16-bit lanes, low and high halves.
+struct Wide {
+  __m128i lo, hi;
+};
+inline Wide widen(__m128i v) {
+  const __m128i z = _mm_setzero_si128();
+  return {_mm_unpacklo_epi8(v, z), _mm_unpackhi_epi8(v, z)};
+}
+inline __m128i narrow(Wide w) { return _mm_packus_epi16(w.lo, w.hi); }
+inline Wide operator+(Wide a, Wide b) { return {_mm_add_epi16(a.lo, b.lo), _mm_add_epi16(a.hi, b.hi)}; }
+inline Wide operator-(Wide a, Wide b) { return {_mm_sub_epi16(a.lo, b.lo), _mm_sub_epi16(a.hi, b.hi)}; }
+inline Wide operator+(Wide a, int k) {
+  const __m128i c = _mm_set1_epi16(int16_t(k));
+  return {_mm_add_epi16(a.lo, c), _mm_add_epi16(a.hi, c)};
+}
+inline Wide shl(Wide a, int s) { return {_mm_slli_epi16(a.lo, s), _mm_slli_epi16(a.hi, s)}; }
+inline Wide sar(Wide a, int s) { return {_mm_srai_epi16(a.lo, s), _mm_srai_epi16(a.hi, s)}; }
+inline Wide clampTo(Wide v, Wide t) {
+  const __m128i z = _mm_setzero_si128();
+  return {_mm_min_epi16(_mm_max_epi16(v.lo, _mm_sub_epi16(z, t.lo)), t.lo),
+          _mm_min_epi16(_mm_max_epi16(v.hi, _mm_sub_epi16(z, t.hi)), t.hi)};
+}
+
+// Clamped normal-filter step of p0 and q0: delta = (4(q0-p0) + (p1-q1) + 4) >> 3
+// limited to -tc..tc, p0 + delta and q0 - delta clamped to 0..255.
+inline void normalStep(__m128i p1, __m128i p0, __m128i q0, __m128i q1, __m128i tc, __m128i& np0,
+                       __m128i& nq0) {
+  const Wide P0 = widen(p0), Q0 = widen(q0);
+  const Wide d = clampTo(sar(shl(Q0 - P0, 2) + (widen(p1) - widen(q1)) + 4, 3), widen(tc));
+  np0 = narrow(P0 + d);
+  nq0 = narrow(Q0 - d);
+}
+
+// Per-lane parameters of 16 lines.
+struct LineParams {
+  __m128i alpha, beta, tc0;
+  __m128i on;      // 0xFF where bS is not 0
+  __m128i strong;  // 0xFF where the strong filter is chosen (within `on`)
+};
+
+// Lanes that pass the alpha and beta tests.
+inline __m128i passing(__m128i p1, __m128i p0, __m128i q0, __m128i q1, const LineParams& lp) {
+  const __m128i fail = _mm_or_si128(notBelow(absDiff(p0, q0), lp.alpha),
+                                    _mm_or_si128(notBelow(absDiff(p1, p0), lp.beta),
+                                                 notBelow(absDiff(q1, q0), lp.beta)));
+  return _mm_andnot_si128(fail, lp.on);
+}
+
+struct LumaLines {
+  __m128i p3, p2, p1, p0, q0, q1, q2, q3;
+};
+
+// Luma filter on 16 lines; p3 and q3 are read only when MayStrong. Returns
+// false when no line passes (nothing changed).
+template <bool MayStrong>
+inline bool lumaFilter(LumaLines& l, const LineParams& lp) {
+  const __m128i m = passing(l.p1, l.p0, l.q0, l.q1, lp);
+  if (_mm_movemask_epi8(m) == 0) return false;
+  const __m128i p2 = l.p2, p1 = l.p1, p0 = l.p0, q0 = l.q0, q1 = l.q1, q2 = l.q2;
+  const __m128i ap = _mm_xor_si128(notBelow(absDiff(p2, p0), lp.beta), ones());
+  const __m128i aq = _mm_xor_si128(notBelow(absDiff(q2, q0), lp.beta), ones());
+  const __m128i mn = MayStrong ? _mm_andnot_si128(lp.strong, m) : m;
+  if (_mm_movemask_epi8(mn) != 0) {
+    // tc = tc0 + ap + aq (the masks are -1 where set).
+    const __m128i tc = _mm_sub_epi8(_mm_sub_epi8(lp.tc0, ap), aq);
+    __m128i np0, nq0;
+    normalStep(p1, p0, q0, q1, tc, np0, nq0);
+    // p1 + clamp((p2 + avg - 2 p1) >> 1, -tc0, tc0) == clamp((p2 + avg) >> 1, p1 - tc0, p1 + tc0).
+    const __m128i av = _mm_avg_epu8(p0, q0);
+    const __m128i np1 = _mm_min_epu8(_mm_max_epu8(floorAvg(p2, av), _mm_subs_epu8(p1, lp.tc0)),
+                                     _mm_adds_epu8(p1, lp.tc0));
+    const __m128i nq1 = _mm_min_epu8(_mm_max_epu8(floorAvg(q2, av), _mm_subs_epu8(q1, lp.tc0)),
+                                     _mm_adds_epu8(q1, lp.tc0));
+    l.p0 = _mm_blendv_epi8(l.p0, np0, mn);
+    l.q0 = _mm_blendv_epi8(l.q0, nq0, mn);
+    l.p1 = _mm_blendv_epi8(l.p1, np1, _mm_and_si128(mn, ap));
+    l.q1 = _mm_blendv_epi8(l.q1, nq1, _mm_and_si128(mn, aq));
+  }
+  if constexpr (MayStrong) {
+    const __m128i ms = _mm_and_si128(lp.strong, m);
+    if (_mm_movemask_epi8(ms) != 0) {
+      const __m128i alpha4 =
+          _mm_add_epi8(_mm_and_si128(_mm_srli_epi16(lp.alpha, 2), _mm_set1_epi8(0x3F)), _mm_set1_epi8(2));
+      const __m128i s = _mm_xor_si128(notBelow(absDiff(p0, q0), alpha4), ones());
+      const __m128i sp = _mm_and_si128(_mm_and_si128(ms, ap), s);
+      const __m128i sq = _mm_and_si128(_mm_and_si128(ms, aq), s);
+      const Wide P3 = widen(l.p3), P2 = widen(p2), P1 = widen(p1), P0 = widen(p0);
+      const Wide Q0 = widen(q0), Q1 = widen(q1), Q2 = widen(q2), Q3 = widen(l.q3);
+      const Wide sumP = P1 + P0 + Q0, sumQ = Q1 + Q0 + P0;
+      const __m128i p0s = narrow(sar(P2 + shl(sumP, 1) + Q1 + 4, 3));
+      const __m128i p1s = narrow(sar(P2 + sumP + 2, 2));
+      const __m128i p2s = narrow(sar(shl(P3, 1) + P2 + shl(P2, 1) + sumP + 4, 3));
+      const __m128i q0s = narrow(sar(Q2 + shl(sumQ, 1) + P1 + 4, 3));
+      const __m128i q1s = narrow(sar(Q2 + sumQ + 2, 2));
+      const __m128i q2s = narrow(sar(shl(Q3, 1) + Q2 + shl(Q2, 1) + sumQ + 4, 3));
+      l.p0 = _mm_blendv_epi8(l.p0, _mm_blendv_epi8(avg3(p1, p0, q1), p0s, sp), ms);
+      l.q0 = _mm_blendv_epi8(l.q0, _mm_blendv_epi8(avg3(q1, q0, p1), q0s, sq), ms);
+      l.p1 = _mm_blendv_epi8(l.p1, p1s, sp);
+      l.q1 = _mm_blendv_epi8(l.q1, q1s, sq);
+      l.p2 = _mm_blendv_epi8(l.p2, p2s, sp);
+      l.q2 = _mm_blendv_epi8(l.q2, q2s, sq);
+    }
+  }
+  return true;
+}
+
+// Chroma filter on 16 lines: only p0 and q0 change; tc = tc0 + 1 in bytes.
+inline bool chromaFilter(__m128i p1, __m128i& p0, __m128i& q0, __m128i q1, const LineParams& lp) {
+  const __m128i m = passing(p1, p0, q0, q1, lp);
+  if (_mm_movemask_epi8(m) == 0) return false;
+  const __m128i mn = _mm_andnot_si128(lp.strong, m), ms = _mm_and_si128(lp.strong, m);
+  __m128i np0, nq0;
+  normalStep(p1, p0, q0, q1, _mm_add_epi8(lp.tc0, _mm_set1_epi8(1)), np0, nq0);
+  const __m128i sp0 = avg3(p1, p0, q1), sq0 = avg3(q1, q0, p1);
+  p0 = _mm_blendv_epi8(_mm_blendv_epi8(p0, np0, mn), sp0, ms);
+  q0 = _mm_blendv_epi8(_mm_blendv_epi8(q0, nq0, mn), sq0, ms);
+  return true;
+}
+
+// Lanes where v is not 0, and where v is 4.
+inline __m128i nonZero(__m128i v) { return _mm_xor_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), ones()); }
+inline __m128i isFour(__m128i v) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(4)); }
+
+}  // namespace zorvc::dbk
