@@ -10,25 +10,25 @@ using namespace dbk;
 
 namespace {
 
-inline __m128i idx8(int a, int b, int c, int d) {
+ZORVC_DBK_INLINE __m128i idx8(int a, int b, int c, int d) {
   return _mm_setr_epi8(char(a), char(a), char(a), char(a), char(b), char(b), char(b), char(b), char(c), char(c),
                        char(c), char(c), char(d), char(d), char(d), char(d));
 }
-inline __m128i dup2() { return _mm_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7); }
+ZORVC_DBK_INLINE __m128i dup2() { return _mm_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7); }
 // Bytes 0..7 and 8..11 of a bS array (bytes 12..15 are not read).
-inline __m128i loadBs12(const uint8_t* bs) { return _mm_insert_epi32(loadLo(bs), int(load32(bs + 8)), 2); }
+ZORVC_DBK_INLINE __m128i loadBs12(const uint8_t* bs) { return _mm_insert_epi32(loadLo(bs), int(load32(bs + 8)), 2); }
 // Two threshold bytes, a in lanes 0..7 and b in lanes 8..15.
-inline __m128i halves(uint8_t a, uint8_t b) {
+ZORVC_DBK_INLINE __m128i halves(uint8_t a, uint8_t b) {
   return _mm_set_epi64x(int64_t(0x0101010101010101ULL * b), int64_t(0x0101010101010101ULL * a));
 }
-inline bool any(const uint8_t* bs, int n) {
+ZORVC_DBK_INLINE bool any(const uint8_t* bs, int n) {
   for (int i = 0; i < n; ++i)
     if (bs[i]) return true;
   return false;
 }
 
 // Horizontal edges e0 (lanes 0..7) and e1 (lanes 8..15), 8 columns each.
-inline void horPair(uint8_t* e0, uint8_t* e1, ptrdiff_t s, const LineParams& lp) {
+ZORVC_DBK_INLINE void horPair(uint8_t* e0, uint8_t* e1, ptrdiff_t s, const LineParams& lp) {
   const __m128i p1 = loadPair(e0 - 2 * s, e1 - 2 * s), q1 = loadPair(e0 + s, e1 + s);
   __m128i p0 = loadPair(e0 - s, e1 - s), q0 = loadPair(e0, e1);
   if (!chromaFilter(p1, p0, q0, q1, lp)) return;
@@ -39,7 +39,7 @@ inline void horPair(uint8_t* e0, uint8_t* e1, ptrdiff_t s, const LineParams& lp)
 }
 
 // Vertical edges before columns 0 (lanes 0..7) and 4 (lanes 8..15) of 8 rows.
-inline void verRows8(uint8_t* p, ptrdiff_t s, const LineParams& lp) {
+ZORVC_DBK_INLINE void verRows8(uint8_t* p, ptrdiff_t s, const LineParams& lp) {
   __m128i a[4];
   for (int i = 0; i < 4; ++i)
     a[i] = _mm_unpacklo_epi8(loadLo(p - 2 + 2 * i * s), loadLo(p - 2 + (2 * i + 1) * s));
@@ -62,7 +62,7 @@ inline void verRows8(uint8_t* p, ptrdiff_t s, const LineParams& lp) {
 }
 
 // Parameters shared by the planar 4:2:0 forms.
-inline LineParams planar420(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr, const uint8_t* bs) {
+ZORVC_DBK_INLINE LineParams planar420(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr, const uint8_t* bs) {
   const __m128i b = pick(loadBs12(bs), _mm_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 8, 8, 9, 9, 10, 10, 11, 11));
   const bool strong = load32(bs) == 0x04040404u;
   return {halves(alpha[0], alpha[1]), halves(beta[0], beta[1]), pick(loadLo(thr), dup2()), nonZero(b),
@@ -71,7 +71,7 @@ inline LineParams planar420(const uint8_t* alpha, const uint8_t* beta, const uin
 
 // Interleaved lanes: byte 2c is Cb, 2c+1 Cr. Edge k's parameters; `rec`
 // takes the Cr alpha, beta and tc0 from the record layout.
-inline LineParams interleaved(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr, const uint8_t* bs,
+ZORVC_DBK_INLINE LineParams interleaved(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr, const uint8_t* bs,
                               int k, bool rec) {
   const __m128i spread = idx8(0, 1, 2, 3);
   LineParams lp;
@@ -91,7 +91,7 @@ inline LineParams interleaved(const uint8_t* alpha, const uint8_t* beta, const u
 }
 
 // One interleaved horizontal edge: 16 bytes of rows -2..1.
-inline void horC2(uint8_t* q, ptrdiff_t s, const LineParams& lp) {
+ZORVC_DBK_INLINE void horC2(uint8_t* q, ptrdiff_t s, const LineParams& lp) {
   const __m128i p1 = load(q - 2 * s), q1 = load(q + s);
   __m128i p0 = load(q - s), q0 = load(q);
   if (!chromaFilter(p1, p0, q0, q1, lp)) return;

@@ -9,11 +9,11 @@ using namespace dbk;
 namespace {
 
 // bS / tc0 byte j of an edge spread over lanes 4j..4j+3.
-inline __m128i spread4(uint32_t v) {
+ZORVC_DBK_INLINE __m128i spread4(uint32_t v) {
   return pick(_mm_cvtsi32_si128(int(v)), _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3));
 }
 
-inline LineParams edgeParams(uint32_t bs4, uint32_t tc4, uint8_t alpha, uint8_t beta) {
+ZORVC_DBK_INLINE LineParams edgeParams(uint32_t bs4, uint32_t tc4, uint8_t alpha, uint8_t beta) {
   const __m128i bs = spread4(bs4);
   return {_mm_set1_epi8(char(alpha)), _mm_set1_epi8(char(beta)), spread4(tc4), nonZero(bs),
           _mm_setzero_si128()};
@@ -21,19 +21,22 @@ inline LineParams edgeParams(uint32_t bs4, uint32_t tc4, uint8_t alpha, uint8_t 
 
 // Transpose of 16 rows of 16 bytes: four rounds of interleaving row i with
 // row i + 8 rotate the (row, column) bit string by four.
-inline void transpose16(__m128i* v) {
+ZORVC_DBK_INLINE void transpose16(__m128i* v) {
+#pragma GCC unroll 4
   for (int round = 0; round < 4; ++round) {
     __m128i t[16];
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
       t[2 * i] = _mm_unpacklo_epi8(v[i], v[i + 8]);
       t[2 * i + 1] = _mm_unpackhi_epi8(v[i], v[i + 8]);
     }
+#pragma GCC unroll 16
     for (int i = 0; i < 16; ++i) v[i] = t[i];
   }
 }
 
 // 4x4 transpose of 32-bit lanes.
-inline void transpose4x32(__m128i& a, __m128i& b, __m128i& c, __m128i& d) {
+ZORVC_DBK_INLINE void transpose4x32(__m128i& a, __m128i& b, __m128i& c, __m128i& d) {
   const __m128i t0 = _mm_unpacklo_epi32(a, b), t1 = _mm_unpacklo_epi32(c, d);
   const __m128i t2 = _mm_unpackhi_epi32(a, b), t3 = _mm_unpackhi_epi32(c, d);
   a = _mm_unpacklo_epi64(t0, t1);
@@ -43,12 +46,12 @@ inline void transpose4x32(__m128i& a, __m128i& b, __m128i& c, __m128i& d) {
 }
 
 // Byte transpose within each 4x4 block of a vector (self-inverse).
-inline __m128i transpose4x4Bytes(__m128i v) {
+ZORVC_DBK_INLINE __m128i transpose4x4Bytes(__m128i v) {
   return pick(v, _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
 }
 
 // Columns x..x+3 of 16 rows as four vectors (lane = row).
-inline void loadColumns4(const uint8_t* p, ptrdiff_t step, __m128i* c) {
+ZORVC_DBK_INLINE void loadColumns4(const uint8_t* p, ptrdiff_t step, __m128i* c) {
   __m128i g[4];
   for (int j = 0; j < 4; ++j) {
     const uint8_t* r = p + ptrdiff_t(4 * j) * step;
@@ -59,7 +62,7 @@ inline void loadColumns4(const uint8_t* p, ptrdiff_t step, __m128i* c) {
   for (int j = 0; j < 4; ++j) c[j] = g[j];
 }
 
-inline void storeColumns4(uint8_t* p, ptrdiff_t step, const __m128i* c) {
+ZORVC_DBK_INLINE void storeColumns4(uint8_t* p, ptrdiff_t step, const __m128i* c) {
   __m128i g[4] = {c[0], c[1], c[2], c[3]};
   transpose4x32(g[0], g[1], g[2], g[3]);
   for (int j = 0; j < 4; ++j) {
@@ -119,9 +122,11 @@ void ownzoriFilterDeblockingLumaVerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t s
   // col[0..3]: columns -4..-1; col[4 + x]: column x (lane = row).
   __m128i col[20];
   loadColumns4(pSrcDst - 4, s, col);
+#pragma GCC unroll 16
   for (int r = 0; r < 16; ++r) col[4 + r] = load(pSrcDst + r * s);
   transpose16(col + 4);
   bool changed = false, changedLeft = false;
+#pragma GCC unroll 4
   for (int k = 0; k < 4; ++k) {
     const uint32_t bs4 = load32(pBS + 4 * k);
     if (bs4 == 0) continue;
@@ -151,6 +156,7 @@ void ownzoriFilterDeblockingLumaVerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t s
   // Columns -3..0 are stored as one group so that column -4 is never written.
   if (changedLeft) storeColumns4(pSrcDst - 3, s, col + 1);
   transpose16(col + 4);
+#pragma GCC unroll 16
   for (int r = 0; r < 16; ++r) store(pSrcDst + r * s, col[4 + r]);
 }
 

@@ -6,56 +6,59 @@
 #include <cstdint>
 #include <cstring>
 
+// The helpers must inline: passed by memory they cost more than they do.
+#define ZORVC_DBK_INLINE inline __attribute__((always_inline))
+
 namespace zorvc::dbk {
 
-inline __m128i ones() { return _mm_set1_epi8(-1); }
-inline __m128i absDiff(__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); }
+ZORVC_DBK_INLINE __m128i ones() { return _mm_set1_epi8(-1); }
+ZORVC_DBK_INLINE __m128i absDiff(__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); }
 // 0xFF where d >= t (unsigned).
-inline __m128i notBelow(__m128i d, __m128i t) { return _mm_cmpeq_epi8(_mm_subs_epu8(t, d), _mm_setzero_si128()); }
+ZORVC_DBK_INLINE __m128i notBelow(__m128i d, __m128i t) { return _mm_cmpeq_epi8(_mm_subs_epu8(t, d), _mm_setzero_si128()); }
 // (a + b) >> 1 rounded down.
-inline __m128i floorAvg(__m128i a, __m128i b) {
+ZORVC_DBK_INLINE __m128i floorAvg(__m128i a, __m128i b) {
   return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
 }
 // (2a + b + c + 2) >> 2.
-inline __m128i avg3(__m128i a, __m128i b, __m128i c) { return _mm_avg_epu8(a, floorAvg(b, c)); }
+ZORVC_DBK_INLINE __m128i avg3(__m128i a, __m128i b, __m128i c) { return _mm_avg_epu8(a, floorAvg(b, c)); }
 
-inline uint32_t load32(const void* p) {
+ZORVC_DBK_INLINE uint32_t load32(const void* p) {
   uint32_t v;
   std::memcpy(&v, p, 4);
   return v;
 }
-inline void store32(void* p, uint32_t v) { std::memcpy(p, &v, 4); }
-inline void store16(void* p, uint16_t v) { std::memcpy(p, &v, 2); }
-inline __m128i loadLo(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
-inline __m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-inline void storeLo(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
-inline void storeHi(uint8_t* p, __m128i v) { storeLo(p, _mm_unpackhi_epi64(v, v)); }
+ZORVC_DBK_INLINE void store32(void* p, uint32_t v) { std::memcpy(p, &v, 4); }
+ZORVC_DBK_INLINE void store16(void* p, uint16_t v) { std::memcpy(p, &v, 2); }
+ZORVC_DBK_INLINE __m128i loadLo(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+ZORVC_DBK_INLINE __m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+ZORVC_DBK_INLINE void store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+ZORVC_DBK_INLINE void storeLo(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+ZORVC_DBK_INLINE void storeHi(uint8_t* p, __m128i v) { storeLo(p, _mm_unpackhi_epi64(v, v)); }
 // Two 8-byte rows as the low and high half of one vector.
-inline __m128i loadPair(const uint8_t* lo, const uint8_t* hi) {
+ZORVC_DBK_INLINE __m128i loadPair(const uint8_t* lo, const uint8_t* hi) {
   return _mm_unpacklo_epi64(loadLo(lo), loadLo(hi));
 }
 // Bytes b of v picked by a constant index list.
-inline __m128i pick(__m128i v, __m128i idx) { return _mm_shuffle_epi8(v, idx); }
+ZORVC_DBK_INLINE __m128i pick(__m128i v, __m128i idx) { return _mm_shuffle_epi8(v, idx); }
 
 // Samples widened to 16-bit lanes, low and high halves.
 struct Wide {
   __m128i lo, hi;
 };
-inline Wide widen(__m128i v) {
+ZORVC_DBK_INLINE Wide widen(__m128i v) {
   const __m128i z = _mm_setzero_si128();
   return {_mm_unpacklo_epi8(v, z), _mm_unpackhi_epi8(v, z)};
 }
-inline __m128i narrow(Wide w) { return _mm_packus_epi16(w.lo, w.hi); }
-inline Wide operator+(Wide a, Wide b) { return {_mm_add_epi16(a.lo, b.lo), _mm_add_epi16(a.hi, b.hi)}; }
-inline Wide operator-(Wide a, Wide b) { return {_mm_sub_epi16(a.lo, b.lo), _mm_sub_epi16(a.hi, b.hi)}; }
-inline Wide operator+(Wide a, int k) {
+ZORVC_DBK_INLINE __m128i narrow(Wide w) { return _mm_packus_epi16(w.lo, w.hi); }
+ZORVC_DBK_INLINE Wide operator+(Wide a, Wide b) { return {_mm_add_epi16(a.lo, b.lo), _mm_add_epi16(a.hi, b.hi)}; }
+ZORVC_DBK_INLINE Wide operator-(Wide a, Wide b) { return {_mm_sub_epi16(a.lo, b.lo), _mm_sub_epi16(a.hi, b.hi)}; }
+ZORVC_DBK_INLINE Wide operator+(Wide a, int k) {
   const __m128i c = _mm_set1_epi16(int16_t(k));
   return {_mm_add_epi16(a.lo, c), _mm_add_epi16(a.hi, c)};
 }
-inline Wide shl(Wide a, int s) { return {_mm_slli_epi16(a.lo, s), _mm_slli_epi16(a.hi, s)}; }
-inline Wide sar(Wide a, int s) { return {_mm_srai_epi16(a.lo, s), _mm_srai_epi16(a.hi, s)}; }
-inline Wide clampTo(Wide v, Wide t) {
+ZORVC_DBK_INLINE Wide shl(Wide a, int s) { return {_mm_slli_epi16(a.lo, s), _mm_slli_epi16(a.hi, s)}; }
+ZORVC_DBK_INLINE Wide sar(Wide a, int s) { return {_mm_srai_epi16(a.lo, s), _mm_srai_epi16(a.hi, s)}; }
+ZORVC_DBK_INLINE Wide clampTo(Wide v, Wide t) {
   const __m128i z = _mm_setzero_si128();
   return {_mm_min_epi16(_mm_max_epi16(v.lo, _mm_sub_epi16(z, t.lo)), t.lo),
           _mm_min_epi16(_mm_max_epi16(v.hi, _mm_sub_epi16(z, t.hi)), t.hi)};
@@ -63,12 +66,33 @@ inline Wide clampTo(Wide v, Wide t) {
 
 // Clamped normal-filter step of p0 and q0: delta = (4(q0-p0) + (p1-q1) + 4) >> 3
 // limited to -tc..tc, p0 + delta and q0 - delta clamped to 0..255.
-inline void normalStep(__m128i p1, __m128i p0, __m128i q0, __m128i q1, __m128i tc, __m128i& np0,
+ZORVC_DBK_INLINE void normalStep(__m128i p1, __m128i p0, __m128i q0, __m128i q1, __m128i tc, __m128i& np0,
                        __m128i& nq0) {
   const Wide P0 = widen(p0), Q0 = widen(q0);
   const Wide d = clampTo(sar(shl(Q0 - P0, 2) + (widen(p1) - widen(q1)) + 4, 3), widen(tc));
   np0 = narrow(P0 + d);
   nq0 = narrow(Q0 - d);
+}
+
+// The same step in byte arithmetic, exact while every tc is at most 95 (the
+// tables give at most 27). With x = q0 - p0 = 2a + b and u = (p1 - q1 + 4) >> 2,
+// delta = a + ((b + u) >> 1); both terms are formed biased by rounding averages
+// and delta + 160 is clamped to 160 - tc .. 160 + tc.
+ZORVC_DBK_INLINE bool bytesSuffice(__m128i tc) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(tc, _mm_set1_epi8(95)), _mm_setzero_si128())) == 0xFFFF;
+}
+ZORVC_DBK_INLINE void normalStepBytes(__m128i p1, __m128i p0, __m128i q0, __m128i q1, __m128i tc, __m128i& np0,
+                                      __m128i& nq0) {
+  const __m128i half = _mm_avg_epu8(p1, _mm_xor_si128(q1, ones()));               // floor((p1-q1)/2) + 128
+  const __m128i u = _mm_and_si128(_mm_srli_epi16(half, 1), _mm_set1_epi8(0x7F));  // u + 63
+  const __m128i b = _mm_and_si128(_mm_xor_si128(p0, q0), _mm_set1_epi8(1));
+  const __m128i a = _mm_avg_epu8(q0, _mm_xor_si128(p0, ones()));                  // a + 128
+  const __m128i c160 = _mm_set1_epi8(char(160));
+  __m128i d = _mm_adds_epu8(a, _mm_avg_epu8(u, b));                               // delta + 160
+  d = _mm_min_epu8(_mm_max_epu8(d, _mm_subs_epu8(c160, tc)), _mm_adds_epu8(c160, tc));
+  const __m128i up = _mm_subs_epu8(d, c160), down = _mm_subs_epu8(c160, d);
+  np0 = _mm_subs_epu8(_mm_adds_epu8(p0, up), down);
+  nq0 = _mm_subs_epu8(_mm_adds_epu8(q0, down), up);
 }
 
 // Per-lane parameters of 16 lines.
@@ -79,7 +103,7 @@ struct LineParams {
 };
 
 // Lanes that pass the alpha and beta tests.
-inline __m128i passing(__m128i p1, __m128i p0, __m128i q0, __m128i q1, const LineParams& lp) {
+ZORVC_DBK_INLINE __m128i passing(__m128i p1, __m128i p0, __m128i q0, __m128i q1, const LineParams& lp) {
   const __m128i fail = _mm_or_si128(notBelow(absDiff(p0, q0), lp.alpha),
                                     _mm_or_si128(notBelow(absDiff(p1, p0), lp.beta),
                                                  notBelow(absDiff(q1, q0), lp.beta)));
@@ -93,7 +117,7 @@ struct LumaLines {
 // Luma filter on 16 lines; p3 and q3 are read only when MayStrong. Returns
 // false when no line passes (nothing changed).
 template <bool MayStrong>
-inline bool lumaFilter(LumaLines& l, const LineParams& lp) {
+ZORVC_DBK_INLINE bool lumaFilter(LumaLines& l, const LineParams& lp) {
   const __m128i m = passing(l.p1, l.p0, l.q0, l.q1, lp);
   if (_mm_movemask_epi8(m) == 0) return false;
   const __m128i p2 = l.p2, p1 = l.p1, p0 = l.p0, q0 = l.q0, q1 = l.q1, q2 = l.q2;
@@ -104,7 +128,10 @@ inline bool lumaFilter(LumaLines& l, const LineParams& lp) {
     // tc = tc0 + ap + aq (the masks are -1 where set).
     const __m128i tc = _mm_sub_epi8(_mm_sub_epi8(lp.tc0, ap), aq);
     __m128i np0, nq0;
-    normalStep(p1, p0, q0, q1, tc, np0, nq0);
+    if (bytesSuffice(tc))
+      normalStepBytes(p1, p0, q0, q1, tc, np0, nq0);
+    else
+      normalStep(p1, p0, q0, q1, tc, np0, nq0);
     // p1 + clamp((p2 + avg - 2 p1) >> 1, -tc0, tc0) == clamp((p2 + avg) >> 1, p1 - tc0, p1 + tc0).
     const __m128i av = _mm_avg_epu8(p0, q0);
     const __m128i np1 = _mm_min_epu8(_mm_max_epu8(floorAvg(p2, av), _mm_subs_epu8(p1, lp.tc0)),
@@ -145,12 +172,16 @@ inline bool lumaFilter(LumaLines& l, const LineParams& lp) {
 }
 
 // Chroma filter on 16 lines: only p0 and q0 change; tc = tc0 + 1 in bytes.
-inline bool chromaFilter(__m128i p1, __m128i& p0, __m128i& q0, __m128i q1, const LineParams& lp) {
+ZORVC_DBK_INLINE bool chromaFilter(__m128i p1, __m128i& p0, __m128i& q0, __m128i q1, const LineParams& lp) {
   const __m128i m = passing(p1, p0, q0, q1, lp);
   if (_mm_movemask_epi8(m) == 0) return false;
   const __m128i mn = _mm_andnot_si128(lp.strong, m), ms = _mm_and_si128(lp.strong, m);
   __m128i np0, nq0;
-  normalStep(p1, p0, q0, q1, _mm_add_epi8(lp.tc0, _mm_set1_epi8(1)), np0, nq0);
+  const __m128i tc = _mm_add_epi8(lp.tc0, _mm_set1_epi8(1));
+  if (bytesSuffice(tc))
+    normalStepBytes(p1, p0, q0, q1, tc, np0, nq0);
+  else
+    normalStep(p1, p0, q0, q1, tc, np0, nq0);
   const __m128i sp0 = avg3(p1, p0, q1), sq0 = avg3(q1, q0, p1);
   p0 = _mm_blendv_epi8(_mm_blendv_epi8(p0, np0, mn), sp0, ms);
   q0 = _mm_blendv_epi8(_mm_blendv_epi8(q0, nq0, mn), sq0, ms);
@@ -158,7 +189,7 @@ inline bool chromaFilter(__m128i p1, __m128i& p0, __m128i& q0, __m128i q1, const
 }
 
 // Lanes where v is not 0, and where v is 4.
-inline __m128i nonZero(__m128i v) { return _mm_xor_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), ones()); }
-inline __m128i isFour(__m128i v) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(4)); }
+ZORVC_DBK_INLINE __m128i nonZero(__m128i v) { return _mm_xor_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), ones()); }
+ZORVC_DBK_INLINE __m128i isFour(__m128i v) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(4)); }
 
 }  // namespace zorvc::dbk
