@@ -3,6 +3,8 @@
 // lanes 8..15 the other (planar forms), or one vector carries the 8 Cb and 8
 // Cr lines of one edge (interleaved forms).
 #include "h264/inter/deblock_kernels.h"
+#include <type_traits>
+
 #include "h264/inter/deblock_simd.h"
 
 namespace zorvc {
@@ -21,6 +23,14 @@ ZORVC_DBK_INLINE __m128i loadBs12(const uint8_t* bs) { return _mm_insert_epi32(l
 ZORVC_DBK_INLINE __m128i halves(uint8_t a, uint8_t b) {
   return _mm_set_epi64x(int64_t(0x0101010101010101ULL * b), int64_t(0x0101010101010101ULL * a));
 }
+// Runs f with the byte form of the normal step when the thresholds allow it.
+template <class F>
+ZORVC_DBK_INLINE void withBytes(const uint8_t* thr, int n, F f) {
+  if (bytesServe(thr, n))
+    f(std::true_type{});
+  else
+    f(std::false_type{});
+}
 ZORVC_DBK_INLINE bool any(const uint8_t* bs, int n) {
   for (int i = 0; i < n; ++i)
     if (bs[i]) return true;
@@ -28,10 +38,11 @@ ZORVC_DBK_INLINE bool any(const uint8_t* bs, int n) {
 }
 
 // Horizontal edges e0 (lanes 0..7) and e1 (lanes 8..15), 8 columns each.
+template <bool Bytes>
 ZORVC_DBK_INLINE void horPair(uint8_t* e0, uint8_t* e1, ptrdiff_t s, const LineParams& lp) {
   const __m128i p1 = loadPair(e0 - 2 * s, e1 - 2 * s), q1 = loadPair(e0 + s, e1 + s);
   __m128i p0 = loadPair(e0 - s, e1 - s), q0 = loadPair(e0, e1);
-  if (!chromaFilter(p1, p0, q0, q1, lp)) return;
+  if (!chromaFilter<Bytes>(p1, p0, q0, q1, lp)) return;
   storeLo(e0 - s, p0);
   storeHi(e1 - s, p0);
   storeLo(e0, q0);
@@ -39,6 +50,7 @@ ZORVC_DBK_INLINE void horPair(uint8_t* e0, uint8_t* e1, ptrdiff_t s, const LineP
 }
 
 // Vertical edges before columns 0 (lanes 0..7) and 4 (lanes 8..15) of 8 rows.
+template <bool Bytes>
 ZORVC_DBK_INLINE void verRows8(uint8_t* p, ptrdiff_t s, const LineParams& lp) {
   __m128i a[4];
   for (int i = 0; i < 4; ++i)
@@ -50,7 +62,7 @@ ZORVC_DBK_INLINE void verRows8(uint8_t* p, ptrdiff_t s, const LineParams& lp) {
   const __m128i c45 = _mm_unpacklo_epi32(b1, b3), c67 = _mm_unpackhi_epi32(b1, b3);
   const __m128i p1 = _mm_unpacklo_epi64(c01, c45), q1 = _mm_unpackhi_epi64(c23, c67);
   __m128i p0 = _mm_unpackhi_epi64(c01, c45), q0 = _mm_unpacklo_epi64(c23, c67);
-  if (!chromaFilter(p1, p0, q0, q1, lp)) return;
+  if (!chromaFilter<Bytes>(p1, p0, q0, q1, lp)) return;
   const __m128i e0 = _mm_unpacklo_epi8(p0, q0), e1 = _mm_unpackhi_epi8(p0, q0);
   alignas(16) uint16_t w0[8], w1[8];
   _mm_store_si128(reinterpret_cast<__m128i*>(w0), e0);
@@ -91,14 +103,16 @@ ZORVC_DBK_INLINE LineParams interleaved(const uint8_t* alpha, const uint8_t* bet
 }
 
 // One interleaved horizontal edge: 16 bytes of rows -2..1.
+template <bool Bytes>
 ZORVC_DBK_INLINE void horC2(uint8_t* q, ptrdiff_t s, const LineParams& lp) {
   const __m128i p1 = load(q - 2 * s), q1 = load(q + s);
   __m128i p0 = load(q - s), q0 = load(q);
-  if (!chromaFilter(p1, p0, q0, q1, lp)) return;
+  if (!chromaFilter<Bytes>(p1, p0, q0, q1, lp)) return;
   store(q - s, p0);
   store(q, q0);
 }
 
+template <bool Bytes>
 void horC2Edges(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr, const uint8_t* bs, uint8_t* p,
                 ptrdiff_t s, bool rec) {
   for (int k = 0; k < 2; ++k) {
@@ -107,12 +121,13 @@ void horC2Edges(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr, c
     // Top edge: each half of 4 chroma columns is strong when its two bS are 4.
     if (k == 0)
       lp.strong = _mm_set_epi64x((load32(bs) >> 16) == 0x0404u ? -1 : 0, (load32(bs) & 0xFFFFu) == 0x0404u ? -1 : 0);
-    horC2(p + 4 * k * s, s, lp);
+    horC2<Bytes>(p + 4 * k * s, s, lp);
   }
 }
 
 // Interleaved vertical edges: 8 rows of bytes -4..11, transposed in 16-bit
 // units (one Cb, Cr pair per unit).
+template <bool Bytes>
 void verC2Edges(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr, const uint8_t* bs, uint8_t* p,
                 ptrdiff_t s, bool rec) {
   if (load32(bs) == 0 && load32(bs + 8) == 0) return;
@@ -139,7 +154,7 @@ void verC2Edges(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr, c
     LineParams lp = interleaved(alpha, beta, thr, bs, k, rec);
     if (k == 0 && load32(bs) == 0x04040404u) lp.strong = ones();
     __m128i* e = w + 4 * k;
-    if (!chromaFilter(e[0], e[1], e[2], e[3], lp)) continue;
+    if (!chromaFilter<Bytes>(e[0], e[1], e[2], e[3], lp)) continue;
     alignas(16) uint32_t rows[8];
     _mm_store_si128(reinterpret_cast<__m128i*>(rows), _mm_unpacklo_epi16(e[1], e[2]));
     _mm_store_si128(reinterpret_cast<__m128i*>(rows + 4), _mm_unpackhi_epi16(e[1], e[2]));
@@ -153,34 +168,36 @@ void ownzoriFilterDeblockingChromaHorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t
                                                        const uint8_t* pBeta, const uint8_t* pThresholds,
                                                        const uint8_t* pBS) {
   if (!any(pBS, 4) && !any(pBS + 8, 4)) return;
-  horPair(pSrcDst, pSrcDst + 4 * ptrdiff_t(step), step, planar420(pAlpha, pBeta, pThresholds, pBS));
+  const LineParams lp = planar420(pAlpha, pBeta, pThresholds, pBS);
+  withBytes(pThresholds, 8, [&](auto b) { horPair<b.value>(pSrcDst, pSrcDst + 4 * ptrdiff_t(step), step, lp); });
 }
 
 void ownzoriFilterDeblockingChromaVerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
                                                        const uint8_t* pBeta, const uint8_t* pThresholds,
                                                        const uint8_t* pBS) {
   if (!any(pBS, 4) && !any(pBS + 8, 4)) return;
-  verRows8(pSrcDst, step, planar420(pAlpha, pBeta, pThresholds, pBS));
+  const LineParams lp = planar420(pAlpha, pBeta, pThresholds, pBS);
+  withBytes(pThresholds, 8, [&](auto b) { verRows8<b.value>(pSrcDst, step, lp); });
 }
 
 void ownzoriFilterDeblockingChromaHorEdge_H264_8u_C2IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
                                                        const uint8_t* pBeta, const uint8_t* pThresholds,
                                                        const uint8_t* pBS) {
-  horC2Edges(pAlpha, pBeta, pThresholds, pBS, pSrcDst, step, false);
+  withBytes(pThresholds, 8, [&](auto b) { horC2Edges<b.value>(pAlpha, pBeta, pThresholds, pBS, pSrcDst, step, false); });
 }
 
 void ownzoriFilterDeblockingChromaVerEdge_H264_8u_C2IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
                                                        const uint8_t* pBeta, const uint8_t* pThresholds,
                                                        const uint8_t* pBS) {
-  verC2Edges(pAlpha, pBeta, pThresholds, pBS, pSrcDst, step, false);
+  withBytes(pThresholds, 8, [&](auto b) { verC2Edges<b.value>(pAlpha, pBeta, pThresholds, pBS, pSrcDst, step, false); });
 }
 
 void ownzoriFilterDeblockingChromaHorEdge_H264_8u_C2I(const DeblockEdgeArgs& a) {
-  horC2Edges(a.pAlpha, a.pBeta, a.pThresholds, a.pBS, a.pSrcDst, a.step, true);
+  withBytes(a.pThresholds, 16, [&](auto b) { horC2Edges<b.value>(a.pAlpha, a.pBeta, a.pThresholds, a.pBS, a.pSrcDst, a.step, true); });
 }
 
 void ownzoriFilterDeblockingChromaVerEdge_H264_8u_C2I(const DeblockEdgeArgs& a) {
-  verC2Edges(a.pAlpha, a.pBeta, a.pThresholds, a.pBS, a.pSrcDst, a.step, true);
+  withBytes(a.pThresholds, 16, [&](auto b) { verC2Edges<b.value>(a.pAlpha, a.pBeta, a.pThresholds, a.pBS, a.pSrcDst, a.step, true); });
 }
 
 void ownzoriFilterDeblockingChroma422VerEdge_H264_8u_C1IR(const DeblockEdgeArgs& a) {
@@ -193,7 +210,7 @@ void ownzoriFilterDeblockingChroma422VerEdge_H264_8u_C1IR(const DeblockEdgeArgs&
     const __m128i on = nonZero(b);
     const LineParams lp = {halves(a.pAlpha[0], a.pAlpha[1]), halves(a.pBeta[0], a.pBeta[1]),
                            pick(tc, idx8(j, j + 1, 4 + j, 5 + j)), on, _mm_and_si128(isFour(b), on)};
-    verRows8(a.pSrcDst + 8 * h * ptrdiff_t(a.step), a.step, lp);
+    withBytes(a.pThresholds, 8, [&](auto b) { verRows8<b.value>(a.pSrcDst + 8 * h * ptrdiff_t(a.step), a.step, lp); });
   }
 }
 
@@ -204,7 +221,7 @@ void ownzoriFilterDeblockingChroma422HorEdge_H264_8u_C1IR(const DeblockEdgeArgs&
     const __m128i b = pick(loadLo(a.pBS + 8 * m), dup2());
     const LineParams lp = {halves(a.pAlpha[m ? 1 : 0], a.pAlpha[1]), halves(a.pBeta[m ? 1 : 0], a.pBeta[1]),
                            pick(loadLo(a.pThresholds + 8 * m), dup2()), nonZero(b), isFour(b)};
-    horPair(a.pSrcDst + 8 * m * s, a.pSrcDst + (8 * m + 4) * s, s, lp);
+    withBytes(a.pThresholds, 16, [&](auto b) { horPair<b.value>(a.pSrcDst + 8 * m * s, a.pSrcDst + (8 * m + 4) * s, s, lp); });
   }
 }
 

@@ -75,50 +75,65 @@ ZORVC_DBK_INLINE void storeColumns4(uint8_t* p, ptrdiff_t step, const __m128i* c
   }
 }
 
-}  // namespace
-
-void ownzoriFilterDeblockingLumaHorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
-                                                     const uint8_t* pBeta, const uint8_t* pThresholds,
-                                                     const uint8_t* pBS) {
-  const ptrdiff_t s = step;
-  for (int k = 0; k < 4; ++k) {
-    const uint32_t bs4 = load32(pBS + 4 * k);
-    if (bs4 == 0) continue;
-    uint8_t* q = pSrcDst + 4 * k * s;
-    LineParams lp = edgeParams(bs4, load32(pThresholds + 4 * k), pAlpha[k ? 1 : 0], pBeta[k ? 1 : 0]);
-    LumaLines l;
-    l.p2 = load(q - 3 * s);
-    l.p1 = load(q - 2 * s);
-    l.p0 = load(q - s);
-    l.q0 = load(q);
-    l.q1 = load(q + s);
-    l.q2 = load(q + 2 * s);
-    // Top edge: the strong filter on all 16 columns only when all four bS are 4.
-    if (k == 0 && bs4 == 0x04040404u) {
-      l.p3 = load(q - 4 * s);
-      l.q3 = load(q + 3 * s);
-      lp.strong = ones();
-      if (!lumaFilter<true>(l, lp)) continue;
-      store(q - 3 * s, l.p2);
-      store(q + 2 * s, l.q2);
-    } else if (!lumaFilter<false>(l, lp)) {
-      continue;
+template <bool Bytes>
+void lumaHor(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t* pBeta, const uint8_t* pThresholds,
+             const uint8_t* pBS) {
+  // Rows p2..q2 of edge k+1 start at row q1 of edge k: they stay in registers.
+  __m128i r1 = load(pSrcDst + s), r2 = load(pSrcDst + 2 * s);
+  {
+    const uint32_t bs4 = load32(pBS);
+    uint8_t* q = pSrcDst;
+    if (bs4 != 0) {
+      LineParams lp = edgeParams(bs4, load32(pThresholds), pAlpha[0], pBeta[0]);
+      LumaLines l = {_mm_setzero_si128(), load(q - 3 * s), load(q - 2 * s), load(q - s), load(q), r1, r2,
+                     _mm_setzero_si128()};
+      // Top edge: the strong filter on all 16 columns only when all four bS are 4.
+      bool hit;
+      if (bs4 == 0x04040404u) {
+        l.p3 = load(q - 4 * s);
+        l.q3 = load(q + 3 * s);
+        lp.strong = ones();
+        hit = lumaFilter<true, Bytes>(l, lp);
+        if (hit) {
+          store(q - 3 * s, l.p2);
+          store(q + 2 * s, l.q2);
+        }
+      } else {
+        hit = lumaFilter<false, Bytes>(l, lp);
+      }
+      if (hit) {
+        store(q - 2 * s, l.p1);
+        store(q - s, l.p0);
+        store(q, l.q0);
+        store(q + s, l.q1);
+        r1 = l.q1;
+        r2 = l.q2;
+      }
     }
+  }
+  const __m128i alpha = _mm_set1_epi8(char(pAlpha[1])), beta = _mm_set1_epi8(char(pBeta[1]));
+  for (int k = 1; k < 4; ++k) {
+    uint8_t* q = pSrcDst + 4 * k * s;
+    const __m128i r3 = load(q - s);
+    const uint32_t bs4 = load32(pBS + 4 * k);
+    LumaLines l = {r1, r1, r2, r3, load(q), load(q + s), load(q + 2 * s), r1};
+    r1 = l.q1;
+    r2 = l.q2;
+    if (bs4 == 0) continue;
+    const LineParams lp = {alpha, beta, spread4(load32(pThresholds + 4 * k)), nonZero(spread4(bs4)),
+                           _mm_setzero_si128()};
+    if (!lumaFilter<false, Bytes>(l, lp)) continue;
     store(q - 2 * s, l.p1);
     store(q - s, l.p0);
     store(q, l.q0);
     store(q + s, l.q1);
+    r1 = l.q1;
   }
 }
 
-void ownzoriFilterDeblockingLumaVerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
-                                                     const uint8_t* pBeta, const uint8_t* pThresholds,
-                                                     const uint8_t* pBS) {
-  uint64_t bsLo, bsHi;
-  std::memcpy(&bsLo, pBS, 8);
-  std::memcpy(&bsHi, pBS + 8, 8);
-  if ((bsLo | bsHi) == 0) return;
-  const ptrdiff_t s = step;
+template <bool Bytes>
+void lumaVer(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t* pBeta, const uint8_t* pThresholds,
+             const uint8_t* pBS) {
   // col[0..3]: columns -4..-1; col[4 + x]: column x (lane = row).
   __m128i col[20];
   loadColumns4(pSrcDst - 4, s, col);
@@ -138,10 +153,10 @@ void ownzoriFilterDeblockingLumaVerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t s
       // Left edge: the strong filter on each half of 8 rows whose two bS are 4.
       const bool top = (bs4 & 0xFFFFu) == 0x0404u, bottom = (bs4 >> 16) == 0x0404u;
       lp.strong = _mm_set_epi64x(bottom ? -1 : 0, top ? -1 : 0);
-      hit = (top || bottom) ? lumaFilter<true>(l, lp) : lumaFilter<false>(l, lp);
+      hit = (top || bottom) ? lumaFilter<true, Bytes>(l, lp) : lumaFilter<false, Bytes>(l, lp);
       changedLeft = hit;
     } else {
-      hit = lumaFilter<false>(l, lp);
+      hit = lumaFilter<false, Bytes>(l, lp);
     }
     if (!hit) continue;
     changed = true;
@@ -158,6 +173,34 @@ void ownzoriFilterDeblockingLumaVerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t s
   transpose16(col + 4);
 #pragma GCC unroll 16
   for (int r = 0; r < 16; ++r) store(pSrcDst + r * s, col[4 + r]);
+}
+
+}  // namespace
+
+void ownzoriFilterDeblockingLumaHorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
+                                                     const uint8_t* pBeta, const uint8_t* pThresholds,
+                                                     const uint8_t* pBS) {
+  uint64_t bsLo, bsHi;
+  std::memcpy(&bsLo, pBS, 8);
+  std::memcpy(&bsHi, pBS + 8, 8);
+  if ((bsLo | bsHi) == 0) return;
+  if (bytesServe(pThresholds, 16))
+    lumaHor<true>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+  else
+    lumaHor<false>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+}
+
+void ownzoriFilterDeblockingLumaVerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
+                                                     const uint8_t* pBeta, const uint8_t* pThresholds,
+                                                     const uint8_t* pBS) {
+  uint64_t bsLo, bsHi;
+  std::memcpy(&bsLo, pBS, 8);
+  std::memcpy(&bsHi, pBS + 8, 8);
+  if ((bsLo | bsHi) == 0) return;
+  if (bytesServe(pThresholds, 16))
+    lumaVer<true>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+  else
+    lumaVer<false>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
 }
 
 void ownzoriFilterDeblockingLumaVerEdgeMBAFF_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, uint32_t alpha,

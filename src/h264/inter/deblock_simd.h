@@ -64,35 +64,44 @@ ZORVC_DBK_INLINE Wide clampTo(Wide v, Wide t) {
           _mm_min_epi16(_mm_max_epi16(v.hi, _mm_sub_epi16(z, t.hi)), t.hi)};
 }
 
-// Clamped normal-filter step of p0 and q0: delta = (4(q0-p0) + (p1-q1) + 4) >> 3
-// limited to -tc..tc, p0 + delta and q0 - delta clamped to 0..255.
+// Normal-filter step of p0 and q0: delta = (4(q0-p0) + (p1-q1) + 4) >> 3
+// limited to -tc..tc, p0 + delta and q0 - delta clamped to 0..255. A lane
+// whose tc is 0 keeps its samples. Bytes: exact while every tc is at most 63
+// (the tables give at most 27): with x = q0 - p0 = 2a + b and
+// u = (p1 - q1 + 4) >> 2, delta = a + ((b + u) >> 1), both terms formed by
+// rounding averages biased so that their sum is delta + 192. Otherwise in
+// 16-bit lanes, out of line so that the compiler does not compute it ahead.
+template <bool Bytes>
 ZORVC_DBK_INLINE void normalStep(__m128i p1, __m128i p0, __m128i q0, __m128i q1, __m128i tc, __m128i& np0,
-                       __m128i& nq0) {
+                                 __m128i& nq0);
+
+template <>
+__attribute__((noinline)) inline void normalStep<false>(__m128i p1, __m128i p0, __m128i q0, __m128i q1, __m128i tc,
+                                                        __m128i& np0, __m128i& nq0) {
   const Wide P0 = widen(p0), Q0 = widen(q0);
   const Wide d = clampTo(sar(shl(Q0 - P0, 2) + (widen(p1) - widen(q1)) + 4, 3), widen(tc));
   np0 = narrow(P0 + d);
   nq0 = narrow(Q0 - d);
 }
 
-// The same step in byte arithmetic, exact while every tc is at most 95 (the
-// tables give at most 27). With x = q0 - p0 = 2a + b and u = (p1 - q1 + 4) >> 2,
-// delta = a + ((b + u) >> 1); both terms are formed biased by rounding averages
-// and delta + 160 is clamped to 160 - tc .. 160 + tc.
-ZORVC_DBK_INLINE bool bytesSuffice(__m128i tc) {
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(tc, _mm_set1_epi8(95)), _mm_setzero_si128())) == 0xFFFF;
-}
-ZORVC_DBK_INLINE void normalStepBytes(__m128i p1, __m128i p0, __m128i q0, __m128i q1, __m128i tc, __m128i& np0,
-                                      __m128i& nq0) {
-  const __m128i half = _mm_avg_epu8(p1, _mm_xor_si128(q1, ones()));               // floor((p1-q1)/2) + 128
-  const __m128i u = _mm_and_si128(_mm_srli_epi16(half, 1), _mm_set1_epi8(0x7F));  // u + 63
+template <>
+ZORVC_DBK_INLINE void normalStep<true>(__m128i p1, __m128i p0, __m128i q0, __m128i q1, __m128i tc, __m128i& np0,
+                                       __m128i& nq0) {
+  const __m128i half = _mm_avg_epu8(p1, _mm_xor_si128(q1, ones()));  // floor((p1 - q1) / 2) + 128
+  const __m128i u = _mm_avg_epu8(half, _mm_set1_epi8(127));          // u + 127
   const __m128i b = _mm_and_si128(_mm_xor_si128(p0, q0), _mm_set1_epi8(1));
-  const __m128i a = _mm_avg_epu8(q0, _mm_xor_si128(p0, ones()));                  // a + 128
-  const __m128i c160 = _mm_set1_epi8(char(160));
-  __m128i d = _mm_adds_epu8(a, _mm_avg_epu8(u, b));                               // delta + 160
-  d = _mm_min_epu8(_mm_max_epu8(d, _mm_subs_epu8(c160, tc)), _mm_adds_epu8(c160, tc));
-  const __m128i up = _mm_subs_epu8(d, c160), down = _mm_subs_epu8(c160, d);
+  const __m128i a = _mm_avg_epu8(q0, _mm_xor_si128(p0, ones()));     // a + 128
+  const __m128i d = _mm_adds_epu8(a, _mm_avg_epu8(u, b));            // delta + 192, saturating above 63
+  const __m128i c192 = _mm_set1_epi8(char(192));
+  const __m128i up = _mm_min_epu8(_mm_subs_epu8(d, c192), tc), down = _mm_min_epu8(_mm_subs_epu8(c192, d), tc);
   np0 = _mm_subs_epu8(_mm_adds_epu8(p0, up), down);
   nq0 = _mm_subs_epu8(_mm_adds_epu8(q0, down), up);
+}
+
+// Whether the byte step serves every tc0 of n bytes (luma adds up to 2).
+ZORVC_DBK_INLINE bool bytesServe(const uint8_t* thr, int n) {
+  const __m128i t = n == 16 ? load(thr) : loadLo(thr);
+  return _mm_testz_si128(_mm_subs_epu8(t, _mm_set1_epi8(61)), ones());
 }
 
 // Per-lane parameters of 16 lines.
@@ -105,8 +114,7 @@ struct LineParams {
 // Lanes that pass the alpha and beta tests.
 ZORVC_DBK_INLINE __m128i passing(__m128i p1, __m128i p0, __m128i q0, __m128i q1, const LineParams& lp) {
   const __m128i fail = _mm_or_si128(notBelow(absDiff(p0, q0), lp.alpha),
-                                    _mm_or_si128(notBelow(absDiff(p1, p0), lp.beta),
-                                                 notBelow(absDiff(q1, q0), lp.beta)));
+                                    notBelow(_mm_max_epu8(absDiff(p1, p0), absDiff(q1, q0)), lp.beta));
   return _mm_andnot_si128(fail, lp.on);
 }
 
@@ -116,41 +124,34 @@ struct LumaLines {
 
 // Luma filter on 16 lines; p3 and q3 are read only when MayStrong. Returns
 // false when no line passes (nothing changed).
-template <bool MayStrong>
+template <bool MayStrong, bool Bytes>
 ZORVC_DBK_INLINE bool lumaFilter(LumaLines& l, const LineParams& lp) {
   const __m128i m = passing(l.p1, l.p0, l.q0, l.q1, lp);
   if (_mm_movemask_epi8(m) == 0) return false;
   const __m128i p2 = l.p2, p1 = l.p1, p0 = l.p0, q0 = l.q0, q1 = l.q1, q2 = l.q2;
-  const __m128i ap = _mm_xor_si128(notBelow(absDiff(p2, p0), lp.beta), ones());
-  const __m128i aq = _mm_xor_si128(notBelow(absDiff(q2, q0), lp.beta), ones());
+  // 0xFF where ap (aq) is 0.
+  const __m128i apNot = notBelow(absDiff(p2, p0), lp.beta), aqNot = notBelow(absDiff(q2, q0), lp.beta);
   const __m128i mn = MayStrong ? _mm_andnot_si128(lp.strong, m) : m;
-  if (_mm_movemask_epi8(mn) != 0) {
-    // tc = tc0 + ap + aq (the masks are -1 where set).
-    const __m128i tc = _mm_sub_epi8(_mm_sub_epi8(lp.tc0, ap), aq);
-    __m128i np0, nq0;
-    if (bytesSuffice(tc))
-      normalStepBytes(p1, p0, q0, q1, tc, np0, nq0);
-    else
-      normalStep(p1, p0, q0, q1, tc, np0, nq0);
+  if (!MayStrong || _mm_movemask_epi8(mn) != 0) {
+    // tc = tc0 + ap + aq = tc0 + 2 - !ap - !aq; 0 outside the normal lanes.
+    const __m128i tc =
+        _mm_and_si128(_mm_add_epi8(_mm_add_epi8(_mm_add_epi8(lp.tc0, _mm_set1_epi8(2)), apNot), aqNot), mn);
+    normalStep<Bytes>(p1, p0, q0, q1, tc, l.p0, l.q0);
     // p1 + clamp((p2 + avg - 2 p1) >> 1, -tc0, tc0) == clamp((p2 + avg) >> 1, p1 - tc0, p1 + tc0).
     const __m128i av = _mm_avg_epu8(p0, q0);
-    const __m128i np1 = _mm_min_epu8(_mm_max_epu8(floorAvg(p2, av), _mm_subs_epu8(p1, lp.tc0)),
-                                     _mm_adds_epu8(p1, lp.tc0));
-    const __m128i nq1 = _mm_min_epu8(_mm_max_epu8(floorAvg(q2, av), _mm_subs_epu8(q1, lp.tc0)),
-                                     _mm_adds_epu8(q1, lp.tc0));
-    l.p0 = _mm_blendv_epi8(l.p0, np0, mn);
-    l.q0 = _mm_blendv_epi8(l.q0, nq0, mn);
-    l.p1 = _mm_blendv_epi8(l.p1, np1, _mm_and_si128(mn, ap));
-    l.q1 = _mm_blendv_epi8(l.q1, nq1, _mm_and_si128(mn, aq));
+    const __m128i tp = _mm_and_si128(_mm_andnot_si128(apNot, mn), lp.tc0);
+    const __m128i tq = _mm_and_si128(_mm_andnot_si128(aqNot, mn), lp.tc0);
+    l.p1 = _mm_min_epu8(_mm_max_epu8(floorAvg(p2, av), _mm_subs_epu8(p1, tp)), _mm_adds_epu8(p1, tp));
+    l.q1 = _mm_min_epu8(_mm_max_epu8(floorAvg(q2, av), _mm_subs_epu8(q1, tq)), _mm_adds_epu8(q1, tq));
   }
   if constexpr (MayStrong) {
     const __m128i ms = _mm_and_si128(lp.strong, m);
     if (_mm_movemask_epi8(ms) != 0) {
       const __m128i alpha4 =
           _mm_add_epi8(_mm_and_si128(_mm_srli_epi16(lp.alpha, 2), _mm_set1_epi8(0x3F)), _mm_set1_epi8(2));
-      const __m128i s = _mm_xor_si128(notBelow(absDiff(p0, q0), alpha4), ones());
-      const __m128i sp = _mm_and_si128(_mm_and_si128(ms, ap), s);
-      const __m128i sq = _mm_and_si128(_mm_and_si128(ms, aq), s);
+      const __m128i near = notBelow(absDiff(p0, q0), alpha4);  // 0xFF where not near
+      const __m128i sp = _mm_andnot_si128(_mm_or_si128(apNot, near), ms);
+      const __m128i sq = _mm_andnot_si128(_mm_or_si128(aqNot, near), ms);
       const Wide P3 = widen(l.p3), P2 = widen(p2), P1 = widen(p1), P0 = widen(p0);
       const Wide Q0 = widen(q0), Q1 = widen(q1), Q2 = widen(q2), Q3 = widen(l.q3);
       const Wide sumP = P1 + P0 + Q0, sumQ = Q1 + Q0 + P0;
@@ -172,19 +173,18 @@ ZORVC_DBK_INLINE bool lumaFilter(LumaLines& l, const LineParams& lp) {
 }
 
 // Chroma filter on 16 lines: only p0 and q0 change; tc = tc0 + 1 in bytes.
+template <bool Bytes>
 ZORVC_DBK_INLINE bool chromaFilter(__m128i p1, __m128i& p0, __m128i& q0, __m128i q1, const LineParams& lp) {
   const __m128i m = passing(p1, p0, q0, q1, lp);
   if (_mm_movemask_epi8(m) == 0) return false;
-  const __m128i mn = _mm_andnot_si128(lp.strong, m), ms = _mm_and_si128(lp.strong, m);
-  __m128i np0, nq0;
-  const __m128i tc = _mm_add_epi8(lp.tc0, _mm_set1_epi8(1));
-  if (bytesSuffice(tc))
-    normalStepBytes(p1, p0, q0, q1, tc, np0, nq0);
-  else
-    normalStep(p1, p0, q0, q1, tc, np0, nq0);
-  const __m128i sp0 = avg3(p1, p0, q1), sq0 = avg3(q1, q0, p1);
-  p0 = _mm_blendv_epi8(_mm_blendv_epi8(p0, np0, mn), sp0, ms);
-  q0 = _mm_blendv_epi8(_mm_blendv_epi8(q0, nq0, mn), sq0, ms);
+  const __m128i P0 = p0, Q0 = q0;
+  const __m128i tc = _mm_and_si128(_mm_add_epi8(lp.tc0, _mm_set1_epi8(1)), _mm_andnot_si128(lp.strong, m));
+  normalStep<Bytes>(p1, P0, Q0, q1, tc, p0, q0);
+  const __m128i ms = _mm_and_si128(lp.strong, m);
+  if (_mm_movemask_epi8(ms) != 0) {
+    p0 = _mm_blendv_epi8(p0, avg3(p1, P0, q1), ms);
+    q0 = _mm_blendv_epi8(q0, avg3(q1, Q0, p1), ms);
+  }
   return true;
 }
 
