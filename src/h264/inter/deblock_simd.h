@@ -122,6 +122,17 @@ struct LumaLines {
   __m128i p3, p2, p1, p0, q0, q1, q2, q3;
 };
 
+// Strong-filter results of one side: x3..x1 on it, y1 across the edge,
+// pq = p0 + q0 + 2, all widened.
+ZORVC_DBK_INLINE void strongSide(Wide x3, Wide x2, Wide x1, Wide y1, Wide pq, __m128i& n0, __m128i& n1,
+                                 __m128i& n2) {
+  const Wide mid = x1 + pq;
+  const Wide s1 = x2 + mid, s2 = mid + y1;
+  n0 = narrow(sar(s1 + s2, 3));
+  n1 = narrow(sar(s1, 2));
+  n2 = narrow(sar(shl(x3 + x2 + 1, 1) + s1, 3));
+}
+
 // Luma filter on 16 lines; p3 and q3 are read only when MayStrong. Returns
 // false when no line passes (nothing changed).
 template <bool MayStrong, bool Bytes>
@@ -152,15 +163,12 @@ ZORVC_DBK_INLINE bool lumaFilter(LumaLines& l, const LineParams& lp) {
       const __m128i near = notBelow(absDiff(p0, q0), alpha4);  // 0xFF where not near
       const __m128i sp = _mm_andnot_si128(_mm_or_si128(apNot, near), ms);
       const __m128i sq = _mm_andnot_si128(_mm_or_si128(aqNot, near), ms);
-      const Wide P3 = widen(l.p3), P2 = widen(p2), P1 = widen(p1), P0 = widen(p0);
-      const Wide Q0 = widen(q0), Q1 = widen(q1), Q2 = widen(q2), Q3 = widen(l.q3);
-      const Wide sumP = P1 + P0 + Q0, sumQ = Q1 + Q0 + P0;
-      const __m128i p0s = narrow(sar(P2 + shl(sumP, 1) + Q1 + 4, 3));
-      const __m128i p1s = narrow(sar(P2 + sumP + 2, 2));
-      const __m128i p2s = narrow(sar(shl(P3, 1) + P2 + shl(P2, 1) + sumP + 4, 3));
-      const __m128i q0s = narrow(sar(Q2 + shl(sumQ, 1) + P1 + 4, 3));
-      const __m128i q1s = narrow(sar(Q2 + sumQ + 2, 2));
-      const __m128i q2s = narrow(sar(shl(Q3, 1) + Q2 + shl(Q2, 1) + sumQ + 4, 3));
+      // With s1 = p2 + p1 + p0 + q0 + 2 and s2 = p1 + p0 + q0 + q1 + 2 (mirrored for q):
+      // p0' = (s1 + s2) >> 3, p1' = s1 >> 2, p2' = (2 (p3 + p2 + 1) + s1) >> 3.
+      __m128i p0s, p1s, p2s, q0s, q1s, q2s;
+      const Wide P1 = widen(p1), Q1 = widen(q1), pq = widen(p0) + widen(q0) + 2;
+      strongSide(widen(l.p3), widen(p2), P1, Q1, pq, p0s, p1s, p2s);
+      strongSide(widen(l.q3), widen(q2), Q1, P1, pq, q0s, q1s, q2s);
       l.p0 = _mm_blendv_epi8(l.p0, _mm_blendv_epi8(avg3(p1, p0, q1), p0s, sp), ms);
       l.q0 = _mm_blendv_epi8(l.q0, _mm_blendv_epi8(avg3(q1, q0, p1), q0s, sq), ms);
       l.p1 = _mm_blendv_epi8(l.p1, p1s, sp);

@@ -339,7 +339,8 @@ void sweepForm(const Form& f) {
   for (int trial = 0; trial < 400; ++trial) {
     const Params P = randomParams(f);
     const int step = steps[trial % 4];
-    checkAgainstModel<T>(f, P, step, trial % 16, trial % 7 == 0);
+    // Every misalignment that keeps the samples' own alignment.
+    checkAgainstModel<T>(f, P, step, int((trial % 16) & ~(sizeof(T) - 1)), trial % 7 == 0);
     if (::testing::Test::HasFatalFailure()) return;
   }
 }
