@@ -58,7 +58,8 @@ struct Batch {
         bs[16 * b + i] = uint8_t(!used || t < 0 ? 0 : (use == Use::FirstEdgeBs4 ? 4 : 2));
       }
   }
-  uint8_t* block(int b) { return plane.data() + 4 * kStride + 8 + b * blockWidth; }
+  // 16-byte aligned rows when the plane is, as the peers measure them.
+  uint8_t* block(int b) { return plane.data() + 4 * kStride + 16 + b * blockWidth; }
   void restore() { std::memcpy(plane.data(), original.data(), plane.size()); }
 };
 

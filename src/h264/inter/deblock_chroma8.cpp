@@ -19,10 +19,13 @@ ZORVC_DBK_INLINE __m128i idx8(int a, int b, int c, int d) {
 ZORVC_DBK_INLINE __m128i dup2() { return _mm_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7); }
 // Bytes 0..7 and 8..11 of a bS array (bytes 12..15 are not read).
 ZORVC_DBK_INLINE __m128i loadBs12(const uint8_t* bs) { return _mm_insert_epi32(loadLo(bs), int(load32(bs + 8)), 2); }
-// Two threshold bytes, a in lanes 0..7 and b in lanes 8..15.
-ZORVC_DBK_INLINE __m128i halves(uint8_t a, uint8_t b) {
-  return _mm_set_epi64x(int64_t(0x0101010101010101ULL * b), int64_t(0x0101010101010101ULL * a));
+// t[0] in lanes 0..7 and t[1] in lanes 8..15.
+ZORVC_DBK_INLINE __m128i halves(const uint8_t* t) {
+  uint16_t v;
+  std::memcpy(&v, t, 2);
+  return pick(_mm_cvtsi32_si128(v), idx8(0, 0, 1, 1));
 }
+
 // Runs f with the byte form of the normal step when the thresholds allow it.
 template <class F>
 ZORVC_DBK_INLINE void withBytes(const uint8_t* thr, int n, F f) {
@@ -77,7 +80,7 @@ ZORVC_DBK_INLINE void verRows8(uint8_t* p, ptrdiff_t s, const LineParams& lp) {
 ZORVC_DBK_INLINE LineParams planar420(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr, const uint8_t* bs) {
   const __m128i b = pick(loadBs12(bs), _mm_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 8, 8, 9, 9, 10, 10, 11, 11));
   const bool strong = load32(bs) == 0x04040404u;
-  return {halves(alpha[0], alpha[1]), halves(beta[0], beta[1]), pick(loadLo(thr), dup2()), nonZero(b),
+  return {halves(alpha), halves(beta), pick(loadLo(thr), dup2()), nonZero(b),
           _mm_set_epi64x(0, strong ? -1 : 0)};
 }
 
@@ -167,7 +170,7 @@ void verC2Edges(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr, c
 void ownzoriFilterDeblockingChromaHorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
                                                        const uint8_t* pBeta, const uint8_t* pThresholds,
                                                        const uint8_t* pBS) {
-  if (!any(pBS, 4) && !any(pBS + 8, 4)) return;
+  if ((load32(pBS) | load32(pBS + 8)) == 0) return;
   const LineParams lp = planar420(pAlpha, pBeta, pThresholds, pBS);
   withBytes(pThresholds, 8, [&](auto b) { horPair<b.value>(pSrcDst, pSrcDst + 4 * ptrdiff_t(step), step, lp); });
 }
@@ -175,7 +178,7 @@ void ownzoriFilterDeblockingChromaHorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t
 void ownzoriFilterDeblockingChromaVerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
                                                        const uint8_t* pBeta, const uint8_t* pThresholds,
                                                        const uint8_t* pBS) {
-  if (!any(pBS, 4) && !any(pBS + 8, 4)) return;
+  if ((load32(pBS) | load32(pBS + 8)) == 0) return;
   const LineParams lp = planar420(pAlpha, pBeta, pThresholds, pBS);
   withBytes(pThresholds, 8, [&](auto b) { verRows8<b.value>(pSrcDst, step, lp); });
 }
@@ -208,7 +211,7 @@ void ownzoriFilterDeblockingChroma422VerEdge_H264_8u_C1IR(const DeblockEdgeArgs&
     if (!a.pBS[j] && !a.pBS[j + 1] && !a.pBS[8 + j] && !a.pBS[9 + j]) continue;
     const __m128i b = pick(bs, idx8(j, j + 1, 8 + j, 9 + j));
     const __m128i on = nonZero(b);
-    const LineParams lp = {halves(a.pAlpha[0], a.pAlpha[1]), halves(a.pBeta[0], a.pBeta[1]),
+    const LineParams lp = {halves(a.pAlpha), halves(a.pBeta),
                            pick(tc, idx8(j, j + 1, 4 + j, 5 + j)), on, _mm_and_si128(isFour(b), on)};
     withBytes(a.pThresholds, 8, [&](auto b) { verRows8<b.value>(a.pSrcDst + 8 * h * ptrdiff_t(a.step), a.step, lp); });
   }
@@ -219,7 +222,8 @@ void ownzoriFilterDeblockingChroma422HorEdge_H264_8u_C1IR(const DeblockEdgeArgs&
   for (int m = 0; m < 2; ++m) {  // edges 0 and 1, then 2 and 3
     if (!any(a.pBS + 8 * m, 8)) continue;
     const __m128i b = pick(loadLo(a.pBS + 8 * m), dup2());
-    const LineParams lp = {halves(a.pAlpha[m ? 1 : 0], a.pAlpha[1]), halves(a.pBeta[m ? 1 : 0], a.pBeta[1]),
+    const LineParams lp = {m ? _mm_set1_epi8(char(a.pAlpha[1])) : halves(a.pAlpha),
+                           m ? _mm_set1_epi8(char(a.pBeta[1])) : halves(a.pBeta),
                            pick(loadLo(a.pThresholds + 8 * m), dup2()), nonZero(b), isFour(b)};
     withBytes(a.pThresholds, 16, [&](auto b) { horPair<b.value>(a.pSrcDst + 8 * m * s, a.pSrcDst + (8 * m + 4) * s, s, lp); });
   }
@@ -228,7 +232,27 @@ void ownzoriFilterDeblockingChroma422HorEdge_H264_8u_C1IR(const DeblockEdgeArgs&
 void ownzoriFilterDeblockingChromaVerEdgeMBAFF_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, uint32_t alpha,
                                                             uint32_t beta, const uint8_t* pThresholds,
                                                             const uint8_t* pBS) {
-  ref::chromaVerEdgeMBAFF8u(pSrcDst, step, alpha, beta, pThresholds, pBS);
+  // Four rows of columns -2..1, transposed: lanes 0..3 of each vector.
+  const ptrdiff_t s = step;
+  uint8_t* p = pSrcDst - 2;
+  const __m128i t = pick(_mm_setr_epi32(int(load32(p)), int(load32(p + s)), int(load32(p + 2 * s)),
+                                        int(load32(p + 3 * s))),
+                         _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+  const __m128i first4 = _mm_setr_epi8(0, 1, 2, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i bs = pick(_mm_cvtsi32_si128(int(load32(pBS))), first4);
+  const __m128i on = nonZero(bs);
+  const LineParams lp = {_mm_set1_epi8(char(alpha)), _mm_set1_epi8(char(beta)),
+                         pick(_mm_cvtsi32_si128(int(load32(pThresholds))), first4), on, _mm_and_si128(isFour(bs), on)};
+  const __m128i p1 = t, q1 = _mm_srli_si128(t, 12);
+  __m128i p0 = _mm_srli_si128(t, 4), q0 = _mm_srli_si128(t, 8);
+  bool hit;
+  if (bytesServe(pThresholds, 4))
+    hit = chromaFilter<true>(p1, p0, q0, q1, lp);
+  else
+    hit = chromaFilter<false>(p1, p0, q0, q1, lp);
+  if (!hit) return;
+  const uint64_t rows = uint64_t(_mm_cvtsi128_si64(_mm_unpacklo_epi8(p0, q0)));
+  for (int r = 0; r < 4; ++r) store16(p + 1 + r * s, uint16_t(rows >> (16 * r)));
 }
 
 }  // namespace zorvc

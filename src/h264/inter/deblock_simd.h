@@ -33,7 +33,7 @@ ZORVC_DBK_INLINE __m128i loadLo(const uint8_t* p) { return _mm_loadl_epi64(reint
 ZORVC_DBK_INLINE __m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 ZORVC_DBK_INLINE void store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 ZORVC_DBK_INLINE void storeLo(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
-ZORVC_DBK_INLINE void storeHi(uint8_t* p, __m128i v) { storeLo(p, _mm_unpackhi_epi64(v, v)); }
+ZORVC_DBK_INLINE void storeHi(uint8_t* p, __m128i v) { _mm_storeh_pd(reinterpret_cast<double*>(p), _mm_castsi128_pd(v)); }
 // Two 8-byte rows as the low and high half of one vector.
 ZORVC_DBK_INLINE __m128i loadPair(const uint8_t* lo, const uint8_t* hi) {
   return _mm_unpacklo_epi64(loadLo(lo), loadLo(hi));
@@ -100,7 +100,7 @@ ZORVC_DBK_INLINE void normalStep<true>(__m128i p1, __m128i p0, __m128i q0, __m12
 
 // Whether the byte step serves every tc0 of n bytes (luma adds up to 2).
 ZORVC_DBK_INLINE bool bytesServe(const uint8_t* thr, int n) {
-  const __m128i t = n == 16 ? load(thr) : loadLo(thr);
+  const __m128i t = n == 16 ? load(thr) : (n == 8 ? loadLo(thr) : _mm_cvtsi32_si128(int(load32(thr))));
   return _mm_testz_si128(_mm_subs_epu8(t, _mm_set1_epi8(61)), ones());
 }
 

@@ -536,6 +536,7 @@ void compareKernels(const Form& f, Run run) {
       for (int i = 0; i < 16; ++i) P.thr[i] = int(zt::randInt(0, trial % 2 ? 25 : 120));
     if (trial % 5 == 0)
       for (int i = 0; i < 4; ++i) P.alpha[i] = int(zt::randInt(0, 255)), P.beta[i] = int(zt::randInt(0, 255));
+    if (trial % 6 == 5) std::memset(P.bs + 4, 0, 12);  // the first edge alone
     const int width = f.colMax - f.colMin + 1;
     const int steps[] = {width, 32, 48 + trial % 16, -(width + trial % 16)};
     const int step = steps[trial % 4];
@@ -560,6 +561,12 @@ auto edgePair() {
   };
 }
 template <auto Vec, auto Plain>
+auto mbaffPair() {
+  return [](bool v, uint8_t* p, int32_t s, const uint8_t* a, const uint8_t* b, const uint8_t* t, const uint8_t* bs) {
+    (v ? Vec : Plain)(p, s, a[0], b[0], t, bs);
+  };
+}
+template <auto Vec, auto Plain>
 auto recordPair() {
   return [](bool v, uint8_t* p, int32_t s, const uint8_t* a, const uint8_t* b, const uint8_t* t, const uint8_t* bs) {
     const DeblockEdgeArgs r = {p, s, a, b, t, bs};
@@ -572,6 +579,10 @@ TEST(DeblockKernels, VectorMatchesPlain) {
   using namespace zorvc;
   compareKernels(form("LumaVer8"), edgePair<ownzoriFilterDeblockingLumaVerEdge_H264_8u_C1IR, ref::lumaVerEdge8u>());
   compareKernels(form("LumaHor8"), edgePair<ownzoriFilterDeblockingLumaHorEdge_H264_8u_C1IR, ref::lumaHorEdge8u>());
+  compareKernels(form("LumaMbaff8"),
+                 mbaffPair<ownzoriFilterDeblockingLumaVerEdgeMBAFF_H264_8u_C1IR, ref::lumaVerEdgeMBAFF8u>());
+  compareKernels(form("ChromaMbaff8"),
+                 mbaffPair<ownzoriFilterDeblockingChromaVerEdgeMBAFF_H264_8u_C1IR, ref::chromaVerEdgeMBAFF8u>());
   compareKernels(form("ChromaVer8"),
                  edgePair<ownzoriFilterDeblockingChromaVerEdge_H264_8u_C1IR, ref::chromaVerEdge8u>());
   compareKernels(form("ChromaHor8"),
