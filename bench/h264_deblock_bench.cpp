@@ -3,7 +3,8 @@
 // 4-sample part a step across each edge (55% below alpha, 25% a real edge of
 // alpha..3 alpha, 20% flat) with noise of about beta / 2; alpha 25, beta 8;
 // tc0 from {-, 0, 1, 1, 2} per segment, '-' being bS 0. The counter
-// ns_per_edge divides by the 16-line (luma) or 8-line (chroma) edges filtered.
+// ns_per_edge divides by the edges filtered per call: 16 lines of luma or 8 of
+// chroma, except the MBAFF forms (per call: 8 luma rows or 4 chroma rows).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -86,6 +87,13 @@ void edgeBench(benchmark::State& st, int width, Use use, int edges) {
 }
 
 template <auto Kernel, bool Vertical>
+void mbaffBench(benchmark::State& st, int width, Use use, int edges) {
+  run(st, Vertical, width, use, edges, [](Batch& d, int b) {
+    Kernel(d.block(b), kStride, d.alpha[0], d.beta[0], d.thr.data() + 16 * b, d.bs.data() + 16 * b);
+  });
+}
+
+template <auto Kernel, bool Vertical>
 void recordBench(benchmark::State& st, int width, Use use, int edges) {
   run(st, Vertical, width, use, edges, [](Batch& d, int b) {
     const DeblockEdgeArgs a = {d.block(b), kStride, d.alpha, d.beta, d.thr.data() + 16 * b, d.bs.data() + 16 * b};
@@ -121,6 +129,18 @@ EDGE_BENCH(ownzoriFilterDeblockingChromaHorEdge_H264_8u_C2IR, ownzoriFilterDeblo
            ref::chromaHorEdgeC2, false, 16, Use::AllEdges, 4)
 EDGE_BENCH(ownzoriFilterDeblockingChromaVerEdge_H264_8u_C2IR, ownzoriFilterDeblockingChromaVerEdge_H264_8u_C2IR,
            ref::chromaVerEdgeC2, true, 16, Use::AllEdges, 4)
+
+// One MBAFF call filters 8 luma rows (half an edge) or 4 chroma rows.
+#define MBAFF_BENCH(name, kernel, plain, edges)                                                          \
+  void BM_##name(benchmark::State& st) { mbaffBench<kernel, true>(st, 16, Use::FirstEdge, edges); }      \
+  void BM_##name##_ref(benchmark::State& st) { mbaffBench<plain, true>(st, 16, Use::FirstEdge, edges); } \
+  BENCHMARK(BM_##name)->UseManualTime();                                                                 \
+  BENCHMARK(BM_##name##_ref)->UseManualTime();
+
+MBAFF_BENCH(ownzoriFilterDeblockingLumaVerEdgeMBAFF_H264_8u_C1IR, ownzoriFilterDeblockingLumaVerEdgeMBAFF_H264_8u_C1IR,
+            ref::lumaVerEdgeMBAFF8u, 1)
+MBAFF_BENCH(ownzoriFilterDeblockingChromaVerEdgeMBAFF_H264_8u_C1IR,
+            ownzoriFilterDeblockingChromaVerEdgeMBAFF_H264_8u_C1IR, ref::chromaVerEdgeMBAFF8u, 1)
 
 #define RECORD_BENCH(name, kernel, plain, vertical, width, use, edges)                                             \
   void BM_##name(benchmark::State& st) { recordBench<kernel, vertical>(st, width, use, edges); }                   \

@@ -93,8 +93,12 @@ ZORVC_DBK_INLINE void verEdgeColumns(uint8_t* p, ptrdiff_t s, const LineParams& 
   c[4] = l.q0;
   c[5] = l.q1;
   c[6] = l.q2;
-  storeColumns4<Rows>(p - 3, s, c + 1);
-  storeColumns4<Rows>(p - 1, s, c + 3);
+  if (MayStrong) {
+    storeColumns4<Rows>(p - 3, s, c + 1);
+    storeColumns4<Rows>(p - 1, s, c + 3);
+  } else {  // the normal filter changes columns -2..1 only
+    storeColumns4<Rows>(p - 2, s, c + 2);
+  }
 }
 
 template <bool Bytes>
@@ -256,10 +260,11 @@ void ownzoriFilterDeblockingLumaVerEdgeMBAFF_H264_8u_C1IR(uint8_t* pSrcDst, int3
   const __m128i on = nonZero(bs);
   const LineParams lp = {_mm_set1_epi8(char(alpha)), _mm_set1_epi8(char(beta)),
                          pick(_mm_cvtsi32_si128(int(load32(pThresholds))), pairs), on, _mm_and_si128(isFour(bs), on)};
-  if (bytesServe(pThresholds, 4))
-    verEdgeColumns<8, true, true>(pSrcDst, step, lp);
+  const bool strong = _mm_movemask_epi8(lp.strong) != 0, bytes = bytesServe(pThresholds, 4);
+  if (strong)
+    bytes ? verEdgeColumns<8, true, true>(pSrcDst, step, lp) : verEdgeColumns<8, true, false>(pSrcDst, step, lp);
   else
-    verEdgeColumns<8, true, false>(pSrcDst, step, lp);
+    bytes ? verEdgeColumns<8, false, true>(pSrcDst, step, lp) : verEdgeColumns<8, false, false>(pSrcDst, step, lp);
 }
 
 }  // namespace zorvc
