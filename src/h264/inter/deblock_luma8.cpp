@@ -138,6 +138,9 @@ void lumaHor(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t
     r2 = l.q2;
     held = true;
   }
+  uint64_t inner;
+  std::memcpy(&inner, pBS + 8, 8);
+  if ((inner | load32(pBS + 4)) == 0) return;
   const __m128i alpha = _mm_set1_epi8(char(pAlpha[1])), beta = _mm_set1_epi8(char(pBeta[1]));
   for (int k = 1; k < 4; ++k) {
     const uint32_t bs4 = load32(pBS + 4 * k);
