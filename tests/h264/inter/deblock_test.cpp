@@ -21,14 +21,15 @@ struct LineSpec {
 
 int clip3(int lo, int hi, int v) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// Returns whether the line passed the alpha and beta tests.
 template <class T>
-void filterLine(T* plane, const LineSpec& l, int maxVal) {
-  if (l.bS == 0) return;
+bool filterLine(T* plane, const LineSpec& l, int maxVal) {
+  if (l.bS == 0) return false;
   T* q = plane + l.q0;
   auto s = [&](int i) -> T& { return q[i * l.inc]; };  // p_k = s(-1-k), q_k = s(k)
   const int p0 = s(-1), p1 = s(-2), q0 = s(0), q1 = s(1);
   const int alpha = l.alpha, beta = l.beta;
-  if (!(std::abs(p0 - q0) < alpha && std::abs(p1 - p0) < beta && std::abs(q1 - q0) < beta)) return;
+  if (!(std::abs(p0 - q0) < alpha && std::abs(p1 - p0) < beta && std::abs(q1 - q0) < beta)) return false;
   if (!l.luma) {
     if (l.strong) {
       s(-1) = T((2 * p1 + p0 + q1 + 2) >> 2);
@@ -39,7 +40,7 @@ void filterLine(T* plane, const LineSpec& l, int maxVal) {
       s(-1) = T(clip3(0, maxVal, p0 + delta));
       s(0) = T(clip3(0, maxVal, q0 - delta));
     }
-    return;
+    return true;
   }
   const int p2 = s(-3), q2 = s(2);
   const bool ap = std::abs(p2 - p0) < beta, aq = std::abs(q2 - q0) < beta;
@@ -60,7 +61,7 @@ void filterLine(T* plane, const LineSpec& l, int maxVal) {
     } else {
       s(0) = T((2 * q1 + q0 + p1 + 2) >> 2);
     }
-    return;
+    return true;
   }
   const int tc = l.tc0 + ap + aq;
   const int delta = clip3(-tc, tc, (((q0 - p0) << 2) + (p1 - q1) + 4) >> 3);
@@ -68,6 +69,7 @@ void filterLine(T* plane, const LineSpec& l, int maxVal) {
   s(0) = T(clip3(0, maxVal, q0 - delta));
   if (ap) s(-2) = T(p1 + clip3(-l.tc0, l.tc0, (p2 + ((p0 + q0 + 1) >> 1) - (p1 << 1)) >> 1));
   if (aq) s(1) = T(q1 + clip3(-l.tc0, l.tc0, (q2 + ((p0 + q0 + 1) >> 1) - (q1 << 1)) >> 1));
+  return true;
 }
 
 // ---- forms: lines in filtering order, with each form's filter choice ------------------------
@@ -253,7 +255,7 @@ ZorStatus invoke(const Form& f, void* plane, int32_t step, const Params& P, int 
 // ---- parameters and samples -----------------------------------------------------------------
 // alpha, beta and tc0 from the tables at indexA / indexB, scaled to the bit
 // depth; bS patterns mix random values with the uniform ones of real edges.
-Params randomParams(const Form& f) {
+Params randomParams(const Form& f, int rung = -1) {
   Params P;
   P.bitDepth = f.wide() ? int(zt::randInt(8, 14)) : 8;
   const int scale = 1 << (P.bitDepth - 8);
@@ -267,7 +269,8 @@ Params randomParams(const Form& f) {
     }
   }
   for (int i = 0; i < 4; ++i) {
-    const int indexA = int(zt::randInt(0, 51));
+    // A rung of the ladder 0..51 fixes indexA up to a small spread per edge.
+    const int indexA = rung < 0 ? int(zt::randInt(0, 51)) : clip3(0, 51, rung % 52 + int(zt::randInt(-2, 2)));
     const int indexB = clip3(0, 51, indexA + int(zt::randInt(-6, 6)));
     P.alpha[i] = kAlpha[indexA] * scale;
     P.beta[i] = kBeta[indexB] * scale;
@@ -316,8 +319,9 @@ struct Area {
 };
 
 // The export on one copy, the model on another: the whole buffers agree.
+// Counts the lines with bS > 0 that the model filtered and left alone.
 template <class T>
-void checkAgainstModel(const Form& f, const Params& P, int step, int mis, bool pureNoise) {
+void checkAgainstModel(const Form& f, const Params& P, int step, int mis, bool pureNoise, int (&count)[2]) {
   Area<T> got(f, step, mis), want(f, step, mis);
   fillTexture(got.origin, step, f, P, pureNoise);
   std::memcpy(want.buf.data(), got.buf.data(), got.buf.bytes());
@@ -326,7 +330,8 @@ void checkAgainstModel(const Form& f, const Params& P, int step, int mis, bool p
   f.lines(lines, step, P);
   const int maxVal = (1 << P.bitDepth) - 1;
   // The MBAFF early exits (alpha 0, all bS 0) agree with filtering.
-  for (const LineSpec& l : lines) filterLine(want.origin, l, maxVal);
+  for (const LineSpec& l : lines)
+    if (l.bS) ++count[filterLine(want.origin, l, maxVal)];
   ASSERT_TRUE(got.buf.guardsIntact()) << f.name;
   ASSERT_EQ(std::memcmp(got.buf.data(), want.buf.data(), got.buf.bytes()), 0)
       << f.name << " step " << step << " misalign " << mis << " bitDepth " << P.bitDepth;
@@ -336,13 +341,17 @@ template <class T>
 void sweepForm(const Form& f) {
   const int width = f.colMax - f.colMin + 1;
   const int steps[] = {width, width + 3, 64, -(width + 5)};
-  for (int trial = 0; trial < 400; ++trial) {
-    const Params P = randomParams(f);
+  int count[2] = {0, 0};
+  for (int trial = 0; trial < 416; ++trial) {
+    const Params P = randomParams(f, trial);
     const int step = steps[trial % 4];
     // Every misalignment that keeps the samples' own alignment.
-    checkAgainstModel<T>(f, P, step, int((trial % 16) & ~(sizeof(T) - 1)), trial % 7 == 0);
+    checkAgainstModel<T>(f, P, step, int((trial % 16) & ~(sizeof(T) - 1)), trial % 7 == 0, count);
     if (::testing::Test::HasFatalFailure()) return;
   }
+  // The data exercises both filtered and unfiltered lines.
+  EXPECT_GT(count[1], count[0] / 4) << f.name;
+  EXPECT_GT(count[0], count[1] / 4) << f.name;
 }
 
 class Forms : public ::testing::TestWithParam<int> {};
