@@ -101,7 +101,44 @@ void recordBench(benchmark::State& st, int width, Use use, int edges) {
   });
 }
 
+// The same data at bit depth 10 (samples and thresholds times 4).
+template <auto Kernel, bool Vertical>
+void bench16(benchmark::State& st, Use use, int edges) {
+  Batch d(16, use, Vertical);
+  std::vector<uint16_t> plane(d.plane.size()), original(d.plane.size());
+  for (size_t i = 0; i < plane.size(); ++i) original[i] = uint16_t(d.original[i] << 2);
+  plane = original;
+  std::vector<uint16_t> thr(d.thr.size());
+  for (size_t i = 0; i < thr.size(); ++i) thr[i] = uint16_t(d.thr[i] << 2);
+  const uint16_t alpha[2] = {kAlpha << 2, kAlpha << 2}, beta[2] = {kBeta << 2, kBeta << 2};
+  for (auto _ : st) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int b = 0; b < kBlocks; ++b) {
+      const DeblockEdge16uArgs a = {plane.data() + 4 * kStride + 16 + 16 * b, kStride, alpha, beta,
+                                    thr.data() + 16 * b, d.bs.data() + 16 * b, 10};
+      Kernel(a);
+    }
+    benchmark::ClobberMemory();
+    st.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    plane = original;
+  }
+  st.counters["ns_per_edge"] = benchmark::Counter(double(kBlocks) * edges * 1e-9,
+                                                  benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
+}
+
 using namespace zorvc;
+
+#define BENCH16(name, kernel, plain, vertical)                                                            \
+  void BM_##name(benchmark::State& st) { bench16<kernel, vertical>(st, Use::AllEdges, 4); }               \
+  void BM_##name##_ref(benchmark::State& st) { bench16<plain, vertical>(st, Use::AllEdges, 4); }          \
+  BENCHMARK(BM_##name)->UseManualTime();                                                                  \
+  BENCHMARK(BM_##name##_ref)->UseManualTime();
+
+BENCH16(ownzoriFilterDeblockingLumaHorEdge_H264_16u_C1IR, ownzoriFilterDeblockingLumaHorEdge_H264_16u_C1IR,
+        ref::lumaHorEdge16u, false)
+BENCH16(ownzoriFilterDeblockingLumaVerEdge_H264_16u_C1IR, ownzoriFilterDeblockingLumaVerEdge_H264_16u_C1IR,
+        ref::lumaVerEdge16u, true)
 
 #define EDGE_BENCH(name, kernel, plain, vertical, width, use, edges)                                               \
   void BM_##name(benchmark::State& st) { edgeBench<kernel, vertical>(st, width, use, edges); }                     \

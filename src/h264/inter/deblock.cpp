@@ -82,8 +82,10 @@ ZORVC_DEBLOCK_RECORD_EXPORT(FilterDeblockingChroma422VerEdge_H264_8u_C1IR, Deblo
                             ownzoriFilterDeblockingChroma422VerEdge_H264_8u_C1IR)
 ZORVC_DEBLOCK_RECORD_EXPORT(FilterDeblockingChroma422HorEdge_H264_8u_C1IR, DeblockEdgeArgs,
                             ownzoriFilterDeblockingChroma422HorEdge_H264_8u_C1IR)
-ZORVC_DEBLOCK_RECORD_EXPORT(FilterDeblockingLumaVerEdge_H264_16u_C1IR, DeblockEdge16uArgs, ref::lumaVerEdge16u)
-ZORVC_DEBLOCK_RECORD_EXPORT(FilterDeblockingLumaHorEdge_H264_16u_C1IR, DeblockEdge16uArgs, ref::lumaHorEdge16u)
+ZORVC_DEBLOCK_RECORD_EXPORT(FilterDeblockingLumaVerEdge_H264_16u_C1IR, DeblockEdge16uArgs,
+                            ownzoriFilterDeblockingLumaVerEdge_H264_16u_C1IR)
+ZORVC_DEBLOCK_RECORD_EXPORT(FilterDeblockingLumaHorEdge_H264_16u_C1IR, DeblockEdge16uArgs,
+                            ownzoriFilterDeblockingLumaHorEdge_H264_16u_C1IR)
 ZORVC_DEBLOCK_RECORD_EXPORT(FilterDeblockingChromaVerEdge_H264_16u_C1IR, DeblockEdge16uArgs,
                             ref::chromaVerEdge16u)
 ZORVC_DEBLOCK_RECORD_EXPORT(FilterDeblockingChromaHorEdge_H264_16u_C1IR, DeblockEdge16uArgs,

@@ -87,12 +87,7 @@ ZORVC_DBK_INLINE void verEdgeColumns(uint8_t* p, ptrdiff_t s, const LineParams& 
   loadColumns4<Rows>(p, s, c + 4);
   LumaLines l = {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]};
   if (!lumaFilter<MayStrong, Bytes>(l, lp)) return;
-  c[1] = l.p2;
-  c[2] = l.p1;
-  c[3] = l.p0;
-  c[4] = l.q0;
-  c[5] = l.q1;
-  c[6] = l.q2;
+  putBack(c, l);
   if (MayStrong) {
     storeColumns4<Rows>(p - 3, s, c + 1);
     storeColumns4<Rows>(p - 1, s, c + 3);
@@ -211,12 +206,7 @@ void lumaVer(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t
     }
     if (!hit) continue;
     changed = true;
-    c[1] = l.p2;
-    c[2] = l.p1;
-    c[3] = l.p0;
-    c[4] = l.q0;
-    c[5] = l.q1;
-    c[6] = l.q2;
+    putBack(c, l);
   }
   if (!changed) return;
   // Columns -3..0 are stored as one group so that column -4 is never written.

@@ -122,6 +122,16 @@ struct LumaLines {
   __m128i p3, p2, p1, p0, q0, q1, q2, q3;
 };
 
+// Filtered p2..q2 back into transposed columns c[1..6] (c[0] holds p3).
+ZORVC_DBK_INLINE void putBack(__m128i* c, const LumaLines& l) {
+  c[1] = l.p2;
+  c[2] = l.p1;
+  c[3] = l.p0;
+  c[4] = l.q0;
+  c[5] = l.q1;
+  c[6] = l.q2;
+}
+
 // Strong-filter results of one side: x3..x1 on it, y1 across the edge,
 // pq = p0 + q0 + 2, all widened.
 ZORVC_DBK_INLINE void strongSide(Wide x3, Wide x2, Wide x1, Wide y1, Wide pq, __m128i& n0, __m128i& n1,

@@ -440,23 +440,25 @@ const Form& form(const char* name) {
 // alpha 40, beta 22, tc0 4, bS 1: delta 4, p0 clamped at bit depth 10.
 TEST(DeblockFixed, SixteenBitNormalLineClamps) {
   for (int depth : {10, 12}) {
-    uint16_t plane[16 * 8];
+    // Rows of columns -4..15 (the read area); the line sits at columns -4..3.
+    uint16_t plane[16 * 20];
     for (int r = 0; r < 16; ++r) {
       const uint16_t line[8] = {1020, 1020, 1020, 1020, 1023, 1002, 1010, 1010};
-      std::memcpy(plane + r * 8, line, sizeof line);
+      for (int c = 0; c < 20; ++c) plane[r * 20 + c] = 1010;
+      std::memcpy(plane + r * 20, line, sizeof line);
     }
     const uint16_t alpha[2] = {40, 40}, beta[2] = {22, 22};
     uint16_t tc[16];
     uint8_t bs[16] = {};
     for (uint16_t& t : tc) t = 4;
     bs[0] = bs[1] = bs[2] = bs[3] = 1;
-    const DeblockEdge16uArgs a = {plane + 4, 8, alpha, beta, tc, bs, depth};
+    const DeblockEdge16uArgs a = {plane + 4, 20, alpha, beta, tc, bs, depth};
     ASSERT_EQ(zoriFilterDeblockingLumaVerEdge_H264_16u_C1IR(&a), StatusOk);
     const uint16_t want10[8] = {1020, 1020, 1021, 1023, 1019, 1006, 1010, 1010};
     for (int r = 0; r < 16; ++r)
       for (int c = 0; c < 8; ++c) {
         const int want = (depth == 12 && c == 3) ? 1024 : want10[c];
-        ASSERT_EQ(plane[r * 8 + c], want) << "depth " << depth << " row " << r << " col " << c;
+        ASSERT_EQ(plane[r * 20 + c], want) << "depth " << depth << " row " << r << " col " << c;
       }
   }
 }
@@ -608,6 +610,37 @@ TEST(DeblockKernels, VectorMatchesPlain) {
                  recordPair<ownzoriFilterDeblockingChroma422VerEdge_H264_8u_C1IR, ref::chroma422VerEdge8u>());
   compareKernels(form("Chroma422Hor8"),
                  recordPair<ownzoriFilterDeblockingChroma422HorEdge_H264_8u_C1IR, ref::chroma422HorEdge8u>());
+}
+
+// 16-bit luma vector kernels at every bit depth 8..14, sample-aligned
+// misalignments and both signs of step.
+TEST(DeblockKernels, SixteenBitVectorMatchesPlain) {
+  zt::reseed(700);
+  using namespace zorvc;
+  const std::pair<const char*, std::pair<void (*)(const DeblockEdge16uArgs&), void (*)(const DeblockEdge16uArgs&)>>
+      kernels[] = {{"LumaVer16", {ownzoriFilterDeblockingLumaVerEdge_H264_16u_C1IR, ref::lumaVerEdge16u}},
+                   {"LumaHor16", {ownzoriFilterDeblockingLumaHorEdge_H264_16u_C1IR, ref::lumaHorEdge16u}}};
+  for (const auto& [name, fns] : kernels) {
+    const Form& f = form(name);
+    for (int trial = 0; trial < 600; ++trial) {
+      Params P = randomParams(f);
+      if (trial % 6 == 5) std::memset(P.bs + 4, 0, 12);
+      const int width = f.colMax - f.colMin + 1;
+      const int steps[] = {width, 24, 40 + trial % 8, -(width + trial % 8)};
+      const int step = steps[trial % 4], mis = 2 * (trial % 8);
+      Area<uint16_t> vec(f, step, mis), plain(f, step, mis);
+      fillTexture(vec.origin, step, f, P, trial % 4 == 1);
+      std::memcpy(plain.buf.data(), vec.buf.data(), vec.buf.bytes());
+      uint16_t a[4], b[4], t[16];
+      for (int i = 0; i < 4; ++i) a[i] = uint16_t(P.alpha[i]), b[i] = uint16_t(P.beta[i]);
+      for (int i = 0; i < 16; ++i) t[i] = uint16_t(P.thr[i]);
+      fns.first({vec.origin, step, a, b, t, P.bs, P.bitDepth});
+      fns.second({plain.origin, step, a, b, t, P.bs, P.bitDepth});
+      ASSERT_TRUE(vec.buf.guardsIntact()) << name;
+      ASSERT_EQ(std::memcmp(vec.buf.data(), plain.buf.data(), vec.buf.bytes()), 0)
+          << name << " trial " << trial << " step " << step << " bitDepth " << P.bitDepth;
+    }
+  }
 }
 
 // The tables typed in above: lengths, ranges and monotony that the
