@@ -111,12 +111,14 @@ struct LineParams {
   __m128i strong;  // 0xFF where the strong filter is chosen (within `on`)
 };
 
-// Lanes that pass the alpha and beta tests.
-ZORVC_DBK_INLINE __m128i passing(__m128i p1, __m128i p0, __m128i q0, __m128i q1, const LineParams& lp) {
-  const __m128i fail = _mm_or_si128(notBelow(absDiff(p0, q0), lp.alpha),
-                                    notBelow(_mm_max_epu8(absDiff(p1, p0), absDiff(q1, q0)), lp.beta));
-  return _mm_andnot_si128(fail, lp.on);
+// 0xFF on the lanes that fail the alpha or beta test or whose bS is 0:
+// t - |x - y| saturates to 0 exactly where |x - y| >= t.
+ZORVC_DBK_INLINE __m128i failing(__m128i p1, __m128i p0, __m128i q0, __m128i q1, const LineParams& lp) {
+  const __m128i a = _mm_subs_epu8(_mm_and_si128(lp.alpha, lp.on), absDiff(p0, q0));
+  const __m128i b = _mm_subs_epu8(lp.beta, _mm_max_epu8(absDiff(p1, p0), absDiff(q1, q0)));
+  return _mm_cmpeq_epi8(_mm_min_epu8(a, b), _mm_setzero_si128());
 }
+ZORVC_DBK_INLINE bool allSet(__m128i m) { return _mm_movemask_epi8(m) == 0xFFFF; }
 
 struct LumaLines {
   __m128i p3, p2, p1, p0, q0, q1, q2, q3;
@@ -147,26 +149,26 @@ ZORVC_DBK_INLINE void strongSide(Wide x3, Wide x2, Wide x1, Wide y1, Wide pq, __
 // false when no line passes (nothing changed).
 template <bool MayStrong, bool Bytes>
 ZORVC_DBK_INLINE bool lumaFilter(LumaLines& l, const LineParams& lp) {
-  const __m128i m = passing(l.p1, l.p0, l.q0, l.q1, lp);
-  if (_mm_movemask_epi8(m) == 0) return false;
+  const __m128i fail = failing(l.p1, l.p0, l.q0, l.q1, lp);
+  if (allSet(fail)) return false;
   const __m128i p2 = l.p2, p1 = l.p1, p0 = l.p0, q0 = l.q0, q1 = l.q1, q2 = l.q2;
   // 0xFF where ap (aq) is 0.
   const __m128i apNot = notBelow(absDiff(p2, p0), lp.beta), aqNot = notBelow(absDiff(q2, q0), lp.beta);
-  const __m128i mn = MayStrong ? _mm_andnot_si128(lp.strong, m) : m;
-  if (!MayStrong || _mm_movemask_epi8(mn) != 0) {
-    // tc = tc0 + ap + aq = tc0 + 2 - !ap - !aq; 0 outside the normal lanes.
-    const __m128i tc =
-        _mm_and_si128(_mm_add_epi8(_mm_add_epi8(_mm_add_epi8(lp.tc0, _mm_set1_epi8(2)), apNot), aqNot), mn);
+  // Lanes that the normal filter leaves alone.
+  const __m128i off = MayStrong ? _mm_or_si128(fail, lp.strong) : fail;
+  if (!MayStrong || !allSet(off)) {
+    // tc = tc0 + ap + aq = tc0 + 2 - !ap - !aq; tc and tc0 are 0 on the lanes off.
+    const __m128i tc = _mm_andnot_si128(off, _mm_add_epi8(_mm_add_epi8(_mm_add_epi8(lp.tc0, _mm_set1_epi8(2)), apNot), aqNot));
+    const __m128i tcOn = _mm_andnot_si128(off, lp.tc0);
     normalStep<Bytes>(p1, p0, q0, q1, tc, l.p0, l.q0);
     // p1 + clamp((p2 + avg - 2 p1) >> 1, -tc0, tc0) == clamp((p2 + avg) >> 1, p1 - tc0, p1 + tc0).
     const __m128i av = _mm_avg_epu8(p0, q0);
-    const __m128i tp = _mm_and_si128(_mm_andnot_si128(apNot, mn), lp.tc0);
-    const __m128i tq = _mm_and_si128(_mm_andnot_si128(aqNot, mn), lp.tc0);
+    const __m128i tp = _mm_andnot_si128(apNot, tcOn), tq = _mm_andnot_si128(aqNot, tcOn);
     l.p1 = _mm_min_epu8(_mm_max_epu8(floorAvg(p2, av), _mm_subs_epu8(p1, tp)), _mm_adds_epu8(p1, tp));
     l.q1 = _mm_min_epu8(_mm_max_epu8(floorAvg(q2, av), _mm_subs_epu8(q1, tq)), _mm_adds_epu8(q1, tq));
   }
   if constexpr (MayStrong) {
-    const __m128i ms = _mm_and_si128(lp.strong, m);
+    const __m128i ms = _mm_andnot_si128(fail, lp.strong);
     if (_mm_movemask_epi8(ms) != 0) {
       const __m128i alpha4 =
           _mm_add_epi8(_mm_and_si128(_mm_srli_epi16(lp.alpha, 2), _mm_set1_epi8(0x3F)), _mm_set1_epi8(2));
@@ -193,12 +195,12 @@ ZORVC_DBK_INLINE bool lumaFilter(LumaLines& l, const LineParams& lp) {
 // Chroma filter on 16 lines: only p0 and q0 change; tc = tc0 + 1 in bytes.
 template <bool Bytes>
 ZORVC_DBK_INLINE bool chromaFilter(__m128i p1, __m128i& p0, __m128i& q0, __m128i q1, const LineParams& lp) {
-  const __m128i m = passing(p1, p0, q0, q1, lp);
-  if (_mm_movemask_epi8(m) == 0) return false;
+  const __m128i fail = failing(p1, p0, q0, q1, lp);
+  if (allSet(fail)) return false;
   const __m128i P0 = p0, Q0 = q0;
-  const __m128i tc = _mm_and_si128(_mm_add_epi8(lp.tc0, _mm_set1_epi8(1)), _mm_andnot_si128(lp.strong, m));
+  const __m128i tc = _mm_andnot_si128(_mm_or_si128(fail, lp.strong), _mm_add_epi8(lp.tc0, _mm_set1_epi8(1)));
   normalStep<Bytes>(p1, P0, Q0, q1, tc, p0, q0);
-  const __m128i ms = _mm_and_si128(lp.strong, m);
+  const __m128i ms = _mm_andnot_si128(fail, lp.strong);
   if (_mm_movemask_epi8(ms) != 0) {
     p0 = _mm_blendv_epi8(p0, avg3(p1, P0, q1), ms);
     q0 = _mm_blendv_epi8(q0, avg3(q1, Q0, p1), ms);
