@@ -26,7 +26,8 @@ struct Batch {
   std::vector<uint8_t> thr, bs;  // 16 per block
   int blockWidth;
 
-  Batch(int width, Use use, bool vertical) : plane(size_t(kStride) * kRows), thr(16 * kBlocks), bs(16 * kBlocks), blockWidth(width) {
+  Batch(int width, Use use, bool vertical)
+      : plane(size_t(kStride) * kRows), thr(16 * kBlocks), bs(16 * kBlocks), blockWidth(width) {
     std::mt19937 rng(1234);
     auto rr = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     auto edgeStep = [&] {
@@ -74,9 +75,9 @@ void run(benchmark::State& st, bool vertical, int width, Use use, int edgesPerCa
     st.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     d.restore();
   }
-  st.counters["ns_per_edge"] = benchmark::Counter(double(kBlocks) * edgesPerCall * 1e-9,
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+  st.counters["ns_per_edge"] =
+      benchmark::Counter(double(kBlocks) * edgesPerCall * 1e-9,
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 template <auto Kernel, bool Vertical>
@@ -114,25 +115,29 @@ void bench16(benchmark::State& st, Use use, int edges) {
   for (auto _ : st) {
     const auto t0 = std::chrono::steady_clock::now();
     for (int b = 0; b < kBlocks; ++b) {
-      const DeblockEdge16uArgs a = {plane.data() + 4 * kStride + 16 + 16 * b, kStride, alpha, beta,
-                                    thr.data() + 16 * b, d.bs.data() + 16 * b, 10};
+      const DeblockEdge16uArgs a = {plane.data() + 4 * kStride + 16 + 16 * b,
+                                    kStride,
+                                    alpha,
+                                    beta,
+                                    thr.data() + 16 * b,
+                                    d.bs.data() + 16 * b,
+                                    10};
       Kernel(a);
     }
     benchmark::ClobberMemory();
     st.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     plane = original;
   }
-  st.counters["ns_per_edge"] = benchmark::Counter(double(kBlocks) * edges * 1e-9,
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+  st.counters["ns_per_edge"] = benchmark::Counter(
+      double(kBlocks) * edges * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 using namespace zorvc;
 
-#define BENCH16(name, kernel, plain, vertical)                                                            \
-  void BM_##name(benchmark::State& st) { bench16<kernel, vertical>(st, Use::AllEdges, 4); }               \
-  void BM_##name##_ref(benchmark::State& st) { bench16<plain, vertical>(st, Use::AllEdges, 4); }          \
-  BENCHMARK(BM_##name)->UseManualTime();                                                                  \
+#define BENCH16(name, kernel, plain, vertical)                                                   \
+  void BM_##name(benchmark::State& st) { bench16<kernel, vertical>(st, Use::AllEdges, 4); }      \
+  void BM_##name##_ref(benchmark::State& st) { bench16<plain, vertical>(st, Use::AllEdges, 4); } \
+  BENCHMARK(BM_##name)->UseManualTime();                                                         \
   BENCHMARK(BM_##name##_ref)->UseManualTime();
 
 BENCH16(ownzoriFilterDeblockingLumaHorEdge_H264_16u_C1IR, ownzoriFilterDeblockingLumaHorEdge_H264_16u_C1IR,
@@ -140,10 +145,10 @@ BENCH16(ownzoriFilterDeblockingLumaHorEdge_H264_16u_C1IR, ownzoriFilterDeblockin
 BENCH16(ownzoriFilterDeblockingLumaVerEdge_H264_16u_C1IR, ownzoriFilterDeblockingLumaVerEdge_H264_16u_C1IR,
         ref::lumaVerEdge16u, true)
 
-#define EDGE_BENCH(name, kernel, plain, vertical, width, use, edges)                                               \
-  void BM_##name(benchmark::State& st) { edgeBench<kernel, vertical>(st, width, use, edges); }                     \
-  void BM_##name##_ref(benchmark::State& st) { edgeBench<plain, vertical>(st, width, use, edges); }                \
-  BENCHMARK(BM_##name)->UseManualTime();                                                                 \
+#define EDGE_BENCH(name, kernel, plain, vertical, width, use, edges)                                \
+  void BM_##name(benchmark::State& st) { edgeBench<kernel, vertical>(st, width, use, edges); }      \
+  void BM_##name##_ref(benchmark::State& st) { edgeBench<plain, vertical>(st, width, use, edges); } \
+  BENCHMARK(BM_##name)->UseManualTime();                                                            \
   BENCHMARK(BM_##name##_ref)->UseManualTime();
 
 EDGE_BENCH(ownzoriFilterDeblockingLumaHorEdge_H264_8u_C1IR, ownzoriFilterDeblockingLumaHorEdge_H264_8u_C1IR,
@@ -158,8 +163,8 @@ EDGE_BENCH(ownzoriFilterDeblockingLumaVerEdge_H264_8u_C1IR_OneEdge, ownzoriFilte
            ref::lumaVerEdge8u, true, 16, Use::FirstEdge, 1)
 EDGE_BENCH(ownzoriFilterDeblockingChromaHorEdge_H264_8u_C1IR, ownzoriFilterDeblockingChromaHorEdge_H264_8u_C1IR,
            ref::chromaHorEdge8u, false, 8, Use::AllEdges, 2)
-EDGE_BENCH(ownzoriFilterDeblockingChromaHorEdge_H264_8u_C1IR_OneEdge,
-           ownzoriFilterDeblockingChromaHorEdge_H264_8u_C1IR, ref::chromaHorEdge8u, false, 8, Use::FirstEdge, 1)
+EDGE_BENCH(ownzoriFilterDeblockingChromaHorEdge_H264_8u_C1IR_OneEdge, ownzoriFilterDeblockingChromaHorEdge_H264_8u_C1IR,
+           ref::chromaHorEdge8u, false, 8, Use::FirstEdge, 1)
 EDGE_BENCH(ownzoriFilterDeblockingChromaVerEdge_H264_8u_C1IR, ownzoriFilterDeblockingChromaVerEdge_H264_8u_C1IR,
            ref::chromaVerEdge8u, true, 8, Use::AllEdges, 2)
 EDGE_BENCH(ownzoriFilterDeblockingChromaHorEdge_H264_8u_C2IR, ownzoriFilterDeblockingChromaHorEdge_H264_8u_C2IR,
@@ -179,15 +184,15 @@ MBAFF_BENCH(ownzoriFilterDeblockingLumaVerEdgeMBAFF_H264_8u_C1IR, ownzoriFilterD
 MBAFF_BENCH(ownzoriFilterDeblockingChromaVerEdgeMBAFF_H264_8u_C1IR,
             ownzoriFilterDeblockingChromaVerEdgeMBAFF_H264_8u_C1IR, ref::chromaVerEdgeMBAFF8u, 1)
 
-#define RECORD_BENCH(name, kernel, plain, vertical, width, use, edges)                                             \
-  void BM_##name(benchmark::State& st) { recordBench<kernel, vertical>(st, width, use, edges); }                   \
-  void BM_##name##_ref(benchmark::State& st) { recordBench<plain, vertical>(st, width, use, edges); }              \
-  BENCHMARK(BM_##name)->UseManualTime();                                                                 \
+#define RECORD_BENCH(name, kernel, plain, vertical, width, use, edges)                                \
+  void BM_##name(benchmark::State& st) { recordBench<kernel, vertical>(st, width, use, edges); }      \
+  void BM_##name##_ref(benchmark::State& st) { recordBench<plain, vertical>(st, width, use, edges); } \
+  BENCHMARK(BM_##name)->UseManualTime();                                                              \
   BENCHMARK(BM_##name##_ref)->UseManualTime();
 
-RECORD_BENCH(ownzoriFilterDeblockingChroma422HorEdge_H264_8u_C1IR,
-             ownzoriFilterDeblockingChroma422HorEdge_H264_8u_C1IR, ref::chroma422HorEdge8u, false, 8, Use::AllEdges, 4)
-RECORD_BENCH(ownzoriFilterDeblockingChroma422VerEdge_H264_8u_C1IR,
-             ownzoriFilterDeblockingChroma422VerEdge_H264_8u_C1IR, ref::chroma422VerEdge8u, true, 8, Use::AllEdges, 4)
+RECORD_BENCH(ownzoriFilterDeblockingChroma422HorEdge_H264_8u_C1IR, ownzoriFilterDeblockingChroma422HorEdge_H264_8u_C1IR,
+             ref::chroma422HorEdge8u, false, 8, Use::AllEdges, 4)
+RECORD_BENCH(ownzoriFilterDeblockingChroma422VerEdge_H264_8u_C1IR, ownzoriFilterDeblockingChroma422VerEdge_H264_8u_C1IR,
+             ref::chroma422VerEdge8u, true, 8, Use::AllEdges, 4)
 
 }  // namespace

@@ -2,9 +2,9 @@
 // block are four samples apart, so lanes 0..7 of a vector carry one edge and
 // lanes 8..15 the other (planar forms), or one vector carries the 8 Cb and 8
 // Cr lines of one edge (interleaved forms).
-#include "h264/inter/deblock_kernels.h"
 #include <type_traits>
 
+#include "h264/inter/deblock_kernels.h"
 #include "h264/inter/deblock_simd.h"
 
 namespace zorvc {
@@ -56,8 +56,8 @@ ZORVC_DBK_INLINE void horPair(uint8_t* e0, uint8_t* e1, ptrdiff_t s, const LineP
 template <bool Bytes>
 ZORVC_DBK_INLINE void verRows8(uint8_t* p, ptrdiff_t s, const LineParams& lp) {
   __m128i a[4];
-  for (int i = 0; i < 4; ++i)
-    a[i] = _mm_unpacklo_epi8(loadLo(p - 2 + 2 * i * s), loadLo(p - 2 + (2 * i + 1) * s));
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) a[i] = _mm_unpacklo_epi8(loadLo(p - 2 + 2 * i * s), loadLo(p - 2 + (2 * i + 1) * s));
   const __m128i b0 = _mm_unpacklo_epi16(a[0], a[1]), b1 = _mm_unpackhi_epi16(a[0], a[1]);
   const __m128i b2 = _mm_unpacklo_epi16(a[2], a[3]), b3 = _mm_unpackhi_epi16(a[2], a[3]);
   // cXY: column X in the low half, column Y in the high half (columns from -2).
@@ -70,6 +70,7 @@ ZORVC_DBK_INLINE void verRows8(uint8_t* p, ptrdiff_t s, const LineParams& lp) {
   alignas(16) uint16_t w0[8], w1[8];
   _mm_store_si128(reinterpret_cast<__m128i*>(w0), e0);
   _mm_store_si128(reinterpret_cast<__m128i*>(w1), e1);
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) {
     store16(p - 1 + r * s, w0[r]);
     store16(p + 3 + r * s, w1[r]);
@@ -77,17 +78,17 @@ ZORVC_DBK_INLINE void verRows8(uint8_t* p, ptrdiff_t s, const LineParams& lp) {
 }
 
 // Parameters shared by the planar 4:2:0 forms.
-ZORVC_DBK_INLINE LineParams planar420(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr, const uint8_t* bs) {
+ZORVC_DBK_INLINE LineParams planar420(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr,
+                                      const uint8_t* bs) {
   const __m128i b = pick(loadBs12(bs), _mm_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 8, 8, 9, 9, 10, 10, 11, 11));
   const bool strong = load32(bs) == 0x04040404u;
-  return {halves(alpha), halves(beta), pick(loadLo(thr), dup2()), nonZero(b),
-          _mm_set_epi64x(0, strong ? -1 : 0)};
+  return {halves(alpha), halves(beta), pick(loadLo(thr), dup2()), nonZero(b), _mm_set_epi64x(0, strong ? -1 : 0)};
 }
 
 // Interleaved lanes: byte 2c is Cb, 2c+1 Cr. Edge k's parameters; `rec`
 // takes the Cr alpha, beta and tc0 from the record layout.
-ZORVC_DBK_INLINE LineParams interleaved(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr, const uint8_t* bs,
-                              int k, bool rec) {
+ZORVC_DBK_INLINE LineParams interleaved(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr,
+                                        const uint8_t* bs, int k, bool rec) {
   const __m128i spread = idx8(0, 1, 2, 3);
   LineParams lp;
   lp.on = nonZero(pick(_mm_cvtsi32_si128(int(load32(bs + 8 * k))), spread));
@@ -135,12 +136,14 @@ void verC2Edges(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr, c
                 ptrdiff_t s, bool rec) {
   if (load32(bs) == 0 && load32(bs + 8) == 0) return;
   __m128i a[8];
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
     const __m128i r0 = load(p - 4 + 2 * i * s), r1 = load(p - 4 + (2 * i + 1) * s);
     a[2 * i] = _mm_unpacklo_epi16(r0, r1);
     a[2 * i + 1] = _mm_unpackhi_epi16(r0, r1);
   }
   __m128i b[8];
+#pragma GCC unroll 2
   for (int h = 0; h < 2; ++h) {  // rows 0..3, then 4..7
     b[4 * h + 0] = _mm_unpacklo_epi32(a[4 * h + 0], a[4 * h + 2]);
     b[4 * h + 1] = _mm_unpackhi_epi32(a[4 * h + 0], a[4 * h + 2]);
@@ -148,10 +151,12 @@ void verC2Edges(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr, c
     b[4 * h + 3] = _mm_unpackhi_epi32(a[4 * h + 1], a[4 * h + 3]);
   }
   __m128i w[8];  // w[j]: sample pair j (from pair -2) of rows 0..7
+#pragma GCC unroll 4
   for (int j = 0; j < 4; ++j) {
     w[2 * j] = _mm_unpacklo_epi64(b[j], b[4 + j]);
     w[2 * j + 1] = _mm_unpackhi_epi64(b[j], b[4 + j]);
   }
+#pragma GCC unroll 2
   for (int k = 0; k < 2; ++k) {
     if (load32(bs + 8 * k) == 0) continue;
     LineParams lp = interleaved(alpha, beta, thr, bs, k, rec);
@@ -161,6 +166,7 @@ void verC2Edges(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr, c
     alignas(16) uint32_t rows[8];
     _mm_store_si128(reinterpret_cast<__m128i*>(rows), _mm_unpacklo_epi16(e[1], e[2]));
     _mm_store_si128(reinterpret_cast<__m128i*>(rows + 4), _mm_unpackhi_epi16(e[1], e[2]));
+#pragma GCC unroll 8
     for (int r = 0; r < 8; ++r) store32(p - 2 + 8 * k + r * s, rows[r]);
   }
 }
@@ -186,21 +192,25 @@ void ownzoriFilterDeblockingChromaVerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t
 void ownzoriFilterDeblockingChromaHorEdge_H264_8u_C2IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
                                                        const uint8_t* pBeta, const uint8_t* pThresholds,
                                                        const uint8_t* pBS) {
-  withBytes(pThresholds, 8, [&](auto b) { horC2Edges<b.value>(pAlpha, pBeta, pThresholds, pBS, pSrcDst, step, false); });
+  withBytes(pThresholds, 8,
+            [&](auto b) { horC2Edges<b.value>(pAlpha, pBeta, pThresholds, pBS, pSrcDst, step, false); });
 }
 
 void ownzoriFilterDeblockingChromaVerEdge_H264_8u_C2IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
                                                        const uint8_t* pBeta, const uint8_t* pThresholds,
                                                        const uint8_t* pBS) {
-  withBytes(pThresholds, 8, [&](auto b) { verC2Edges<b.value>(pAlpha, pBeta, pThresholds, pBS, pSrcDst, step, false); });
+  withBytes(pThresholds, 8,
+            [&](auto b) { verC2Edges<b.value>(pAlpha, pBeta, pThresholds, pBS, pSrcDst, step, false); });
 }
 
 void ownzoriFilterDeblockingChromaHorEdge_H264_8u_C2I(const DeblockEdgeArgs& a) {
-  withBytes(a.pThresholds, 16, [&](auto b) { horC2Edges<b.value>(a.pAlpha, a.pBeta, a.pThresholds, a.pBS, a.pSrcDst, a.step, true); });
+  withBytes(a.pThresholds, 16,
+            [&](auto b) { horC2Edges<b.value>(a.pAlpha, a.pBeta, a.pThresholds, a.pBS, a.pSrcDst, a.step, true); });
 }
 
 void ownzoriFilterDeblockingChromaVerEdge_H264_8u_C2I(const DeblockEdgeArgs& a) {
-  withBytes(a.pThresholds, 16, [&](auto b) { verC2Edges<b.value>(a.pAlpha, a.pBeta, a.pThresholds, a.pBS, a.pSrcDst, a.step, true); });
+  withBytes(a.pThresholds, 16,
+            [&](auto b) { verC2Edges<b.value>(a.pAlpha, a.pBeta, a.pThresholds, a.pBS, a.pSrcDst, a.step, true); });
 }
 
 void ownzoriFilterDeblockingChroma422VerEdge_H264_8u_C1IR(const DeblockEdgeArgs& a) {
@@ -211,8 +221,8 @@ void ownzoriFilterDeblockingChroma422VerEdge_H264_8u_C1IR(const DeblockEdgeArgs&
     if (!a.pBS[j] && !a.pBS[j + 1] && !a.pBS[8 + j] && !a.pBS[9 + j]) continue;
     const __m128i b = pick(bs, idx8(j, j + 1, 8 + j, 9 + j));
     const __m128i on = nonZero(b);
-    const LineParams lp = {halves(a.pAlpha), halves(a.pBeta),
-                           pick(tc, idx8(j, j + 1, 4 + j, 5 + j)), on, _mm_and_si128(isFour(b), on)};
+    const LineParams lp = {halves(a.pAlpha), halves(a.pBeta), pick(tc, idx8(j, j + 1, 4 + j, 5 + j)), on,
+                           _mm_and_si128(isFour(b), on)};
     withBytes(a.pThresholds, 8, [&](auto b) { verRows8<b.value>(a.pSrcDst + 8 * h * ptrdiff_t(a.step), a.step, lp); });
   }
 }
@@ -225,7 +235,8 @@ void ownzoriFilterDeblockingChroma422HorEdge_H264_8u_C1IR(const DeblockEdgeArgs&
     const LineParams lp = {m ? _mm_set1_epi8(char(a.pAlpha[1])) : halves(a.pAlpha),
                            m ? _mm_set1_epi8(char(a.pBeta[1])) : halves(a.pBeta),
                            pick(loadLo(a.pThresholds + 8 * m), dup2()), nonZero(b), isFour(b)};
-    withBytes(a.pThresholds, 16, [&](auto b) { horPair<b.value>(a.pSrcDst + 8 * m * s, a.pSrcDst + (8 * m + 4) * s, s, lp); });
+    withBytes(a.pThresholds, 16,
+              [&](auto b) { horPair<b.value>(a.pSrcDst + 8 * m * s, a.pSrcDst + (8 * m + 4) * s, s, lp); });
   }
 }
 
@@ -235,9 +246,9 @@ void ownzoriFilterDeblockingChromaVerEdgeMBAFF_H264_8u_C1IR(uint8_t* pSrcDst, in
   // Four rows of columns -2..1, transposed: lanes 0..3 of each vector.
   const ptrdiff_t s = step;
   uint8_t* p = pSrcDst - 2;
-  const __m128i t = pick(_mm_setr_epi32(int(load32(p)), int(load32(p + s)), int(load32(p + 2 * s)),
-                                        int(load32(p + 3 * s))),
-                         _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+  const __m128i t =
+      pick(_mm_setr_epi32(int(load32(p)), int(load32(p + s)), int(load32(p + 2 * s)), int(load32(p + 3 * s))),
+           _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
   const __m128i first4 = _mm_setr_epi8(0, 1, 2, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
   const __m128i bs = pick(_mm_cvtsi32_si128(int(load32(pBS))), first4);
   const __m128i on = nonZero(bs);
@@ -252,6 +263,7 @@ void ownzoriFilterDeblockingChromaVerEdgeMBAFF_H264_8u_C1IR(uint8_t* pSrcDst, in
     hit = chromaFilter<false>(p1, p0, q0, q1, lp);
   if (!hit) return;
   const uint64_t rows = uint64_t(_mm_cvtsi128_si64(_mm_unpacklo_epi8(p0, q0)));
+#pragma GCC unroll 4
   for (int r = 0; r < 4; ++r) store16(p + 1 + r * s, uint16_t(rows >> (16 * r)));
 }
 

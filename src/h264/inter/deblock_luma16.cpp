@@ -14,7 +14,9 @@ struct Params16 {
   __m128i alpha, beta, tc0, on, strong, maxVal;
 };
 
-ZORVC_DBK_INLINE __m128i absDiff16(__m128i a, __m128i b) { return _mm_sub_epi16(_mm_max_epu16(a, b), _mm_min_epu16(a, b)); }
+ZORVC_DBK_INLINE __m128i absDiff16(__m128i a, __m128i b) {
+  return _mm_sub_epi16(_mm_max_epu16(a, b), _mm_min_epu16(a, b));
+}
 ZORVC_DBK_INLINE __m128i below16(__m128i d, __m128i t) { return _mm_cmplt_epi16(d, t); }
 ZORVC_DBK_INLINE __m128i clamp16(__m128i v, __m128i lo, __m128i hi) { return _mm_min_epi16(_mm_max_epi16(v, lo), hi); }
 
@@ -25,9 +27,14 @@ ZORVC_DBK_INLINE Params16 params16(const uint8_t* bs, const uint16_t* thr, uint1
   std::memcpy(&b2, bs, 2);
   const __m128i b = pick(_mm_cvtsi32_si128(b2), _mm_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1));
   const __m128i on = _mm_xor_si128(_mm_cmpeq_epi16(b, _mm_setzero_si128()), ones());
-  const __m128i tc0 = pick(_mm_cvtsi32_si128(int(load32(thr))), _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3));
-  return {_mm_set1_epi16(int16_t(alpha)), _mm_set1_epi16(int16_t(beta)), tc0, on,
-          _mm_cmpeq_epi16(b, _mm_set1_epi16(4)), maxVal};
+  const __m128i tc0 =
+      pick(_mm_cvtsi32_si128(int(load32(thr))), _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3));
+  return {_mm_set1_epi16(int16_t(alpha)),
+          _mm_set1_epi16(int16_t(beta)),
+          tc0,
+          on,
+          _mm_cmpeq_epi16(b, _mm_set1_epi16(4)),
+          maxVal};
 }
 
 using Lines16 = LumaLines;
@@ -49,18 +56,19 @@ template <bool MayStrong>
 ZORVC_DBK_INLINE bool lumaFilter16(Lines16& l, const Params16& lp) {
   const __m128i p2 = l.p2, p1 = l.p1, p0 = l.p0, q0 = l.q0, q1 = l.q1, q2 = l.q2;
   const __m128i ad = absDiff16(p0, q0);
-  const __m128i m = _mm_and_si128(_mm_and_si128(below16(ad, lp.alpha), lp.on),
-                                  _mm_and_si128(below16(absDiff16(p1, p0), lp.beta),
-                                                below16(absDiff16(q1, q0), lp.beta)));
+  const __m128i m =
+      _mm_and_si128(_mm_and_si128(below16(ad, lp.alpha), lp.on),
+                    _mm_and_si128(below16(absDiff16(p1, p0), lp.beta), below16(absDiff16(q1, q0), lp.beta)));
   if (_mm_movemask_epi8(m) == 0) return false;
   const __m128i ap = below16(absDiff16(p2, p0), lp.beta), aq = below16(absDiff16(q2, q0), lp.beta);
   const __m128i mn = MayStrong ? _mm_andnot_si128(lp.strong, m) : m;
   const __m128i zero = _mm_setzero_si128();
   if (_mm_movemask_epi8(mn) != 0) {
     const __m128i tc = _mm_sub_epi16(_mm_sub_epi16(lp.tc0, ap), aq);
-    __m128i d = _mm_srai_epi16(
-        _mm_add_epi16(_mm_sub_epi16(q0, p0), _mm_srai_epi16(_mm_add_epi16(_mm_sub_epi16(p1, q1), _mm_set1_epi16(4)), 2)),
-        1);
+    __m128i d =
+        _mm_srai_epi16(_mm_add_epi16(_mm_sub_epi16(q0, p0),
+                                     _mm_srai_epi16(_mm_add_epi16(_mm_sub_epi16(p1, q1), _mm_set1_epi16(4)), 2)),
+                       1);
     d = clamp16(d, _mm_sub_epi16(zero, tc), tc);
     const __m128i np0 = clamp16(_mm_add_epi16(p0, d), zero, lp.maxVal);
     const __m128i nq0 = clamp16(_mm_sub_epi16(q0, d), zero, lp.maxVal);
@@ -85,8 +93,10 @@ ZORVC_DBK_INLINE bool lumaFilter16(Lines16& l, const Params16& lp) {
       strongSide16(l.q3, q2, p1, _mm_add_epi16(q1, pq), q0s, q1s, q2s);
       // (2 x1 + x0 + y1 + 2) >> 2 where only x0 changes.
       const __m128i two = _mm_set1_epi16(2);
-      const __m128i p0w = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p1, 1), p0), _mm_add_epi16(q1, two)), 2);
-      const __m128i q0w = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q1, 1), q0), _mm_add_epi16(p1, two)), 2);
+      const __m128i p0w =
+          _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p1, 1), p0), _mm_add_epi16(q1, two)), 2);
+      const __m128i q0w =
+          _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q1, 1), q0), _mm_add_epi16(p1, two)), 2);
       l.p0 = _mm_blendv_epi8(l.p0, _mm_blendv_epi8(p0w, p0s, sp), ms);
       l.q0 = _mm_blendv_epi8(l.q0, _mm_blendv_epi8(q0w, q0s, sq), ms);
       l.p1 = _mm_blendv_epi8(l.p1, p1s, sp);
@@ -101,7 +111,9 @@ ZORVC_DBK_INLINE bool lumaFilter16(Lines16& l, const Params16& lp) {
 ZORVC_DBK_INLINE __m128i load16(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 ZORVC_DBK_INLINE void store16x8(uint16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-ZORVC_DBK_INLINE __m128i maxOf(int32_t bitDepth) { return _mm_set1_epi16(int16_t((1u << (unsigned(bitDepth) & 31)) - 1u)); }
+ZORVC_DBK_INLINE __m128i maxOf(int32_t bitDepth) {
+  return _mm_set1_epi16(int16_t((1u << (unsigned(bitDepth) & 31)) - 1u));
+}
 
 // 8x8 transpose of 16-bit lanes.
 ZORVC_DBK_INLINE void transpose8x16(__m128i* v) {
@@ -169,7 +181,9 @@ void ownzoriFilterDeblockingLumaVerEdge_H264_16u_C1IR(const DeblockEdge16uArgs& 
     for (int g = 0; g < 3; ++g) {
       __m128i* c = col + 8 * g;
 #pragma GCC unroll 8
-      for (int r = 0; r < 8; ++r) c[r] = g < 2 ? load16(p + r * s - 4 + 8 * g) : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + r * s + 12));
+      for (int r = 0; r < 8; ++r)
+        c[r] =
+            g < 2 ? load16(p + r * s - 4 + 8 * g) : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + r * s + 12));
       transpose8x16(c);
     }
 #pragma GCC unroll 4

@@ -15,8 +15,7 @@ ZORVC_DBK_INLINE __m128i spread4(uint32_t v) {
 
 ZORVC_DBK_INLINE LineParams edgeParams(uint32_t bs4, uint32_t tc4, uint8_t alpha, uint8_t beta) {
   const __m128i bs = spread4(bs4);
-  return {_mm_set1_epi8(char(alpha)), _mm_set1_epi8(char(beta)), spread4(tc4), nonZero(bs),
-          _mm_setzero_si128()};
+  return {_mm_set1_epi8(char(alpha)), _mm_set1_epi8(char(beta)), spread4(tc4), nonZero(bs), _mm_setzero_si128()};
 }
 
 // Transpose of 16 rows of 16 bytes: four rounds of interleaving row i with
@@ -57,8 +56,8 @@ ZORVC_DBK_INLINE void loadColumns4(const uint8_t* p, ptrdiff_t step, __m128i* c)
   __m128i g[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
   for (int j = 0; j < Rows / 4; ++j) {
     const uint8_t* r = p + ptrdiff_t(4 * j) * step;
-    g[j] = transpose4x4Bytes(_mm_setr_epi32(int(load32(r)), int(load32(r + step)), int(load32(r + 2 * step)),
-                                            int(load32(r + 3 * step))));
+    g[j] = transpose4x4Bytes(
+        _mm_setr_epi32(int(load32(r)), int(load32(r + step)), int(load32(r + 2 * step)), int(load32(r + 3 * step))));
   }
   transpose4x32(g[0], g[1], g[2], g[3]);
   for (int j = 0; j < 4; ++j) c[j] = g[j];
@@ -107,8 +106,8 @@ void lumaHor(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t
   if (bs0 != 0) {
     uint8_t* q = pSrcDst;
     LineParams lp = edgeParams(bs0, load32(pThresholds), pAlpha[0], pBeta[0]);
-    LumaLines l = {_mm_setzero_si128(), load(q - 3 * s), load(q - 2 * s), load(q - s), load(q), load(q + s),
-                   load(q + 2 * s), _mm_setzero_si128()};
+    LumaLines l = {_mm_setzero_si128(), load(q - 3 * s), load(q - 2 * s),    load(q - s), load(q),
+                   load(q + s),         load(q + 2 * s), _mm_setzero_si128()};
     // Top edge: the strong filter on all 16 columns only when all four bS are 4.
     bool hit;
     if (bs0 == 0x04040404u) {
@@ -244,9 +243,8 @@ void ownzoriFilterDeblockingLumaVerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t s
     lumaVer<false>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
 }
 
-void ownzoriFilterDeblockingLumaVerEdgeMBAFF_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, uint32_t alpha,
-                                                          uint32_t beta, const uint8_t* pThresholds,
-                                                          const uint8_t* pBS) {
+void ownzoriFilterDeblockingLumaVerEdgeMBAFF_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, uint32_t alpha, uint32_t beta,
+                                                          const uint8_t* pThresholds, const uint8_t* pBS) {
   // Rows 2j and 2j+1 share bS and tc0 j; every row with bS 4 is strong.
   const __m128i pairs = _mm_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, -1, -1, -1, -1, -1, -1, -1, -1);
   const __m128i bs = pick(_mm_cvtsi32_si128(int(load32(pBS))), pairs);

@@ -9,8 +9,8 @@ namespace {
 // and its samples are `across` apart. Lines of one segment share bs[i / seg]
 // and thr[i / seg]; strongOf(i, bS) picks the filter of a line.
 template <bool Luma, class T, class Thr, class Strong>
-void edge(T* q0, ptrdiff_t along, ptrdiff_t across, int lines, int seg, const uint8_t* bs, const Thr* thr,
-          int alpha, int beta, int maxVal, Strong strongOf) {
+void edge(T* q0, ptrdiff_t along, ptrdiff_t across, int lines, int seg, const uint8_t* bs, const Thr* thr, int alpha,
+          int beta, int maxVal, Strong strongOf) {
   for (int i = 0; i < lines; ++i) {
     const int b = bs[i / seg];
     if (b == 0) continue;
@@ -43,15 +43,14 @@ template <class T, class Thr>
 void chroma422Hor(T* p, ptrdiff_t step, const Thr* alpha, const Thr* beta, const Thr* thr, const uint8_t* bs,
                   int maxVal) {
   for (int k = 0; k < 4; ++k)
-    edge<false>(p + 4 * k * step, 1, step, 8, 2, bs + 4 * k, thr + 4 * k, alpha[k ? 1 : 0], beta[k ? 1 : 0],
-                maxVal, kPerSegment);
+    edge<false>(p + 4 * k * step, 1, step, 8, 2, bs + 4 * k, thr + 4 * k, alpha[k ? 1 : 0], beta[k ? 1 : 0], maxVal,
+                kPerSegment);
 }
 
 // 8-bit 4:2:0 chroma; `pair` is 2 for interleaved planes (plane = byte
 // parity), crAlpha / crThr the offsets of the Cr parameters.
-void chroma420(uint8_t* p, ptrdiff_t along, ptrdiff_t across, ptrdiff_t edgeStep, int planes,
-               const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr, const uint8_t* bs, int crAlpha,
-               int crThr, bool strongPerHalf) {
+void chroma420(uint8_t* p, ptrdiff_t along, ptrdiff_t across, ptrdiff_t edgeStep, int planes, const uint8_t* alpha,
+               const uint8_t* beta, const uint8_t* thr, const uint8_t* bs, int crAlpha, int crThr, bool strongPerHalf) {
   for (int c = 0; c < planes; ++c)
     for (int k = 0; k < 2; ++k) {
       const uint8_t* b = bs + 8 * k;
@@ -59,8 +58,8 @@ void chroma420(uint8_t* p, ptrdiff_t along, ptrdiff_t across, ptrdiff_t edgeStep
         if (k != 0) return false;
         return strongPerHalf ? all4(bs + 2 * (i / 4), 2) : all4(bs, 4);
       };
-      edge<false>(p + c + k * edgeStep, along, across, 8, 2, b, thr + c * crThr + 4 * k,
-                  alpha[c * crAlpha + k], beta[c * crAlpha + k], 255, strong);
+      edge<false>(p + c + k * edgeStep, along, across, 8, 2, b, thr + c * crThr + 4 * k, alpha[c * crAlpha + k],
+                  beta[c * crAlpha + k], 255, strong);
     }
 }
 
@@ -71,8 +70,7 @@ void lumaVerEdge8u(uint8_t* p, int32_t step, const uint8_t* alpha, const uint8_t
   for (int k = 0; k < 4; ++k) {
     // Edge 0: strong on a half of 8 rows whose two bS are both 4.
     auto strong = [&](int r, int) { return k == 0 && all4(bs + 2 * (r / 8), 2); };
-    edge<true>(p + 4 * k, step, 1, 16, 4, bs + 4 * k, thr + 4 * k, alpha[k ? 1 : 0], beta[k ? 1 : 0], 255,
-               strong);
+    edge<true>(p + 4 * k, step, 1, 16, 4, bs + 4 * k, thr + 4 * k, alpha[k ? 1 : 0], beta[k ? 1 : 0], 255, strong);
   }
 }
 
@@ -80,8 +78,8 @@ void lumaHorEdge8u(uint8_t* p, int32_t step, const uint8_t* alpha, const uint8_t
                    const uint8_t* bs) {
   for (int k = 0; k < 4; ++k) {
     const bool s = k == 0 && all4(bs, 4);
-    edge<true>(p + ptrdiff_t(4 * k) * step, 1, step, 16, 4, bs + 4 * k, thr + 4 * k, alpha[k ? 1 : 0],
-               beta[k ? 1 : 0], 255, [s](int, int) { return s; });
+    edge<true>(p + ptrdiff_t(4 * k) * step, 1, step, 16, 4, bs + 4 * k, thr + 4 * k, alpha[k ? 1 : 0], beta[k ? 1 : 0],
+               255, [s](int, int) { return s; });
   }
 }
 
@@ -153,15 +151,15 @@ void lumaVerEdgeMBAFF16u(const DeblockEdge16uArgs& a) {
 
 void chromaVerEdge16u(const DeblockEdge16uArgs& a) {
   for (int k = 0; k < 2; ++k)
-    edge<false>(a.pSrcDst + 4 * k, a.step, 1, 8, 2, a.pBS + 8 * k, a.pThresholds + 4 * k, a.pAlpha[k],
-                a.pBeta[k], maxOf(a), kPerSegment);
+    edge<false>(a.pSrcDst + 4 * k, a.step, 1, 8, 2, a.pBS + 8 * k, a.pThresholds + 4 * k, a.pAlpha[k], a.pBeta[k],
+                maxOf(a), kPerSegment);
 }
 
 void chromaHorEdge16u(const DeblockEdge16uArgs& a) {
   // Edge 0 strong per segment whose bS is 4; the internal edge never.
   edge<false>(a.pSrcDst, 1, a.step, 8, 2, a.pBS, a.pThresholds, a.pAlpha[0], a.pBeta[0], maxOf(a), kPerSegment);
-  edge<false>(a.pSrcDst + ptrdiff_t(4) * a.step, 1, a.step, 8, 2, a.pBS + 8, a.pThresholds + 4, a.pAlpha[1],
-              a.pBeta[1], maxOf(a), kNever);
+  edge<false>(a.pSrcDst + ptrdiff_t(4) * a.step, 1, a.step, 8, 2, a.pBS + 8, a.pThresholds + 4, a.pAlpha[1], a.pBeta[1],
+              maxOf(a), kNever);
 }
 
 void chromaVerEdgeMBAFF16u(const DeblockEdge16uArgs& a) {

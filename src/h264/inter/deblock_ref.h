@@ -11,7 +11,9 @@ namespace zorvc::ref {
 // One line across an edge; q0 points at the first sample after the edge and
 // inc steps across it. bS is not zero here.
 template <class T>
-inline int absd(T a, T b) { return a > b ? int(a) - int(b) : int(b) - int(a); }
+inline int absd(T a, T b) {
+  return a > b ? int(a) - int(b) : int(b) - int(a);
+}
 
 template <class T>
 void lumaLine(T* q0, ptrdiff_t inc, int tc0, int alpha, int beta, bool strong, int maxVal) {
@@ -76,8 +78,7 @@ void lumaVerEdge8u(uint8_t* p, int32_t step, const uint8_t* alpha, const uint8_t
                    const uint8_t* bs);
 void lumaHorEdge8u(uint8_t* p, int32_t step, const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr,
                    const uint8_t* bs);
-void lumaVerEdgeMBAFF8u(uint8_t* p, int32_t step, uint32_t alpha, uint32_t beta, const uint8_t* thr,
-                        const uint8_t* bs);
+void lumaVerEdgeMBAFF8u(uint8_t* p, int32_t step, uint32_t alpha, uint32_t beta, const uint8_t* thr, const uint8_t* bs);
 void chromaVerEdge8u(uint8_t* p, int32_t step, const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr,
                      const uint8_t* bs);
 void chromaHorEdge8u(uint8_t* p, int32_t step, const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr,

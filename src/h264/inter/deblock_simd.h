@@ -12,9 +12,13 @@
 namespace zorvc::dbk {
 
 ZORVC_DBK_INLINE __m128i ones() { return _mm_set1_epi8(-1); }
-ZORVC_DBK_INLINE __m128i absDiff(__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); }
+ZORVC_DBK_INLINE __m128i absDiff(__m128i a, __m128i b) {
+  return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
+}
 // 0xFF where d >= t (unsigned).
-ZORVC_DBK_INLINE __m128i notBelow(__m128i d, __m128i t) { return _mm_cmpeq_epi8(_mm_subs_epu8(t, d), _mm_setzero_si128()); }
+ZORVC_DBK_INLINE __m128i notBelow(__m128i d, __m128i t) {
+  return _mm_cmpeq_epi8(_mm_subs_epu8(t, d), _mm_setzero_si128());
+}
 // (a + b) >> 1 rounded down.
 ZORVC_DBK_INLINE __m128i floorAvg(__m128i a, __m128i b) {
   return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
@@ -33,7 +37,9 @@ ZORVC_DBK_INLINE __m128i loadLo(const uint8_t* p) { return _mm_loadl_epi64(reint
 ZORVC_DBK_INLINE __m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 ZORVC_DBK_INLINE void store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 ZORVC_DBK_INLINE void storeLo(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
-ZORVC_DBK_INLINE void storeHi(uint8_t* p, __m128i v) { _mm_storeh_pd(reinterpret_cast<double*>(p), _mm_castsi128_pd(v)); }
+ZORVC_DBK_INLINE void storeHi(uint8_t* p, __m128i v) {
+  _mm_storeh_pd(reinterpret_cast<double*>(p), _mm_castsi128_pd(v));
+}
 // Two 8-byte rows as the low and high half of one vector.
 ZORVC_DBK_INLINE __m128i loadPair(const uint8_t* lo, const uint8_t* hi) {
   return _mm_unpacklo_epi64(loadLo(lo), loadLo(hi));
@@ -90,8 +96,8 @@ ZORVC_DBK_INLINE void normalStep<true>(__m128i p1, __m128i p0, __m128i q0, __m12
   const __m128i half = _mm_avg_epu8(p1, _mm_xor_si128(q1, ones()));  // floor((p1 - q1) / 2) + 128
   const __m128i u = _mm_avg_epu8(half, _mm_set1_epi8(127));          // u + 127
   const __m128i b = _mm_and_si128(_mm_xor_si128(p0, q0), _mm_set1_epi8(1));
-  const __m128i a = _mm_avg_epu8(q0, _mm_xor_si128(p0, ones()));     // a + 128
-  const __m128i d = _mm_adds_epu8(a, _mm_avg_epu8(u, b));            // delta + 192, saturating above 63
+  const __m128i a = _mm_avg_epu8(q0, _mm_xor_si128(p0, ones()));  // a + 128
+  const __m128i d = _mm_adds_epu8(a, _mm_avg_epu8(u, b));         // delta + 192, saturating above 63
   const __m128i c192 = _mm_set1_epi8(char(192));
   const __m128i up = _mm_min_epu8(_mm_subs_epu8(d, c192), tc), down = _mm_min_epu8(_mm_subs_epu8(c192, d), tc);
   np0 = _mm_subs_epu8(_mm_adds_epu8(p0, up), down);
@@ -136,8 +142,7 @@ ZORVC_DBK_INLINE void putBack(__m128i* c, const LumaLines& l) {
 
 // Strong-filter results of one side: x3..x1 on it, y1 across the edge,
 // pq = p0 + q0 + 2, all widened.
-ZORVC_DBK_INLINE void strongSide(Wide x3, Wide x2, Wide x1, Wide y1, Wide pq, __m128i& n0, __m128i& n1,
-                                 __m128i& n2) {
+ZORVC_DBK_INLINE void strongSide(Wide x3, Wide x2, Wide x1, Wide y1, Wide pq, __m128i& n0, __m128i& n1, __m128i& n2) {
   const Wide mid = x1 + pq;
   const Wide s1 = x2 + mid, s2 = mid + y1;
   n0 = narrow(sar(s1 + s2, 3));
@@ -158,7 +163,8 @@ ZORVC_DBK_INLINE bool lumaFilter(LumaLines& l, const LineParams& lp) {
   const __m128i off = MayStrong ? _mm_or_si128(fail, lp.strong) : fail;
   if (!MayStrong || !allSet(off)) {
     // tc = tc0 + ap + aq = tc0 + 2 - !ap - !aq; tc and tc0 are 0 on the lanes off.
-    const __m128i tc = _mm_andnot_si128(off, _mm_add_epi8(_mm_add_epi8(_mm_add_epi8(lp.tc0, _mm_set1_epi8(2)), apNot), aqNot));
+    const __m128i tc =
+        _mm_andnot_si128(off, _mm_add_epi8(_mm_add_epi8(_mm_add_epi8(lp.tc0, _mm_set1_epi8(2)), apNot), aqNot));
     const __m128i tcOn = _mm_andnot_si128(off, lp.tc0);
     normalStep<Bytes>(p1, p0, q0, q1, tc, l.p0, l.q0);
     // p1 + clamp((p2 + avg - 2 p1) >> 1, -tc0, tc0) == clamp((p2 + avg) >> 1, p1 - tc0, p1 + tc0).

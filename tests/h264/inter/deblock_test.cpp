@@ -198,6 +198,7 @@ struct Form {
   int pointers() const { return mbaff ? 3 : (edge ? 5 : 6); }
 };
 
+// clang-format off
 const Form kForms[] = {
     {"LumaVer8", zoriFilterDeblockingLuma_VerEdge_H264_8u_C1IR, nullptr, nullptr, nullptr, lumaVer8, 0, 15, -4, 15, 2, 16, 16, 2},
     {"LumaHor8", zoriFilterDeblockingLuma_HorEdge_H264_8u_C1IR, nullptr, nullptr, nullptr, lumaHor8, -4, 14, 0, 15, 2, 16, 16, 2},
@@ -220,6 +221,7 @@ const Form kForms[] = {
     {"Chroma422Ver16", nullptr, nullptr, nullptr, zoriFilterDeblockingChroma422VerEdge_H264_16u_C1IR, chroma422Ver, 0, 15, -2, 5, 2, 8, 12, 2},
     {"Chroma422Hor16", nullptr, nullptr, nullptr, zoriFilterDeblockingChroma422HorEdge_H264_16u_C1IR, chroma422Hor, -2, 13, 0, 7, 2, 16, 16, 2},
 };
+// clang-format on
 
 // Calls a form with its arrays built from P; pointer number `nullAt` of the
 // form's check order (0 = the first tested) is passed as null.
@@ -235,20 +237,18 @@ ZorStatus invoke(const Form& f, void* plane, int32_t step, const Params& P, int 
   if (f.edge)
     return f.edge(nul(0, static_cast<uint8_t*>(plane)), step, nul(1, a8), nul(2, b8), nul(3, t8), nul(4, P.bs));
   if (f.mbaff)
-    return f.mbaff(nul(0, static_cast<uint8_t*>(plane)), step, uint32_t(P.alpha[0]), uint32_t(P.beta[0]),
-                   nul(1, t8), nul(2, P.bs));
+    return f.mbaff(nul(0, static_cast<uint8_t*>(plane)), step, uint32_t(P.alpha[0]), uint32_t(P.beta[0]), nul(1, t8),
+                   nul(2, P.bs));
   if (f.rec8) {
-    const DeblockEdgeArgs r = {nul(1, static_cast<uint8_t*>(plane)), step, nul(2, a8), nul(3, b8), nul(4, t8),
-                               nul(5, P.bs)};
+    const DeblockEdgeArgs r = {
+        nul(1, static_cast<uint8_t*>(plane)), step, nul(2, a8), nul(3, b8), nul(4, t8), nul(5, P.bs)};
     return f.rec8(nul(0, &r));
   }
   DeblockEdge16uArgs r;
   if (f.chromaMbaff16)
-    r = {nul(1, static_cast<uint16_t*>(plane)), step, nul(4, a16), nul(5, b16), nul(2, t16), nul(3, P.bs),
-         P.bitDepth};
+    r = {nul(1, static_cast<uint16_t*>(plane)), step, nul(4, a16), nul(5, b16), nul(2, t16), nul(3, P.bs), P.bitDepth};
   else
-    r = {nul(1, static_cast<uint16_t*>(plane)), step, nul(2, a16), nul(3, b16), nul(4, t16), nul(5, P.bs),
-         P.bitDepth};
+    r = {nul(1, static_cast<uint16_t*>(plane)), step, nul(2, a16), nul(3, b16), nul(4, t16), nul(5, P.bs), P.bitDepth};
   return f.rec16(nul(0, &r));
 }
 
@@ -262,10 +262,18 @@ Params randomParams(const Form& f, int rung = -1) {
   const int mode = int(zt::randInt(0, 5));
   for (int i = 0; i < 16; ++i) {
     switch (mode) {
-      case 0: P.bs[i] = 4; break;
-      case 1: P.bs[i] = uint8_t(i < 4 ? 4 : zt::randInt(0, 3)); break;
-      case 2: P.bs[i] = uint8_t(zt::randInt(0, 1) * 4); break;
-      default: P.bs[i] = uint8_t(zt::randInt(0, 4)); break;
+      case 0:
+        P.bs[i] = 4;
+        break;
+      case 1:
+        P.bs[i] = uint8_t(i < 4 ? 4 : zt::randInt(0, 3));
+        break;
+      case 2:
+        P.bs[i] = uint8_t(zt::randInt(0, 1) * 4);
+        break;
+      default:
+        P.bs[i] = uint8_t(zt::randInt(0, 4));
+        break;
     }
   }
   for (int i = 0; i < 4; ++i) {
@@ -308,7 +316,8 @@ void fillTexture(T* plane, ptrdiff_t step, const Form& f, const Params& P, bool 
 template <class T>
 struct Area {
   Area(const Form& f, int step, int mis)
-      : rows(f.rowMax - f.rowMin + 1), absStep(std::abs(step)),
+      : rows(f.rowMax - f.rowMin + 1),
+        absStep(std::abs(step)),
         buf(size_t(rows - 1) * absStep + (f.colMax - f.colMin + 1), size_t(mis)) {
     const int topRow = step > 0 ? f.rowMin : f.rowMax;
     origin = buf.data() - ptrdiff_t(topRow) * step - f.colMin;
@@ -388,7 +397,7 @@ TEST_P(Forms, NothingToFilterReadsNothing) {
   const Form& f = kForms[GetParam()];
   zt::reseed(300 + GetParam());
   zt::GuardPage page(64);
-  void* forbidden = page.data() + 4096;
+  void* forbidden = page.data() + page.size();  // first byte of the protected page
   Params P = randomParams(f);
   for (uint8_t& b : P.bs) b = 0;
   EXPECT_EQ(invoke(f, forbidden, 64, P), StatusOk);
@@ -509,9 +518,8 @@ TEST(DeblockFixed, FirstBsFourFiltersOnlyItsSegment) {
 TEST(DeblockDepth8, SixteenBitMatchesEightBit) {
   zt::reseed(500);
   const std::pair<const char*, const char*> pairs[] = {
-      {"LumaVer16", "LumaVer8"},         {"LumaHor16", "LumaHor8"},
-      {"LumaMbaff16", "LumaMbaff8"},     {"ChromaVer16", "ChromaVer8"},
-      {"ChromaHor16", "ChromaHor8"},     {"ChromaMbaff16", "ChromaMbaff8"},
+      {"LumaVer16", "LumaVer8"},           {"LumaHor16", "LumaHor8"},          {"LumaMbaff16", "LumaMbaff8"},
+      {"ChromaVer16", "ChromaVer8"},       {"ChromaHor16", "ChromaHor8"},      {"ChromaMbaff16", "ChromaMbaff8"},
       {"Chroma422Ver16", "Chroma422Ver8"}, {"Chroma422Hor16", "Chroma422Hor8"}};
   for (const auto& [n16, n8] : pairs) {
     const Form &f16 = form(n16), &f8 = form(n8);
