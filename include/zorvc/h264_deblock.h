@@ -1,4 +1,7 @@
-/* H.264 deblocking filters. */
+/* H.264 deblocking filters, in place. bS, alpha, beta and tc0 come from the
+   caller. A call reads up to 4 samples and writes up to 3 into the left and
+   upper neighbours (luma; chroma reads 2 and writes 1), so vertical edges of
+   a macroblock go before its horizontal edges, macroblocks in decoding order. */
 #ifndef ZORVC_H264_DEBLOCK_H
 #define ZORVC_H264_DEBLOCK_H
 #include "zorvc/types.h"
@@ -28,8 +31,7 @@ typedef struct DeblockEdge16uArgs {
 } DeblockEdge16uArgs;
 
 /* 8-bit luma, one 16x16 macroblock: pAlpha/pBeta [0] macroblock edge, [1]
-   internal edges; pThresholds/pBS 16 values, edge k segment j at 4k + j.
-   The caller filters vertical edges before horizontal ones. */
+   internal edges; pThresholds/pBS 16 values, edge k segment j at 4k + j. */
 ZORVC_API ZorStatus zoriFilterDeblockingLuma_VerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step,
     const uint8_t* pAlpha, const uint8_t* pBeta, const uint8_t* pThresholds, const uint8_t* pBS);
 ZORVC_API ZorStatus zoriFilterDeblockingLuma_HorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step,

@@ -10,12 +10,9 @@ using namespace zorvc;
 
 namespace {
 
-ZorStatus checkRecord(const DeblockEdgeArgs* a) {
-  if (a == nullptr) return StatusNullPointer;
-  return checkNotNull(a->pSrcDst, a->pAlpha, a->pBeta, a->pThresholds, a->pBS);
-}
-
-ZorStatus checkRecord(const DeblockEdge16uArgs* a) {
+// The record, then its pointer fields in order.
+template <class Rec>
+ZorStatus checkRecord(const Rec* a) {
   if (a == nullptr) return StatusNullPointer;
   return checkNotNull(a->pSrcDst, a->pAlpha, a->pBeta, a->pThresholds, a->pBS);
 }
