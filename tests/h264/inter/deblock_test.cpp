@@ -288,6 +288,10 @@ Params randomParams(const Form& f, int rung = -1) {
     }
   }
   for (int i = f.nBs; i < 16; ++i) P.bs[i] = uint8_t(zt::randInt(0, 255));  // never read
+  // 4:2:0 chroma reads bytes 0..3 and 8..11 of the luma bS array only.
+  const bool chroma420 = std::strncmp(f.name, "Chroma", 6) == 0 && !std::strstr(f.name, "422") && f.nBs != 4;
+  if (chroma420)
+    for (int i : {4, 5, 6, 7, 12, 13, 14, 15}) P.bs[i] = uint8_t(zt::randInt(0, 255));
   return P;
 }
 
