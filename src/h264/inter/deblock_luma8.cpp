@@ -185,7 +185,7 @@ void lumaVer(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t
 #pragma GCC unroll 16
   for (int r = 0; r < 16; ++r) col[4 + r] = load(pSrcDst + r * s);
   transpose16(col + 4);
-  bool changed = false, changedLeft = false;
+  bool changed = false, strongLeft = false;
 #pragma GCC unroll 4
   for (int k = 0; k < 4; ++k) {
     const uint32_t bs4 = load32(pBS + 4 * k);
@@ -199,7 +199,7 @@ void lumaVer(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t
       const bool top = (bs4 & 0xFFFFu) == 0x0404u, bottom = (bs4 >> 16) == 0x0404u;
       lp.strong = _mm_set_epi64x(bottom ? -1 : 0, top ? -1 : 0);
       hit = (top || bottom) ? lumaFilter<true, Bytes>(l, lp) : lumaFilter<false, Bytes>(l, lp);
-      changedLeft = hit;
+      strongLeft = hit && (top || bottom);
     } else {
       hit = lumaFilter<false, Bytes>(l, lp);
     }
@@ -208,11 +208,12 @@ void lumaVer(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t
     putBack(c, l);
   }
   if (!changed) return;
-  // Columns -3..0 are stored as one group so that column -4 is never written.
-  if (changedLeft) storeColumns4<16>(pSrcDst - 3, s, col + 1);
-  transpose16(col + 4);
+  // Rows go back as columns -2..13, the most that can change but column -3,
+  // which only the strong filter changes (stored with columns -2..0 again).
+  if (strongLeft) storeColumns4<16>(pSrcDst - 3, s, col + 1);
+  transpose16(col + 2);
 #pragma GCC unroll 16
-  for (int r = 0; r < 16; ++r) store(pSrcDst + r * s, col[4 + r]);
+  for (int r = 0; r < 16; ++r) store(pSrcDst - 2 + r * s, col[2 + r]);
 }
 
 }  // namespace
