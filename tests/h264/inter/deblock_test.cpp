@@ -367,9 +367,9 @@ void sweepForm(const Form& f) {
   EXPECT_GT(count[0], count[1] / 4) << f.name;
 }
 
-class Forms : public ::testing::TestWithParam<int> {};
+class DeblockForms : public ::testing::TestWithParam<int> {};
 
-TEST_P(Forms, MatchLineModel) {
+TEST_P(DeblockForms, MatchLineModel) {
   const Form& f = kForms[GetParam()];
   zt::reseed(100 + GetParam());
   if (f.wide())
@@ -380,7 +380,7 @@ TEST_P(Forms, MatchLineModel) {
 
 // Each pointer null in turn: -8 and no sample written, also when the MBAFF
 // early exits (alpha 0, bS all 0) would otherwise apply.
-TEST_P(Forms, NullPointersFirst) {
+TEST_P(DeblockForms, NullPointersFirst) {
   const Form& f = kForms[GetParam()];
   zt::reseed(200 + GetParam());
   for (int earlyExit = 0; earlyExit < 2; ++earlyExit)
@@ -397,7 +397,7 @@ TEST_P(Forms, NullPointersFirst) {
 
 // All bS 0 (and, for MBAFF forms, alpha 0): OK without touching the plane,
 // here a pointer to an inaccessible page.
-TEST_P(Forms, NothingToFilterReadsNothing) {
+TEST_P(DeblockForms, NothingToFilterReadsNothing) {
   const Form& f = kForms[GetParam()];
   zt::reseed(300 + GetParam());
   zt::GuardPage page(64);
@@ -415,7 +415,7 @@ TEST_P(Forms, NothingToFilterReadsNothing) {
 
 // The read area ends right before a protected page (and starts right after
 // one): no read outside it.
-TEST_P(Forms, ReadsStayInArea) {
+TEST_P(DeblockForms, ReadsStayInArea) {
   const Form& f = kForms[GetParam()];
   zt::reseed(400 + GetParam());
   const int es = f.wide() ? 2 : 1;
@@ -439,7 +439,7 @@ TEST_P(Forms, ReadsStayInArea) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Deblock, Forms, ::testing::Range(0, int(std::size(kForms))),
+INSTANTIATE_TEST_SUITE_P(Deblock, DeblockForms, ::testing::Range(0, int(std::size(kForms))),
                          [](const ::testing::TestParamInfo<int>& i) { return std::string(kForms[i.param].name); });
 
 const Form& form(const char* name) {
