@@ -221,10 +221,7 @@ void lumaVer(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t
 void ownzoriFilterDeblockingLumaHorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
                                                      const uint8_t* pBeta, const uint8_t* pThresholds,
                                                      const uint8_t* pBS) {
-  uint64_t bsLo, bsHi;
-  std::memcpy(&bsLo, pBS, 8);
-  std::memcpy(&bsHi, pBS + 8, 8);
-  if ((bsLo | bsHi) == 0) return;
+  // Edges whose bS are all 0 read nothing (lumaHor tests them first).
   if (bytesServe(pThresholds, 16))
     lumaHor<true>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
   else
