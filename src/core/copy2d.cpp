@@ -44,31 +44,23 @@ void copyRowShort(const uint8_t* s, uint8_t* d, uint32_t w) {
   for (uint32_t i = w; i > done; --i) d[i - 1] = s[i - 1];
 }
 
+// Rows of 64 bytes or more: 64-byte blocks, the last block ending at the row's end.
 void copyRowForward(const uint8_t* s, uint8_t* d, uint32_t w) {
-  const uint32_t mis = uint32_t(reinterpret_cast<uintptr_t>(d) & 15);
-  if (mis) {
-    store(d, load(s));
-    s += 16 - mis;
-    d += 16 - mis;
-    w -= 16 - mis;
-  }
+  const uint8_t* const sEnd = s + w;
+  uint8_t* const dEnd = d + w;
   for (; w >= 64; w -= 64, s += 64, d += 64) {
     __m128i a = load(s), b = load(s + 16), c = load(s + 32), e = load(s + 48);
-    _mm_store_si128(reinterpret_cast<__m128i*>(d), a);
-    _mm_store_si128(reinterpret_cast<__m128i*>(d + 16), b);
-    _mm_store_si128(reinterpret_cast<__m128i*>(d + 32), c);
-    _mm_store_si128(reinterpret_cast<__m128i*>(d + 48), e);
+    store(d, a);
+    store(d + 16, b);
+    store(d + 32, c);
+    store(d + 48, e);
   }
-  for (uint32_t piece = 32; piece >= 1; piece >>= 1) {
-    if (w & piece) {
-      if (piece >= 16) {
-        for (uint32_t i = 0; i < piece; i += 16) store(d + i, load(s + i));
-      } else {
-        std::memcpy(d, s, piece);
-      }
-      s += piece;
-      d += piece;
-    }
+  if (w) {
+    __m128i a = load(sEnd - 64), b = load(sEnd - 48), c = load(sEnd - 32), e = load(sEnd - 16);
+    store(dEnd - 64, a);
+    store(dEnd - 48, b);
+    store(dEnd - 32, c);
+    store(dEnd - 16, e);
   }
 }
 
@@ -144,14 +136,14 @@ void copyRowStreaming(const uint8_t* s, uint8_t* d, uint64_t w) {
   for (uint32_t i = units; i < rest; ++i) d[i] = s[i];
 }
 
-void copyAllStreaming(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep, int32_t width,
-                      int32_t height) {
+}  // namespace
+
+void ownzoriCopyRowsStreaming_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+                                     int32_t width, int32_t height) {
   for (int32_t r = 0; r < height; ++r)
     copyRowStreaming(pSrc + int64_t(r) * srcStep, pDst + int64_t(r) * dstStep, uint32_t(width));
   _mm_sfence();
 }
-
-}  // namespace
 
 int64_t cacheSizeFromLeaf2(bool listedVendor, const uint32_t regs[4]) {
   if (!listedVendor) return 0;
@@ -200,7 +192,7 @@ void ownzoriCopyRows_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
                             int32_t height) {
   const int64_t area = int64_t(width) * height;
   if (area > INT32_MAX) {
-    copyAllStreaming(pSrc, srcStep, pDst, dstStep, width, height);
+    ownzoriCopyRowsStreaming_8u_C1R(pSrc, srcStep, pDst, dstStep, width, height);
     return;
   }
   if (srcStep == width && dstStep == width) {
@@ -218,7 +210,7 @@ void ownzoriCopyRows_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
         copyRowOrdinary(pSrc + int64_t(r) * srcStep, pDst + int64_t(r) * dstStep, uint32_t(width));
       break;
     case RowCopyPath::Streaming:
-      copyAllStreaming(pSrc, srcStep, pDst, dstStep, width, height);
+      ownzoriCopyRowsStreaming_8u_C1R(pSrc, srcStep, pDst, dstStep, width, height);
       break;
   }
 }

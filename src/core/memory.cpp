@@ -24,65 +24,70 @@ inline void store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m
 inline void storeA(uint8_t* p, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
 inline void stream(uint8_t* p, __m128i v) { _mm_stream_si128(reinterpret_cast<__m128i*>(p), v); }
 
-// Pieces of 32, 16, 8, 4, 2 and 1 bytes for the set bits of n (n < 64).
-inline void copyTail(const uint8_t* s, uint8_t* d, uint32_t n) {
-  if (n & 32) {
-    __m128i a = load(s), b = load(s + 16);
+// Below 64 bytes: two overlapping pieces of the largest power of two that fits.
+inline void copySmall(const uint8_t* s, uint8_t* d, uint32_t n) {
+  if (n >= 32) {
+    __m128i a = load(s), b = load(s + 16), c = load(s + n - 32), e = load(s + n - 16);
     store(d, a);
     store(d + 16, b);
-    s += 32;
-    d += 32;
+    store(d + n - 32, c);
+    store(d + n - 16, e);
+  } else if (n >= 16) {
+    __m128i a = load(s), b = load(s + n - 16);
+    store(d, a);
+    store(d + n - 16, b);
+  } else if (n >= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + n - 8, 8);
+    std::memcpy(d, &a, 8);
+    std::memcpy(d + n - 8, &b, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + n - 4, 4);
+    std::memcpy(d, &a, 4);
+    std::memcpy(d + n - 4, &b, 4);
+  } else if (n >= 2) {
+    uint16_t a, b;
+    std::memcpy(&a, s, 2);
+    std::memcpy(&b, s + n - 2, 2);
+    std::memcpy(d, &a, 2);
+    std::memcpy(d + n - 2, &b, 2);
+  } else if (n) {
+    *d = *s;
   }
-  if (n & 16) {
-    store(d, load(s));
-    s += 16;
-    d += 16;
-  }
-  if (n & 8) {
-    std::memcpy(d, s, 8);
-    s += 8;
-    d += 8;
-  }
-  if (n & 4) {
-    std::memcpy(d, s, 4);
-    s += 4;
-    d += 4;
-  }
-  if (n & 2) {
-    std::memcpy(d, s, 2);
-    s += 2;
-    d += 2;
-  }
-  if (n & 1) *d = *s;
 }
 
-// Pieces of 128 .. 1 bytes for the set bits of n (n < 256).
-inline void fillTail(uint8_t* d, __m128i v, uint32_t n) {
+// Below 256 bytes, by overlapping stores.
+inline void fillSmall(uint8_t* d, __m128i v, uint32_t n) {
+  if (n >= 16) {
+    for (uint32_t i = 0; i + 16 < n; i += 16) store(d + i, v);
+    store(d + n - 16, v);
+    return;
+  }
   const uint64_t v8 = uint64_t(_mm_cvtsi128_si64(v));
-  for (uint32_t piece = 128; piece >= 16; piece >>= 1) {
-    if (n & piece) {
-      for (uint32_t i = 0; i < piece; i += 16) store(d + i, v);
-      d += piece;
-    }
-  }
-  if (n & 8) {
+  if (n >= 8) {
     std::memcpy(d, &v8, 8);
-    d += 8;
-  }
-  if (n & 4) {
+    std::memcpy(d + n - 8, &v8, 8);
+  } else if (n >= 4) {
     std::memcpy(d, &v8, 4);
-    d += 4;
-  }
-  if (n & 2) {
+    std::memcpy(d + n - 4, &v8, 4);
+  } else if (n >= 2) {
     std::memcpy(d, &v8, 2);
-    d += 2;
+    std::memcpy(d + n - 2, &v8, 2);
+  } else if (n) {
+    *d = uint8_t(v8);
   }
-  if (n & 1) *d = uint8_t(v8);
+}
+
+inline void storeString(uint8_t* d, uint8_t value, size_t n) {
+  __asm__ volatile("rep stosb" : "+D"(d), "+c"(n) : "a"(value) : "memory");
 }
 
 void fillUnrolled(__m128i v, uint8_t* d, uint32_t len) {
   if (len < 256) {
-    fillTail(d, v, len);
+    fillSmall(d, v, len);
     return;
   }
   const uint32_t mis = uint32_t(reinterpret_cast<uintptr_t>(d) & 31);
@@ -92,23 +97,14 @@ void fillUnrolled(__m128i v, uint8_t* d, uint32_t len) {
     d += 32 - mis;
     len -= 32 - mis;
   }
-  if (len < 32768) {
-    for (; len >= 256; len -= 256, d += 256)
-      for (int i = 0; i < 256; i += 16) storeA(d + i, v);
-    fillTail(d, v, len);
+  if (len >= 8192) {
+    // Long aligned runs: the string store is the fastest 16-byte-free form here.
+    storeString(d, uint8_t(_mm_cvtsi128_si32(v)), len);
     return;
   }
-  // Cover the tail below 64 bytes first, then 64-byte blocks from the end.
-  uint8_t* end = d + len;
-  for (int i = 64; i > 0; i -= 16) store(end - i, v);
-  uint8_t* p = d + (len & ~63u);
-  while (p > d) {
-    p -= 64;
-    storeA(p, v);
-    storeA(p + 16, v);
-    storeA(p + 32, v);
-    storeA(p + 48, v);
-  }
+  for (; len >= 256; len -= 256, d += 256)
+    for (int i = 0; i < 256; i += 16) storeA(d + i, v);
+  if (len) fillSmall(d, v, len);
 }
 
 void fillStreaming(__m128i v, uint8_t* d, uint32_t len) {
@@ -133,7 +129,7 @@ void fillStreaming(__m128i v, uint8_t* d, uint32_t len) {
     stream(d, v);
     d += 16;
   }
-  fillTail(d, v, len & 15);
+  fillSmall(d, v, len & 15);
   _mm_sfence();
 }
 
@@ -143,6 +139,12 @@ void ownCopyBytesUnrolled(const void* src, void* dst, int32_t len) {
   auto* s = static_cast<const uint8_t*>(src);
   auto* d = static_cast<uint8_t*>(dst);
   uint32_t n = uint32_t(len);
+  if (n < 64) {
+    copySmall(s, d, n);
+    return;
+  }
+  const uint8_t* const sEnd = s + n;
+  uint8_t* const dEnd = d + n;
   for (; n >= 64; n -= 64, s += 64, d += 64) {
     __m128i a = load(s), b = load(s + 16), c = load(s + 32), e = load(s + 48);
     store(d, a);
@@ -150,7 +152,14 @@ void ownCopyBytesUnrolled(const void* src, void* dst, int32_t len) {
     store(d + 32, c);
     store(d + 48, e);
   }
-  copyTail(s, d, n);
+  if (n) {
+    // The last 64 bytes again, ending at the end of the area.
+    __m128i a = load(sEnd - 64), b = load(sEnd - 48), c = load(sEnd - 32), e = load(sEnd - 16);
+    store(dEnd - 64, a);
+    store(dEnd - 48, b);
+    store(dEnd - 32, c);
+    store(dEnd - 16, e);
+  }
 }
 
 void ownCopyBytesMovs(const void* src, void* dst, int32_t len) {

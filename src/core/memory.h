@@ -30,6 +30,9 @@ void ownFillBytesStreaming(uint8_t value, void* dst, int32_t len);
 void ownZeroBytesStreaming(void* dst, int32_t len);
 void ownzoriCopyRows_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep, int32_t width,
                             int32_t height);
+// Row copy with non-temporal stores (large regions).
+void ownzoriCopyRowsStreaming_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+                                     int32_t width, int32_t height);
 
 // Kernel choice, kept apart so tests can see it (the bytes written do not
 // show which kernel ran).
