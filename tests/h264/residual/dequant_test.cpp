@@ -482,6 +482,23 @@ TEST(DequantExports, EdgeCases) {
   int16_t predCoeffs[16] = {1600};
   ASSERT_EQ(zoriDequantTransformResidual_SISP_H264_16s_C1I(sp, predCoeffs, nullptr, 0, 28, 28, 0), StatusOk);
   for (int16_t v : sp) EXPECT_EQ(v, 100);
+  // A lone level 1 at DC: scaled with QPx (qs when switching), requantised
+  // with qs = 28: QPx 28 gives 1 x 256, all samples (256 + 32) >> 6 = 4;
+  // QPx 0 gives 0.
+  const int16_t zero[16] = {};
+  struct SpCase {
+    int32_t qp, switchFlag, want;
+  };
+  for (const SpCase& c : {SpCase{28, 0, 4}, SpCase{0, 1, 4}, SpCase{0, 0, 0}}) {
+    int16_t blk[16] = {1};
+    ASSERT_EQ(zoriDequantTransformResidual_SISP_H264_16s_C1I(blk, zero, nullptr, 1, c.qp, 28, c.switchFlag), StatusOk);
+    for (int16_t v : blk) EXPECT_EQ(v, c.want) << c.qp << " " << c.switchFlag;
+  }
+  // Chroma DC: level 1 at DC, qp = qs = 28: s = 4096 >> 5 = 128, requantised
+  // to 1 x 256; the outputs are 256 >> 1.
+  int16_t dc4[4] = {1, 0, 0, 0};
+  ASSERT_EQ(zoriTransformDequantChromaDC_SISP_H264_16s_C1I(dc4, zero, 28, 28, 0), StatusOk);
+  for (int16_t v : dc4) EXPECT_EQ(v, 128);
 }
 
 TEST(DequantExports, ChecksInOrderAndNothingWritten) {
