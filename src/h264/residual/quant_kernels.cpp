@@ -1,0 +1,165 @@
+// Vector quantisers.
+#include <immintrin.h>
+
+#include "h264/residual/quant_kernels.h"
+
+namespace zorvc {
+namespace {
+
+inline __m128i load64(const void* p) { return _mm_loadl_epi64(static_cast<const __m128i*>(p)); }
+inline __m128i load128(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+
+// Loads `lanes` (4 or 8) int16 values.
+inline __m128i load16(const int16_t* p, int lanes) { return lanes == 4 ? load64(p) : load128(p); }
+inline void store16(int16_t* p, __m128i v, int lanes) {
+  if (lanes == 4)
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+  else
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// Gathers the count of nonzero levels and the largest scan index over
+// them: scan indexes are mapped by x ^ 0x7FFF so that the signed maximum
+// is the unsigned minimum, zero levels map to 0xFFFF.
+struct CountLast {
+  __m128i umin = _mm_set1_epi16(-1);
+  int32_t count = 0;
+  // zero: all-ones in the 16-bit lanes whose level is 0.
+  void add(__m128i zero, const int16_t* scanPos, int lanes) {
+    const uint32_t mask = uint32_t(_mm_movemask_epi8(zero)) | (lanes == 4 ? 0xFF00u : 0u);
+    count += (16 - _mm_popcnt_u32(mask)) >> 1;
+    if (scanPos) {
+      const __m128i u = _mm_xor_si128(load16(scanPos, lanes), _mm_set1_epi16(0x7FFF));
+      umin = _mm_min_epu16(umin, _mm_or_si128(u, lanes == 4 ? _mm_unpacklo_epi64(zero, _mm_set1_epi16(-1)) : zero));
+    }
+  }
+  QuantResult result(const int16_t* scanPos) const {
+    if (!scanPos || count == 0) return {count, 0};
+    return {count, int16_t(uint16_t(_mm_cvtsi128_si32(_mm_minpos_epu16(umin))) ^ 0x7FFF)};
+  }
+};
+
+// Eight int16 levels (m in 32 bits, saturated to +-32767). |y| is formed
+// unsigned (32768 for -32768) and multiplied as (|y| - 1) * s + s so that
+// both factors fit the signed 16-bit multiply.
+template <bool kLimit>
+inline __m128i quant8x16(__m128i y, __m128i s, __m128i f, __m128i qbits) {
+  const __m128i one = _mm_set1_epi16(1);
+  __m128i a = _mm_abs_epi16(y);
+  if (kLimit) a = _mm_min_epu16(a, _mm_set1_epi16(0x7FFF));
+  a = _mm_sub_epi16(a, one);
+  __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(a, one), _mm_unpacklo_epi16(s, s));
+  __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(a, one), _mm_unpackhi_epi16(s, s));
+  lo = _mm_sra_epi32(_mm_add_epi32(lo, f), qbits);
+  hi = _mm_sra_epi32(_mm_add_epi32(hi, f), qbits);
+  lo = _mm_sign_epi32(lo, _mm_unpacklo_epi16(y, y));
+  hi = _mm_sign_epi32(hi, _mm_unpackhi_epi16(y, y));
+  return _mm_max_epi16(_mm_packs_epi32(lo, hi), _mm_set1_epi16(-32767));
+}
+
+// 64-bit arithmetic right shift of both lanes.
+inline __m128i sra64(__m128i v, __m128i n) {
+  const __m128i sg = _mm_cmpgt_epi64(_mm_setzero_si128(), v);
+  return _mm_xor_si128(_mm_srl_epi64(_mm_xor_si128(v, sg), n), sg);
+}
+
+// (|y| * s + f) >> qbits in 64 bits for the two even (kOdd: odd) lanes;
+// |y| is unsigned, s signed.
+template <bool kOdd>
+inline __m128i mag64(__m128i a, __m128i s, __m128i f, __m128i qbits) {
+  if (kOdd) {
+    a = _mm_srli_epi64(a, 32);
+    s = _mm_srli_epi64(s, 32);
+  }
+  __m128i p = _mm_mul_epu32(a, s);
+  // s negative: the unsigned product is too large by |y| * 2^32.
+  const __m128i neg = _mm_shuffle_epi32(_mm_srai_epi32(s, 31), _MM_SHUFFLE(2, 2, 0, 0));
+  p = _mm_sub_epi64(p, _mm_and_si128(neg, _mm_slli_epi64(a, 32)));
+  return sra64(_mm_add_epi64(p, f), qbits);
+}
+
+struct Wide4 {
+  __m128i lo;  // low 32 bits of +-m
+  __m128i sat; // +-m limited to +-(2^31 - 1)
+};
+
+template <bool kSat>
+inline Wide4 quant4x32(__m128i y, __m128i s, __m128i f, __m128i qbits) {
+  const __m128i a = _mm_abs_epi32(y);
+  const __m128i e = mag64<false>(a, s, f, qbits), o = mag64<true>(a, s, f, qbits);
+  const __m128i lo = _mm_blend_epi16(e, _mm_slli_epi64(o, 32), 0xCC);
+  Wide4 r{_mm_sign_epi32(lo, y), _mm_setzero_si128()};
+  if (kSat) {
+    const __m128i hi = _mm_blend_epi16(_mm_srli_epi64(e, 32), o, 0xCC);
+    const __m128i fits = _mm_cmpeq_epi32(hi, _mm_srai_epi32(lo, 31));
+    const __m128i big = _mm_xor_si128(_mm_srai_epi32(hi, 31), _mm_set1_epi32(0x7FFFFFFF));
+    const __m128i c = _mm_max_epi32(_mm_blendv_epi8(big, lo, fits), _mm_set1_epi32(-0x7FFFFFFF));
+    r.sat = _mm_sign_epi32(c, y);
+  }
+  return r;
+}
+
+template <class T>
+inline __m128i load4x32(const T* p) {
+  if constexpr (sizeof(T) == 2)
+    return _mm_cvtepi16_epi32(load64(p));
+  else
+    return load128(p);
+}
+
+}  // namespace
+
+template <int N, bool kLimit, bool kBcast>
+QuantResult quant16(const int16_t* y, int16_t* lv, const int16_t* s, QuantParams q, const int16_t* scanPos) {
+  constexpr int kLanes = N < 8 ? N : 8;
+  const __m128i f = _mm_set1_epi32(q.f), qbits = _mm_cvtsi32_si128(int32_t(q.qbits));
+  const __m128i sb = _mm_set1_epi16(s[0]);
+  CountLast cl;
+  for (int i = 0; i < N; i += kLanes) {
+    const __m128i l = quant8x16<kLimit>(load16(y + i, kLanes), kBcast ? sb : load16(s + i, kLanes), f, qbits);
+    store16(lv + i, l, kLanes);
+    cl.add(_mm_cmpeq_epi16(l, _mm_setzero_si128()), scanPos ? scanPos + i : nullptr, kLanes);
+  }
+  return cl.result(scanPos);
+}
+
+template <int N, bool kBcast, class Y, class S, class L>
+QuantResult quantWide(const Y* y, L* lv, const S* s, QuantParams q, const int16_t* scanPos) {
+  constexpr int kLanes = N < 8 ? N : 8;
+  const __m128i f = _mm_set1_epi64x(q.f), qbits = _mm_cvtsi32_si128(int32_t(q.qbits));
+  const __m128i sb = _mm_set1_epi32(s[0]);
+  CountLast cl;
+  for (int i = 0; i < N; i += kLanes) {
+    const Wide4 a = quant4x32<sizeof(L) == 2>(load4x32(y + i), kBcast ? sb : load4x32(s + i), f, qbits);
+    Wide4 b{_mm_setzero_si128(), _mm_setzero_si128()};
+    if (kLanes == 8) b = quant4x32<sizeof(L) == 2>(load4x32(y + i + 4), kBcast ? sb : load4x32(s + i + 4), f, qbits);
+    __m128i zero;
+    if constexpr (sizeof(L) == 2) {
+      const __m128i l = _mm_max_epi16(_mm_packs_epi32(a.sat, b.sat), _mm_set1_epi16(-32767));
+      store16(lv + i, l, kLanes);
+      zero = _mm_cmpeq_epi16(l, _mm_setzero_si128());
+    } else {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(lv + i), a.lo);
+      if (kLanes == 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(lv + i + 4), b.lo);
+      zero = _mm_packs_epi32(_mm_cmpeq_epi32(a.lo, _mm_setzero_si128()), _mm_cmpeq_epi32(b.lo, _mm_setzero_si128()));
+    }
+    cl.add(zero, scanPos ? scanPos + i : nullptr, kLanes);
+  }
+  return cl.result(scanPos);
+}
+
+template QuantResult quant16<16, false, false>(const int16_t*, int16_t*, const int16_t*, QuantParams, const int16_t*);
+template QuantResult quant16<16, false, true>(const int16_t*, int16_t*, const int16_t*, QuantParams, const int16_t*);
+template QuantResult quant16<4, false, true>(const int16_t*, int16_t*, const int16_t*, QuantParams, const int16_t*);
+template QuantResult quant16<8, false, true>(const int16_t*, int16_t*, const int16_t*, QuantParams, const int16_t*);
+template QuantResult quant16<64, true, false>(const int16_t*, int16_t*, const int16_t*, QuantParams, const int16_t*);
+
+template QuantResult quantWide<16, false>(const int16_t*, int16_t*, const int32_t*, QuantParams, const int16_t*);
+template QuantResult quantWide<16, false>(const int32_t*, int32_t*, const int32_t*, QuantParams, const int16_t*);
+template QuantResult quantWide<16, false>(const int32_t*, int32_t*, const int16_t*, QuantParams, const int16_t*);
+template QuantResult quantWide<16, true>(const int32_t*, int32_t*, const int16_t*, QuantParams, const int16_t*);
+template QuantResult quantWide<4, true>(const int32_t*, int32_t*, const int16_t*, QuantParams, const int16_t*);
+template QuantResult quantWide<8, true>(const int32_t*, int32_t*, const int16_t*, QuantParams, const int16_t*);
+template QuantResult quantWide<64, false>(const int32_t*, int32_t*, const int16_t*, QuantParams, const int16_t*);
+
+}  // namespace zorvc
