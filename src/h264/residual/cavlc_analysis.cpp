@@ -8,32 +8,33 @@
 namespace zorvc {
 namespace {
 
-// Bit k set when c[k] is nonzero, k < n.
-inline uint32_t nonzeroMask(const int16_t* c, int n) {
-  const __m128i z = _mm_setzero_si128();
-  const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c)), z);
-  const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 8)), z);
-  return ~uint32_t(_mm_movemask_epi8(_mm_packs_epi16(a, b))) & ((1u << n) - 1);
-}
-inline uint32_t nonzeroMask(const int32_t* c, int n) {
-  const __m128i z = _mm_setzero_si128();
-  auto eq = [&](int i) { return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i)), z); };
-  const __m128i a = _mm_packs_epi32(eq(0), eq(4)), b = _mm_packs_epi32(eq(8), eq(12));
-  return ~uint32_t(_mm_movemask_epi8(_mm_packs_epi16(a, b))) & ((1u << n) - 1);
-}
-
-// Scan-order copy of up to 16 values, padded to 16 for the vector mask.
-template <class T>
-struct Gathered {
-  alignas(16) T c[16] = {};
-};
-
 // Raster positions of the 4:2:2 chroma DC scan.
 constexpr int kChroma422Scan[8] = {0, 2, 1, 4, 6, 3, 5, 7};
 
 template <class T>
 ZorStatus checkOutputs(const CavlcBlockSyntax<T>& o) {
   return checkNotNull(o.pTrailingOnes, o.pTrailingOneSigns, o.pTotalCoeff, o.pTotalZeros, o.pLevels, o.pRuns);
+}
+
+inline __m128i load128(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+
+// Nonzero mask of a block in reverse scan order (bit j for scan index
+// 15 - j; entries taken modulo 16), by byte shuffles of its two halves.
+inline uint32_t nonzeroScan16(const int16_t* src, const int32_t* order) {
+  const __m128i a = load128(src), b = load128(src + 8);
+  const __m128i fifteen = _mm_set1_epi32(15), seven = _mm_set1_epi16(7);
+  // Entries 15..0: each group of four reversed by the dword shuffle.
+  auto entries = [&](int k) { return _mm_shuffle_epi32(_mm_and_si128(load128(order + k), fifteen), 0x1B); };
+  const __m128i w0 = _mm_packs_epi32(entries(12), entries(8)), w1 = _mm_packs_epi32(entries(4), entries(0));
+  auto pick = [&](__m128i w) {
+    // Bytes 2p and 2p + 1 of the half that holds position p.
+    const __m128i ctl = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(w, seven), _mm_set1_epi16(0x0202)),
+                                      _mm_set1_epi16(0x0100));
+    return _mm_blendv_epi8(_mm_shuffle_epi8(a, ctl), _mm_shuffle_epi8(b, ctl), _mm_cmpgt_epi16(w, seven));
+  };
+  const __m128i c0 = pick(w0), c1 = pick(w1);
+  const __m128i z = _mm_setzero_si128();
+  return ~uint32_t(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(c0, z), _mm_cmpeq_epi16(c1, z)))) & 0xFFFF;
 }
 
 template <class T>
@@ -43,10 +44,17 @@ ZorStatus analyseScanned(const T* pSrc, int32_t firstIdx, const int32_t* pScanOr
   ZORVC_TRY(checkOutputs(out));
   ZORVC_TRY(checkNotNull(pScanOrder));
   if (lastIdx > 15 || lastIdx < firstIdx || firstIdx < 0) return StatusOutOfRange;
-  Gathered<T> g;
-  const int n = lastIdx - firstIdx + 1;
-  for (int k = 0; k < n; ++k) g.c[k] = pSrc[pScanOrder[firstIdx + k] & 15];
-  cavlcAnalyse(g.c, n, out);
+  // Scan indexes first..last are bits 15 - last .. 15 - first.
+  const uint32_t range = ((2u << (15 - firstIdx)) - 1) & ~((1u << (15 - lastIdx)) - 1);
+  auto get = [pSrc, pScanOrder](int j) { return pSrc[pScanOrder[15 - j] & 15]; };
+  uint32_t nz;
+  if constexpr (sizeof(T) == 2) {
+    nz = nonzeroScan16(pSrc, pScanOrder);
+  } else {
+    nz = 0;
+    for (int j = 0; j < 16; ++j) nz |= uint32_t(get(j) != 0) << j;
+  }
+  analyseMask<T>(get, nz & range, 15 - firstIdx, lastIdx - firstIdx + 1, out);
   return StatusOk;
 }
 
@@ -54,17 +62,23 @@ template <class T>
 ZorStatus analyseChroma(const T* pSrc, const CavlcBlockSyntax<T>& out, int n, const int* order) {
   ZORVC_TRY(checkNotNull(pSrc));
   ZORVC_TRY(checkOutputs(out));
-  Gathered<T> g;
-  for (int k = 0; k < n; ++k) g.c[k] = pSrc[order ? order[k] : k];
-  cavlcAnalyse(g.c, n, out);
+  T c[8];
+  uint32_t nz = 0;
+  for (int j = 0; j < n; ++j) {
+    c[j] = pSrc[order ? order[n - 1 - j] : n - 1 - j];
+    nz |= uint32_t(c[j] != 0) << j;
+  }
+  cavlcAnalyse(c, nz, n - 1, n, out);
   return StatusOk;
 }
 
 }  // namespace
 
-template <class T>
-void cavlcAnalyse(const T* c, int n, const CavlcBlockSyntax<T>& out) {
-  uint32_t nz = nonzeroMask(c, n);
+namespace {
+
+// get(j): the value j places below the highest scan index.
+template <class T, class Get>
+inline void analyseMask(Get get, uint32_t nz, int bottom, int n, const CavlcBlockSyntax<T>& out) {
   if (nz == 0) {
     *out.pTrailingOnes = 0;
     *out.pTrailingOneSigns = 0;
@@ -72,48 +86,56 @@ void cavlcAnalyse(const T* c, int n, const CavlcBlockSyntax<T>& out) {
     *out.pTotalZeros = uint8_t(n);
     return;
   }
-  const int top = 31 - __builtin_clz(nz);
-  int prev = top, t1 = 0, signs = 0, nLevels = 0, nRuns = 0;
-  nz &= ~(1u << top);
+  // Local copies: the byte stores below could otherwise alias them.
+  T* const levels = out.pLevels;
+  uint8_t* const runs = out.pRuns;
+  const int tc = __builtin_popcount(nz);
+  const int topJ = __builtin_ctz(nz);
+  int prev = topJ, t1 = 0, signs = 0, nLevels = 0, nRuns = 0;
+  nz &= nz - 1;
   // Trailing ones: at most three +-1 from the top, before any other value.
-  {
-    int k = top;
-    for (;;) {
-      const T v = c[k];
-      if ((v != 1 && v != -1) || t1 == 3) break;
-      ++t1;
-      signs = (signs << 1) | (v < 0);
-      if (!nz) {
-        k = -1;
-        break;
-      }
-      k = 31 - __builtin_clz(nz);
-      nz &= ~(1u << k);
-      out.pRuns[nRuns++] = uint8_t(prev - k - 1);
-      prev = k;
+  int j = topJ;
+  for (;;) {
+    const T v = get(j);
+    if ((v != 1 && v != -1) || t1 == 3) break;
+    ++t1;
+    signs = (signs << 1) | (v < 0);
+    if (!nz) {
+      j = -1;
+      break;
     }
-    if (k >= 0) {
-      out.pLevels[nLevels++] = c[k];
-      while (nz) {
-        k = 31 - __builtin_clz(nz);
-        nz &= ~(1u << k);
-        out.pRuns[nRuns++] = uint8_t(prev - k - 1);
-        out.pLevels[nLevels++] = c[k];
-        prev = k;
-      }
+    j = __builtin_ctz(nz);
+    nz &= nz - 1;
+    runs[nRuns++] = uint8_t(j - prev - 1);
+    prev = j;
+  }
+  if (j >= 0) {
+    levels[nLevels++] = get(j);
+    while (nz) {
+      j = __builtin_ctz(nz);
+      nz &= nz - 1;
+      runs[nRuns++] = uint8_t(j - prev - 1);
+      levels[nLevels++] = get(j);
+      prev = j;
     }
   }
-  const int tc = t1 + nLevels;
   *out.pTrailingOnes = uint8_t(t1);
   *out.pTrailingOneSigns = uint8_t(signs);
   *out.pTotalCoeff = uint8_t(tc);
   // Zeros below the top coefficient: examined positions below it minus the
   // other coefficients.
-  *out.pTotalZeros = uint8_t(top - (tc - 1));
+  *out.pTotalZeros = uint8_t(bottom - topJ - (tc - 1));
 }
 
-template void cavlcAnalyse(const int16_t*, int, const CavlcBlockSyntax<int16_t>&);
-template void cavlcAnalyse(const int32_t*, int, const CavlcBlockSyntax<int32_t>&);
+}  // namespace
+
+template <class T>
+void cavlcAnalyse(const T* r, uint32_t nz, int bottom, int n, const CavlcBlockSyntax<T>& out) {
+  analyseMask<T>([r](int j) { return r[j]; }, nz, bottom, n, out);
+}
+
+template void cavlcAnalyse(const int16_t*, uint32_t, int, int, const CavlcBlockSyntax<int16_t>&);
+template void cavlcAnalyse(const int32_t*, uint32_t, int, int, const CavlcBlockSyntax<int32_t>&);
 
 }  // namespace zorvc
 

@@ -15,9 +15,11 @@ struct CavlcBlockSyntax {
   uint8_t* pRuns;
 };
 
-// Analyses c[0..n-1] (scan order, n <= 16) from the highest index down.
+// Analyses n scan values held in reverse order (r[j] is the value j places
+// below the highest scan index; r[bottom] the lowest examined one) from the
+// highest frequency down; nz has bit j set for each nonzero r[j] examined.
 template <class T>
-void cavlcAnalyse(const T* c, int n, const CavlcBlockSyntax<T>& out);
+void cavlcAnalyse(const T* r, uint32_t nz, int bottom, int n, const CavlcBlockSyntax<T>& out);
 
 namespace ref {
 

@@ -39,22 +39,17 @@ struct CountLast {
   }
 };
 
-// Eight int16 levels (m in 32 bits, saturated to +-32767). |y| is formed
-// unsigned (32768 for -32768) and multiplied as (|y| - 1) * s + s so that
-// both factors fit the signed 16-bit multiply.
+// Eight int16 levels (m in 32 bits, saturated to +-32767). |y| (32768 for
+// -32768) and s are unsigned 16-bit, so the product is below 2^31 and m is
+// never negative.
 template <bool kLimit>
 inline __m128i quant8x16(__m128i y, __m128i s, __m128i f, __m128i qbits) {
-  const __m128i one = _mm_set1_epi16(1);
   __m128i a = _mm_abs_epi16(y);
   if (kLimit) a = _mm_min_epu16(a, _mm_set1_epi16(0x7FFF));
-  a = _mm_sub_epi16(a, one);
-  __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(a, one), _mm_unpacklo_epi16(s, s));
-  __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(a, one), _mm_unpackhi_epi16(s, s));
-  lo = _mm_sra_epi32(_mm_add_epi32(lo, f), qbits);
-  hi = _mm_sra_epi32(_mm_add_epi32(hi, f), qbits);
-  lo = _mm_sign_epi32(lo, _mm_unpacklo_epi16(y, y));
-  hi = _mm_sign_epi32(hi, _mm_unpackhi_epi16(y, y));
-  return _mm_max_epi16(_mm_packs_epi32(lo, hi), _mm_set1_epi16(-32767));
+  const __m128i pl = _mm_mullo_epi16(a, s), ph = _mm_mulhi_epu16(a, s);
+  const __m128i lo = _mm_srl_epi32(_mm_add_epi32(_mm_unpacklo_epi16(pl, ph), f), qbits);
+  const __m128i hi = _mm_srl_epi32(_mm_add_epi32(_mm_unpackhi_epi16(pl, ph), f), qbits);
+  return _mm_sign_epi16(_mm_packs_epi32(lo, hi), y);
 }
 
 // 64-bit arithmetic right shift of both lanes.
@@ -107,6 +102,15 @@ inline __m128i load4x32(const T* p) {
     return load128(p);
 }
 
+// Scale tables: int16 entries are unsigned 16-bit.
+template <class T>
+inline __m128i loadScale4x32(const T* p) {
+  if constexpr (sizeof(T) == 2)
+    return _mm_cvtepu16_epi32(load64(p));
+  else
+    return load128(p);
+}
+
 }  // namespace
 
 template <int N, bool kLimit, bool kBcast>
@@ -127,12 +131,12 @@ template <int N, bool kBcast, class Y, class S, class L>
 QuantResult quantWide(const Y* y, L* lv, const S* s, QuantParams q, const int16_t* scanPos) {
   constexpr int kLanes = N < 8 ? N : 8;
   const __m128i f = _mm_set1_epi64x(q.f), qbits = _mm_cvtsi32_si128(int32_t(q.qbits));
-  const __m128i sb = _mm_set1_epi32(s[0]);
+  const __m128i sb = _mm_set1_epi32(int32_t(scaleValue(s[0])));
   CountLast cl;
   for (int i = 0; i < N; i += kLanes) {
-    const Wide4 a = quant4x32<sizeof(L) == 2>(load4x32(y + i), kBcast ? sb : load4x32(s + i), f, qbits);
+    const Wide4 a = quant4x32<sizeof(L) == 2>(load4x32(y + i), kBcast ? sb : loadScale4x32(s + i), f, qbits);
     Wide4 b{_mm_setzero_si128(), _mm_setzero_si128()};
-    if (kLanes == 8) b = quant4x32<sizeof(L) == 2>(load4x32(y + i + 4), kBcast ? sb : load4x32(s + i + 4), f, qbits);
+    if (kLanes == 8) b = quant4x32<sizeof(L) == 2>(load4x32(y + i + 4), kBcast ? sb : loadScale4x32(s + i + 4), f, qbits);
     __m128i zero;
     if constexpr (sizeof(L) == 2) {
       const __m128i l = _mm_max_epi16(_mm_packs_epi32(a.sat, b.sat), _mm_set1_epi16(-32767));

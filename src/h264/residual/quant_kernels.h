@@ -48,6 +48,11 @@ struct QuantResult {
   int32_t last;
 };
 
+// Entries of int16 scale tables are read as unsigned 16-bit (valid quant
+// scales are below 32768); int32 entries are signed.
+constexpr int64_t scaleValue(int16_t s) { return uint16_t(s); }
+constexpr int64_t scaleValue(int32_t s) { return s; }
+
 namespace ref {
 
 // m = (|y| * s + f) >> qbits in 64 bits.
@@ -60,7 +65,7 @@ template <bool kLimit, class Y, class S>
 constexpr int16_t quantLevel16(Y y, S s, QuantParams q) {
   int64_t a = y < 0 ? -int64_t(y) : int64_t(y);
   if (kLimit && a > 32767) a = 32767;
-  const int64_t m = (a * s + q.f) >> q.qbits;
+  const int64_t m = (a * scaleValue(s) + q.f) >> q.qbits;
   const int64_t l = y < 0 ? -m : m;
   return int16_t(l > 32767 ? 32767 : (l < -32767 ? -32767 : l));
 }
@@ -68,7 +73,7 @@ constexpr int16_t quantLevel16(Y y, S s, QuantParams q) {
 // int32 levels: the low 32 bits of +-m.
 template <class Y, class S>
 constexpr int32_t quantLevel32(Y y, S s, QuantParams q) {
-  const int64_t m = quantMagnitude(y, s, q);
+  const int64_t m = quantMagnitude(y, scaleValue(s), q);
   return int32_t(uint32_t(uint64_t(y < 0 ? -m : m)));
 }
 

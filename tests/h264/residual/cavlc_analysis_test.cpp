@@ -236,3 +236,178 @@ TEST(CavlcAnalysis, ScanOrderEntriesStayInsideTheBlock) {
 }
 
 }  // namespace
+
+// ---- round trip through a bit writer and the CAVLC decoders ------------------
+
+#include "cavlc_decode_writer.h"
+
+namespace {
+
+using cavlc_test::BitWriter;
+
+// Writes one block from its analysed syntax elements.
+template <class L>
+void writeSyntax(BitWriter& w, cavlc_test::Block kind, int nC, int maxCoeff, const Syntax<L>& s) {
+  using cavlc_test::Block;
+  const cavlc_test::Tables& t = cavlc_test::tables();
+  const int tc = s.tc, t1 = s.t1;
+  if (kind == Block::Dc420)
+    cavlc_test::putCode(w, t.coeffToken[3], cavlc_data::tok(tc, t1));
+  else if (kind == Block::Dc422)
+    cavlc_test::putCode(w, t.coeffToken[4], cavlc_data::tok(tc, t1));
+  else if (nC >= 8)
+    w.put(tc == 0 ? 3 : ((tc - 1) << 2) | t1, 6);
+  else
+    cavlc_test::putCode(w, t.coeffToken[nC < 2 ? 0 : (nC < 4 ? 1 : 2)], cavlc_data::tok(tc, t1));
+  if (tc == 0) return;
+  for (int i = 0; i < t1; ++i) w.putBit((s.signs >> (t1 - 1 - i)) & 1);
+  int suffixLength = (tc > 10 && t1 < 3) ? 1 : 0;
+  for (int i = 0; i < tc - t1; ++i) {
+    const int64_t lv = s.levels[i];
+    int64_t code = lv > 0 ? 2 * lv - 2 : -2 * lv - 1;
+    if (i == 0 && t1 < 3) code -= 2;
+    cavlc_test::putLevel(w, code, suffixLength);
+    if (suffixLength == 0) suffixLength = 1;
+    if ((lv < 0 ? -lv : lv) > (int64_t(3) << (suffixLength - 1)) && suffixLength < 6) ++suffixLength;
+  }
+  if (tc < maxCoeff) {
+    const cavlc_test::CodeMap& m = kind == Block::Dc420   ? t.totalZeros420[tc]
+                                   : kind == Block::Dc422 ? t.totalZeros422[tc]
+                                                          : t.totalZeros4x4[tc];
+    cavlc_test::putCode(w, m, s.tz);
+  }
+  int zerosLeft = s.tz;
+  for (int i = 0; i + 1 < tc && zerosLeft > 0; ++i) {
+    cavlc_test::putCode(w, t.runBefore[zerosLeft < 7 ? zerosLeft : 7], s.runs[i]);
+    zerosLeft -= s.runs[i];
+  }
+}
+
+// Decode tables as a caller builds them.
+struct Tables {
+  std::vector<int32_t*> owned;
+  const int32_t *ct[3], *ct420, *ct422, *tz[16] = {}, *tz420[4] = {}, *tz422[8] = {}, *rb[16] = {};
+  const int32_t* build(const int32_t* src) {
+    int32_t* t = nullptr;
+    EXPECT_EQ(zoriHuffmanTableInitAlloc_32s(src, &t), StatusOk);
+    owned.push_back(t);
+    return t;
+  }
+  template <size_t N>
+  void buildAll(const int32_t* const (&src)[N], const int32_t** dst) {
+    for (size_t i = 0; i < N; ++i) dst[i + 1] = build(src[i]);
+  }
+  Tables() {
+    using namespace cavlc_data;
+    ct[0] = build(kCoeffToken0to1), ct[1] = build(kCoeffToken2to3), ct[2] = build(kCoeffToken4to7);
+    ct420 = build(kCoeffTokenChromaDc420), ct422 = build(kCoeffTokenChromaDc422);
+    buildAll({kTotalZeros4x4_1, kTotalZeros4x4_2, kTotalZeros4x4_3, kTotalZeros4x4_4, kTotalZeros4x4_5,
+              kTotalZeros4x4_6, kTotalZeros4x4_7, kTotalZeros4x4_8, kTotalZeros4x4_9, kTotalZeros4x4_10,
+              kTotalZeros4x4_11, kTotalZeros4x4_12, kTotalZeros4x4_13, kTotalZeros4x4_14, kTotalZeros4x4_15},
+             tz);
+    buildAll({kTotalZerosChromaDc420_1, kTotalZerosChromaDc420_2, kTotalZerosChromaDc420_3}, tz420);
+    buildAll({kTotalZerosChromaDc422_1, kTotalZerosChromaDc422_2, kTotalZerosChromaDc422_3, kTotalZerosChromaDc422_4,
+              kTotalZerosChromaDc422_5, kTotalZerosChromaDc422_6, kTotalZerosChromaDc422_7},
+             tz422);
+    buildAll({kRunBefore_1, kRunBefore_2, kRunBefore_3, kRunBefore_4, kRunBefore_5, kRunBefore_6, kRunBefore_7},
+             rb);
+    for (int i = 8; i < 16; ++i) rb[i] = rb[7];
+  }
+  ~Tables() {
+    for (int32_t* t : owned) zoriHuffmanTableFree_32s(t);
+  }
+};
+
+enum class Kind { Luma, Ac, Dc420, Dc422 };
+
+// Analyses a random block of `kind`, writes its elements, decodes them and
+// returns whether the decoder gave the block back.
+template <class T>
+void roundTripThroughDecoder(const Tables& tb, Kind kind, int nC) {
+  const int n = kind == Kind::Dc420 ? 4 : (kind == Kind::Dc422 ? 8 : 16);
+  T src[16] = {};
+  const int shape = int(zt::randInt(0, 3));
+  for (int i = 0; i < n; ++i) {
+    if (kind == Kind::Ac && i == kZigzag[0]) continue;  // not examined
+    const int64_t r = zt::randInt(0, 9);
+    if (r < 4 + shape) continue;
+    // Levels up to 2063: what a first level (suffix length 0) can code.
+    src[i] = T(r < 8 ? zt::randInt(-1, 1) : zt::randInt(-(shape == 3 ? 2063 : 40), shape == 3 ? 2063 : 40));
+  }
+  Syntax<T> s;
+  if (kind == Kind::Luma || kind == Kind::Ac) {
+    const int first = kind == Kind::Ac ? 1 : 0;
+    if constexpr (sizeof(T) == 2)
+      ASSERT_EQ(zoriEncodeCoeffsCAVLC_H264_16s(src, uint8_t(first), kZigzag, 15, &s.t1, &s.signs, &s.tc, &s.tz,
+                                               s.levels, s.runs),
+                StatusOk);
+    else
+      ASSERT_EQ(zoriEncodeCoeffsCAVLC_H264_32s(src, first, kZigzag, 15, &s.t1, &s.signs, &s.tc, &s.tz, s.levels,
+                                               s.runs),
+                StatusOk);
+  } else if constexpr (sizeof(T) == 2) {
+    auto f = kind == Kind::Dc420 ? zoriEncodeChromaDcCoeffsCAVLC_H264_16s : zoriEncodeCoeffsCAVLCChromaDC2x4_H264_16s;
+    ASSERT_EQ(f(src, &s.t1, &s.signs, &s.tc, &s.tz, s.levels, s.runs), StatusOk);
+  } else {
+    auto f = kind == Kind::Dc420 ? zoriEncodeCoeffsCAVLCChromaDC2x2_H264_32s : zoriEncodeCoeffsCAVLCChromaDC2x4_H264_32s;
+    ASSERT_EQ(f(src, &s.t1, &s.signs, &s.tc, &s.tz, s.levels, s.runs), StatusOk);
+  }
+  using cavlc_test::Block;
+  const Block block = kind == Kind::Dc420 ? Block::Dc420 : (kind == Kind::Dc422 ? Block::Dc422 : Block::Luma);
+  const int maxCoeff = kind == Kind::Ac ? 15 : n;
+  BitWriter w;
+  writeSyntax(w, block, nC, maxCoeff, s);
+  const int64_t bits = w.bits();
+  w.putBit(1);  // stop bit
+  auto words = w.words();
+  uint32_t* stream = words.data();
+  int32_t offset = 31;
+  int16_t numCoeff = -1;
+  T out[16];
+  std::fill(out, out + 16, T(0));
+  T* cursor = out;
+  const int32_t** ct = const_cast<const int32_t**>(tb.ct);
+  const int32_t** tz = const_cast<const int32_t**>(tb.tz);
+  const int32_t** rb = const_cast<const int32_t**>(tb.rb);
+  ZorStatus st;
+  if constexpr (sizeof(T) == 2) {
+    if (kind == Kind::Dc420)
+      st = zoriDecodeCAVLCChromaDcCoeffs_H264_1u16s(&stream, &offset, &numCoeff, &cursor, tb.ct420,
+                                                    const_cast<const int32_t**>(tb.tz420), rb);
+    else if (kind == Kind::Dc422)
+      st = zoriDecodeCAVLCChroma422DcCoeffs_H264_1u16s(&stream, &offset, &numCoeff, &cursor, tb.ct422,
+                                                       const_cast<const int32_t**>(tb.tz422), rb);
+    else
+      st = zoriDecodeCAVLCCoeffs_H264_1u16s(&stream, &offset, &numCoeff, &cursor, nC, int16_t(maxCoeff), ct, tz, rb,
+                                            kZigzag);
+  } else {
+    if (kind == Kind::Dc420)
+      st = zoriDecodeCAVLCChromaDcCoeffs_H264_1u32s(&stream, &offset, &numCoeff, &cursor, tb.ct420,
+                                                    const_cast<const int32_t**>(tb.tz420), rb);
+    else if (kind == Kind::Dc422)
+      st = zoriDecodeCAVLCChroma422DcCoeffs_H264_1u32s(&stream, &offset, &numCoeff, &cursor, tb.ct422,
+                                                       const_cast<const int32_t**>(tb.tz422), rb);
+    else
+      st = zoriDecodeCAVLCCoeffs_H264_1u32s(&stream, &offset, &numCoeff, &cursor, nC, int16_t(maxCoeff), ct, tz, rb,
+                                            kZigzag);
+  }
+  ASSERT_EQ(st, StatusOk) << int(kind) << " nC " << nC << " tc " << int(s.tc) << " t1 " << int(s.t1) << " tz "
+                          << int(s.tz) << " l0 " << s.levels[0];
+  EXPECT_EQ(numCoeff, s.tc);
+  EXPECT_EQ((stream - words.data()) * 32 + (31 - offset), bits);  // every written bit read
+  for (int i = 0; i < n; ++i) ASSERT_EQ(out[i], src[i]) << i;
+}
+
+TEST(CavlcAnalysis, RoundTripThroughTheDecoderForEveryBlockClass) {
+  zt::reseed(31);
+  const Tables tb;
+  for (int iter = 0; iter < 1500; ++iter)
+    for (Kind kind : {Kind::Luma, Kind::Ac, Kind::Dc420, Kind::Dc422}) {
+      const int nC = kind == Kind::Luma || kind == Kind::Ac ? int(zt::randInt(0, 9)) : -1;
+      roundTripThroughDecoder<int16_t>(tb, kind, nC);
+      roundTripThroughDecoder<int32_t>(tb, kind, nC);
+      if (HasFailure()) return;
+    }
+}
+
+}  // namespace
