@@ -27,15 +27,34 @@ alignas(16) inline constexpr auto kQuantScale4x4Default32 = [] {
   return t;
 }();
 
+// QP / 6 and QP % 6 for every QP a quantiser accepts (0..90).
+inline constexpr auto kQpDiv6 = [] {
+  std::array<uint8_t, 91> t{};
+  for (int q = 0; q < 91; ++q) t[q] = uint8_t(q / 6);
+  return t;
+}();
+inline constexpr auto kQpMod6 = [] {
+  std::array<uint8_t, 91> t{};
+  for (int q = 0; q < 91; ++q) t[q] = uint8_t(q % 6);
+  return t;
+}();
+
 // Shift and rounding offset of one quantiser call.
 struct QuantParams {
   uint32_t qbits;
   int32_t f;
 };
-// f = 2^qbits / 3 (intra) or / 6 (inter), rounded down.
-constexpr QuantParams quantExact(uint32_t qbits, bool intra) {
-  return {qbits, int32_t((int64_t(1) << qbits) / (intra ? 3 : 6))};
-}
+// f = 2^qbits / 3 (intra) or / 6 (inter), rounded down; from a table, as
+// the frames run per block.
+inline constexpr auto kExactRounding = [] {
+  std::array<std::array<int32_t, 32>, 2> t{};
+  for (int q = 0; q < 32; ++q) {
+    t[0][q] = int32_t((int64_t(1) << q) / 6);
+    t[1][q] = int32_t((int64_t(1) << q) / 3);
+  }
+  return t;
+}();
+constexpr QuantParams quantExact(uint32_t qbits, bool intra) { return {qbits, kExactRounding[intra][qbits]}; }
 // f = 682 or 342 times 2^(qbits - 11).
 constexpr QuantParams quantScaled(uint32_t qbits, bool intra) {
   return {qbits, int32_t((intra ? 682 : 342) << (qbits - 11))};
@@ -105,7 +124,8 @@ QuantResult quant32(const Y* y, int32_t* lv, int n, const S* s, QuantParams q, c
 }  // namespace ref
 
 // Vector kernels, same results as ref::quant16 / ref::quant32 with the same
-// arguments; N values (4, 8, 16 or 64). scanPos may be null (last = 0).
+// arguments; N values (4, 8, 16 or 64). The last position is formed for
+// N >= 16 only (scanPos is not read for 4 and 8; last = 0).
 template <int N, bool kLimit, bool kBcast>
 QuantResult quant16(const int16_t* y, int16_t* lv, const int16_t* s, QuantParams q, const int16_t* scanPos);
 template <int N, bool kBcast, class Y, class S, class L>

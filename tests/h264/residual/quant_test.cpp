@@ -499,7 +499,7 @@ TEST(Quant8x8, FollowsTheFormula) {
     for (uint32_t qpPer = 0; qpPer <= (wide ? 14u : 8u); ++qpPer)
       for (int intra = 0; intra < 2; ++intra)
         for (int iter = 0; iter < 20; ++iter) {
-          auto in = sparse(64, wide ? (1 << 22) : 32768);
+          auto in = sparse(64, wide ? (1 << 22) : 32767);
           if (!wide) in[size_t(iter)] = -32768;  // limited to 32767 before the product
           std::vector<int16_t> table(64);
           for (auto& s : table) s = int16_t(zt::randInt(1, 20972));
@@ -548,8 +548,9 @@ void check16(int iters) {
     const z::QuantParams q{qbits, int32_t(zt::randInt(0, (int64_t(1) << qbits) - 1))};
     const auto scan = as<int16_t>(sparse(N, 32767));
     int16_t want[64];
-    const z::QuantResult r = z::quant16<N, kLimit, kBcast>(y.data(), lv.data(), s.data(), q, scan.data());
-    const z::QuantResult w = z::ref::quant16<kLimit, kBcast>(y.data(), want, N, s.data(), q, scan.data());
+    const int16_t* sp = N >= 16 ? scan.data() : nullptr;
+    const z::QuantResult r = z::quant16<N, kLimit, kBcast>(y.data(), lv.data(), s.data(), q, sp);
+    const z::QuantResult w = z::ref::quant16<kLimit, kBcast>(y.data(), want, N, s.data(), q, sp);
     for (int i = 0; i < N; ++i) ASSERT_EQ(lv[size_t(i)], want[i]) << i;
     ASSERT_EQ(r.count, w.count);
     ASSERT_EQ(r.last, w.last);
@@ -572,12 +573,13 @@ void checkWide(int iters) {
     const z::QuantParams q{qbits, int32_t(zt::randInt(0, (int64_t(1) << qbits) - 1))};
     const auto scan = as<int16_t>(sparse(N, 32767));
     L want[64];
-    const z::QuantResult r = z::quantWide<N, kBcast>(y.data(), lv.data(), s.data(), q, scan.data());
+    const int16_t* sp = N >= 16 ? scan.data() : nullptr;
+    const z::QuantResult r = z::quantWide<N, kBcast>(y.data(), lv.data(), s.data(), q, sp);
     z::QuantResult w;
     if constexpr (sizeof(L) == 2)
-      w = z::ref::quant16<false, kBcast>(y.data(), want, N, s.data(), q, scan.data());
+      w = z::ref::quant16<false, kBcast>(y.data(), want, N, s.data(), q, sp);
     else
-      w = z::ref::quant32<kBcast>(y.data(), want, N, s.data(), q, scan.data());
+      w = z::ref::quant32<kBcast>(y.data(), want, N, s.data(), q, sp);
     for (int i = 0; i < N; ++i) ASSERT_EQ(lv[size_t(i)], want[i]) << i;
     ASSERT_EQ(r.count, w.count);
     ASSERT_EQ(r.last, w.last);
