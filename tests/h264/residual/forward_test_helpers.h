@@ -7,6 +7,12 @@
 
 namespace enc_test {
 
+// A byte misalignment 0..15 rounded down to what an element of T allows.
+template <class T>
+constexpr size_t misalignFor(int m) {
+  return size_t(m) - size_t(m) % sizeof(T);
+}
+
 // p, or null when this is the pointer a check case makes null.
 template <class P>
 P* nullAt(int which, int index, P* p) {

@@ -87,7 +87,7 @@ TEST(ForwardTransform4x4, PredictionReadsExactlyFourRowsOfFour) {
         for (int c = 0; c < 4; ++c) x[4 * r + c] = src[r * s + c] = uint8_t(zt::randInt(0, 255));
       int64_t y[16];
       sandwich(kCf, x, y, 4);
-      zt::Guarded<int16_t> d(16, size_t(mis));
+      zt::Guarded<int16_t> d(16, misalignFor<int16_t>(mis));
       ASSERT_EQ(zoriTransformPrediction_H264_8u16s_C1(src, s, d.data()), StatusOk);
       for (int i = 0; i < 16; ++i) ASSERT_EQ(d[i], y[i]) << i;
       ASSERT_TRUE(d.guardsIntact());
@@ -266,8 +266,8 @@ TEST(ForwardTransform8x8, EdgeBlocks) {
 TEST(ForwardTransform, AlignmentsAndGuards) {
   zt::reseed(10);
   for (int mis : zt::kMisalignments) {
-    zt::Guarded<int16_t> s16(64, size_t(mis)), d16(64, size_t(15 - mis));
-    zt::Guarded<int32_t> s32(16, size_t(mis)), d32(64, size_t(mis));
+    zt::Guarded<int16_t> s16(64, misalignFor<int16_t>(mis)), d16(64, misalignFor<int16_t>(15 - mis));
+    zt::Guarded<int32_t> s32(16, misalignFor<int32_t>(mis)), d32(64, misalignFor<int32_t>(mis));
     zt::fillRandom(s16.data(), 64, -2000, 2000);
     zt::fillRandom(s32.data(), 16, -2000, 2000);
     int16_t w16[64];

@@ -540,7 +540,8 @@ TEST(Quant8x8, FollowsTheFormula) {
 template <int N, bool kLimit, bool kBcast>
 void check16(int iters) {
   for (int it = 0; it < iters; ++it) {
-    zt::Guarded<int16_t> y(N, size_t(it % 16)), s(N, size_t((it / 16) % 16)), lv(N, size_t((it * 7) % 16));
+    zt::Guarded<int16_t> y(N, misalignFor<int16_t>(it % 16)), s(N, misalignFor<int16_t>((it / 16) % 16)),
+        lv(N, misalignFor<int16_t>((it * 7) % 16));
     zt::fillRandom(y.data(), N, INT16_MIN, INT16_MAX);
     for (int i = 0; i < N; i += 3) y[size_t(i)] = 0;
     zt::fillRandom(s.data(), N, it % 4 ? 0 : INT16_MIN, INT16_MAX);
@@ -561,9 +562,9 @@ void check16(int iters) {
 template <int N, bool kBcast, class Y, class S, class L>
 void checkWide(int iters) {
   for (int it = 0; it < iters; ++it) {
-    zt::Guarded<Y> y(N, size_t(it % 16));
-    zt::Guarded<S> s(N, size_t((it / 16) % 16));
-    zt::Guarded<L> lv(N, size_t((it * 7) % 16));
+    zt::Guarded<Y> y(N, misalignFor<Y>(it % 16));
+    zt::Guarded<S> s(N, misalignFor<S>((it / 16) % 16));
+    zt::Guarded<L> lv(N, misalignFor<L>((it * 7) % 16));
     constexpr int64_t ylo = sizeof(Y) == 2 ? INT16_MIN : INT32_MIN, yhi = sizeof(Y) == 2 ? INT16_MAX : INT32_MAX;
     constexpr int64_t slo = sizeof(S) == 2 ? INT16_MIN : INT32_MIN, shi = sizeof(S) == 2 ? INT16_MAX : INT32_MAX;
     zt::fillRandom(y.data(), N, it % 2 ? ylo : -4000, it % 2 ? yhi : 4000);
