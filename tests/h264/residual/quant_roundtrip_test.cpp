@@ -108,3 +108,40 @@ TEST(QuantRoundTrip, Residual8x8) {
 }
 
 }  // namespace
+
+namespace {
+
+// Dequantisation factor of the DC position at QP % 6.
+constexpr int kNormDc[6] = {10, 11, 13, 14, 16, 18};
+
+// DC blocks: the decoder's inverse DC transform and dequantisation give
+// back four times the DC values (the gain of the forward 4x4 transform
+// pair at DC), within the quantiser step: each of the n levels is off by
+// at most 2/3, and a level is worth normDc * 2^(QP / 6) * 16 / (4 n) there.
+TEST(QuantRoundTrip, LumaAndChromaDc) {
+  zt::reseed(43);
+  for (int qp = 0; qp <= 51; ++qp)
+    for (int iter = 0; iter < 100; ++iter) {
+      const double unit = kNormDc[qp % 6] * double(1 << (qp / 6));
+      int16_t dc[16], t[16], scan[16];
+      for (int i = 0; i < 16; ++i) scan[i] = int16_t(i);
+      zt::fillRandom(dc, 16, -2000, 2000);
+      int16_t orig[16];
+      std::copy(dc, dc + 16, orig);
+      int32_t count, last;
+      ASSERT_EQ(zoriTransformQuantFwdLumaDC4x4_H264_16s_C1I(dc, t, uint32_t(qp), &count, 1, scan, &last, nullptr),
+                StatusOk);
+      ASSERT_EQ(zoriTransformQuantInvLumaDC4x4_H264_16s_C1I(dc, uint32_t(qp), nullptr), StatusOk);
+      for (int i = 0; i < 16; ++i) ASSERT_LE(std::abs(dc[i] - 4 * orig[i]), 16 * (2.0 / 3) * unit / 4 + 2) << qp;
+      if (qp > 39) continue;
+      int16_t c[4], ct[4];
+      zt::fillRandom(c, 4, -2000, 2000);
+      std::copy(c, c + 4, orig);
+      ASSERT_EQ(zoriTransformQuantFwdChromaDC2x2_H264_16s_C1I(c, ct, uint32_t(qp), &count, iter & 1, 1, nullptr),
+                StatusOk);
+      ASSERT_EQ(zoriTransformQuantInvChromaDC2x2_H264_16s_C1I(c, uint32_t(qp), nullptr), StatusOk);
+      for (int i = 0; i < 4; ++i) ASSERT_LE(std::abs(c[i] - 4 * orig[i]), 4 * (5.0 / 6) * unit * 16 / 32 + 2) << qp;
+    }
+}
+
+}  // namespace
