@@ -7,7 +7,15 @@ ZORVC_EXTERN_C_BEGIN
 
 /* Blocks are raster order (4 x row + column, 8 x row + column). A scan
    position table (pScanPos) holds the scan index of each raster position; a
-   scan order table (pScanOrder) the raster position of each scan index. */
+   scan order table (pScanOrder) the raster position of each scan index.
+
+   Quantisation: level = +-((|y| * s + f) >> qbits). Entries of int16
+   quant-scale tables are read as unsigned 16-bit values (valid scales are
+   below 32768); int32 tables are signed. The forms with int32 levels or
+   int32 tables form the product and sum in 64 bits and store the low 32
+   bits of the level (int32 levels) or the level saturated to +-32767
+   (int16 levels). The int16 levels of every form, the luma DC ones
+   included, saturate to +-32767. */
 
 /* ---- forward 4x4 transforms ---- */
 ZORVC_API ZorStatus zoriTransformResidual4x4Fwd_H264_16s_C1(const int16_t* pSrc, int16_t* pDst);
@@ -79,7 +87,8 @@ ZORVC_API ZorStatus zoriQuantLuma8x8_H264_32s_C1(const int32_t* pSrc, int32_t* p
    Outputs: trailing ones (0..3), their signs (1 = negative, first found in
    the highest used bit), total coefficients, total zeros, the levels that
    are not trailing ones and the run_before values, both highest frequency
-   first. Scan order entries are taken modulo 16. */
+   first. Scan order entries are taken modulo 16; a negative firstIdx of the
+   32-bit form gives StatusOutOfRange. */
 ZORVC_API ZorStatus zoriEncodeCoeffsCAVLC_H264_16s(const int16_t* pSrc, uint8_t firstIdx, const int32_t* pScanOrder,
                                                    uint8_t lastIdx, uint8_t* pTrailingOnes,
                                                    uint8_t* pTrailingOneSigns, uint8_t* pTotalCoeff,

@@ -12,7 +12,7 @@ namespace {
 constexpr int kChroma422Scan[8] = {0, 2, 1, 4, 6, 3, 5, 7};
 
 template <class T>
-ZorStatus checkOutputs(const CavlcBlockSyntax<T>& o) {
+[[gnu::always_inline]] inline ZorStatus checkOutputs(const CavlcBlockSyntax<T>& o) {
   return checkNotNull(o.pTrailingOnes, o.pTrailingOneSigns, o.pTotalCoeff, o.pTotalZeros, o.pLevels, o.pRuns);
 }
 
@@ -37,48 +37,9 @@ inline uint32_t nonzeroScan16(const int16_t* src, const int32_t* order) {
   return ~uint32_t(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(c0, z), _mm_cmpeq_epi16(c1, z)))) & 0xFFFF;
 }
 
-template <class T>
-ZorStatus analyseScanned(const T* pSrc, int32_t firstIdx, const int32_t* pScanOrder, int32_t lastIdx,
-                         const CavlcBlockSyntax<T>& out) {
-  ZORVC_TRY(checkNotNull(pSrc));
-  ZORVC_TRY(checkOutputs(out));
-  ZORVC_TRY(checkNotNull(pScanOrder));
-  if (lastIdx > 15 || lastIdx < firstIdx || firstIdx < 0) return StatusOutOfRange;
-  // Scan indexes first..last are bits 15 - last .. 15 - first.
-  const uint32_t range = ((2u << (15 - firstIdx)) - 1) & ~((1u << (15 - lastIdx)) - 1);
-  auto get = [pSrc, pScanOrder](int j) { return pSrc[pScanOrder[15 - j] & 15]; };
-  uint32_t nz;
-  if constexpr (sizeof(T) == 2) {
-    nz = nonzeroScan16(pSrc, pScanOrder);
-  } else {
-    nz = 0;
-    for (int j = 0; j < 16; ++j) nz |= uint32_t(get(j) != 0) << j;
-  }
-  analyseMask<T>(get, nz & range, 15 - firstIdx, lastIdx - firstIdx + 1, out);
-  return StatusOk;
-}
-
-template <class T>
-ZorStatus analyseChroma(const T* pSrc, const CavlcBlockSyntax<T>& out, int n, const int* order) {
-  ZORVC_TRY(checkNotNull(pSrc));
-  ZORVC_TRY(checkOutputs(out));
-  T c[8];
-  uint32_t nz = 0;
-  for (int j = 0; j < n; ++j) {
-    c[j] = pSrc[order ? order[n - 1 - j] : n - 1 - j];
-    nz |= uint32_t(c[j] != 0) << j;
-  }
-  cavlcAnalyse(c, nz, n - 1, n, out);
-  return StatusOk;
-}
-
-}  // namespace
-
-namespace {
-
 // get(j): the value j places below the highest scan index.
 template <class T, class Get>
-inline void analyseMask(Get get, uint32_t nz, int bottom, int n, const CavlcBlockSyntax<T>& out) {
+[[gnu::always_inline]] inline void analyseMask(Get get, uint32_t nz, int bottom, int n, const CavlcBlockSyntax<T>& out) {
   if (nz == 0) {
     *out.pTrailingOnes = 0;
     *out.pTrailingOneSigns = 0;
@@ -125,6 +86,41 @@ inline void analyseMask(Get get, uint32_t nz, int bottom, int n, const CavlcBloc
   // Zeros below the top coefficient: examined positions below it minus the
   // other coefficients.
   *out.pTotalZeros = uint8_t(bottom - topJ - (tc - 1));
+}
+
+template <class T>
+ZorStatus analyseScanned(const T* pSrc, int32_t firstIdx, const int32_t* pScanOrder, int32_t lastIdx,
+                         const CavlcBlockSyntax<T>& out) {
+  ZORVC_TRY(checkNotNull(pSrc));
+  ZORVC_TRY(checkOutputs(out));
+  ZORVC_TRY(checkNotNull(pScanOrder));
+  if (lastIdx > 15 || lastIdx < firstIdx || firstIdx < 0) return StatusOutOfRange;
+  // Scan indexes first..last are bits 15 - last .. 15 - first.
+  const uint32_t range = ((2u << (15 - firstIdx)) - 1) & ~((1u << (15 - lastIdx)) - 1);
+  auto get = [pSrc, pScanOrder](int j) { return pSrc[pScanOrder[15 - j] & 15]; };
+  uint32_t nz;
+  if constexpr (sizeof(T) == 2) {
+    nz = nonzeroScan16(pSrc, pScanOrder);
+  } else {
+    nz = 0;
+    for (int j = 0; j < 16; ++j) nz |= uint32_t(get(j) != 0) << j;
+  }
+  analyseMask<T>(get, nz & range, 15 - firstIdx, lastIdx - firstIdx + 1, out);
+  return StatusOk;
+}
+
+template <class T>
+ZorStatus analyseChroma(const T* pSrc, const CavlcBlockSyntax<T>& out, int n, const int* order) {
+  ZORVC_TRY(checkNotNull(pSrc));
+  ZORVC_TRY(checkOutputs(out));
+  T c[8];
+  uint32_t nz = 0;
+  for (int j = 0; j < n; ++j) {
+    c[j] = pSrc[order ? order[n - 1 - j] : n - 1 - j];
+    nz |= uint32_t(c[j] != 0) << j;
+  }
+  cavlcAnalyse(c, nz, n - 1, n, out);
+  return StatusOk;
 }
 
 }  // namespace
