@@ -20,7 +20,7 @@ inline __m128i load128(const void* p) { return _mm_loadu_si128(static_cast<const
 
 // Nonzero mask of a block in reverse scan order (bit j for scan index
 // 15 - j; entries taken modulo 16), by byte shuffles of its two halves.
-inline uint32_t nonzeroScan16(const int16_t* src, const int32_t* order) {
+inline uint32_t nonzeroScan16(const int16_t* src, const int32_t* order, int16_t* r) {
   const __m128i a = load128(src), b = load128(src + 8);
   const __m128i fifteen = _mm_set1_epi32(15), seven = _mm_set1_epi16(7);
   // Entries 15..0: each group of four reversed by the dword shuffle.
@@ -33,6 +33,8 @@ inline uint32_t nonzeroScan16(const int16_t* src, const int32_t* order) {
     return _mm_blendv_epi8(_mm_shuffle_epi8(a, ctl), _mm_shuffle_epi8(b, ctl), _mm_cmpgt_epi16(w, seven));
   };
   const __m128i c0 = pick(w0), c1 = pick(w1);
+  _mm_store_si128(reinterpret_cast<__m128i*>(r), c0);
+  _mm_store_si128(reinterpret_cast<__m128i*>(r + 8), c1);
   const __m128i z = _mm_setzero_si128();
   return ~uint32_t(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(c0, z), _mm_cmpeq_epi16(c1, z)))) & 0xFFFF;
 }
@@ -98,14 +100,15 @@ ZorStatus analyseScanned(const T* pSrc, int32_t firstIdx, const int32_t* pScanOr
   // Scan indexes first..last are bits 15 - last .. 15 - first.
   const uint32_t range = ((2u << (15 - firstIdx)) - 1) & ~((1u << (15 - lastIdx)) - 1);
   auto get = [pSrc, pScanOrder](int j) { return pSrc[pScanOrder[15 - j] & 15]; };
-  uint32_t nz;
   if constexpr (sizeof(T) == 2) {
-    nz = nonzeroScan16(pSrc, pScanOrder);
+    alignas(16) int16_t r[16];
+    const uint32_t nz = nonzeroScan16(pSrc, pScanOrder, r);
+    analyseMask<T>([&r](int j) { return r[j]; }, nz & range, 15 - firstIdx, lastIdx - firstIdx + 1, out);
   } else {
-    nz = 0;
+    uint32_t nz = 0;
     for (int j = 0; j < 16; ++j) nz |= uint32_t(get(j) != 0) << j;
+    analyseMask<T>(get, nz & range, 15 - firstIdx, lastIdx - firstIdx + 1, out);
   }
-  analyseMask<T>(get, nz & range, 15 - firstIdx, lastIdx - firstIdx + 1, out);
   return StatusOk;
 }
 
