@@ -125,7 +125,7 @@ inline __m128i loadScale4x32(const T* p) {
 }  // namespace
 
 template <int N, bool kLimit, bool kBcast>
-QuantResult quant16(const int16_t* y, int16_t* lv, const int16_t* s, QuantParams q, const int16_t* scanPos) {
+[[gnu::always_inline]] inline QuantResult quant16(const int16_t* y, int16_t* lv, const int16_t* s, QuantParams q, const int16_t* scanPos) {
   constexpr int kLanes = N < 8 ? N : 8;
   const __m128i f = _mm_set1_epi32(q.f), qbits = _mm_cvtsi32_si128(int32_t(q.qbits));
   const __m128i sb = _mm_set1_epi16(s[0]);
@@ -139,7 +139,7 @@ QuantResult quant16(const int16_t* y, int16_t* lv, const int16_t* s, QuantParams
 }
 
 template <int N, bool kBcast, class Y, class S, class L>
-QuantResult quantWide(const Y* y, L* lv, const S* s, QuantParams q, const int16_t* scanPos) {
+[[gnu::always_inline]] inline QuantResult quantWide(const Y* y, L* lv, const S* s, QuantParams q, const int16_t* scanPos) {
   constexpr int kLanes = N < 8 ? N : 8;
   const __m128i f = _mm_set1_epi64x(q.f), qbits = _mm_cvtsi32_si128(int32_t(q.qbits));
   const __m128i sb = _mm_set1_epi32(int32_t(scaleValue(s[0])));
