@@ -167,3 +167,19 @@ void BM_cavlcAnalyse_ref(benchmark::State& st) {
 BENCHMARK(BM_cavlcAnalyse_ref);
 
 }  // namespace
+
+namespace {
+
+// The frame and the gather alone: a block without coefficients.
+void BM_zoriEncodeCoeffsCAVLC_H264_16s_empty(benchmark::State& st) {
+  alignas(16) int16_t s[16] = {};
+  uint8_t t1, sg, tc, tz, runs[16];
+  int16_t lv[16];
+  for (auto _ : st) {
+    zoriEncodeCoeffsCAVLC_H264_16s(s, 0, kZigzag, 15, &t1, &sg, &tc, &tz, lv, runs);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_zoriEncodeCoeffsCAVLC_H264_16s_empty);
+
+}  // namespace
