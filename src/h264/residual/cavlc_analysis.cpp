@@ -28,8 +28,8 @@ inline uint32_t nonzeroScan16(const int16_t* src, const int32_t* order, int16_t*
   const __m128i w0 = _mm_packs_epi32(entries(12), entries(8)), w1 = _mm_packs_epi32(entries(4), entries(0));
   auto pick = [&](__m128i w) {
     // Bytes 2p and 2p + 1 of the half that holds position p.
-    const __m128i ctl = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(w, seven), _mm_set1_epi16(0x0202)),
-                                      _mm_set1_epi16(0x0100));
+    const __m128i p2 = _mm_slli_epi16(_mm_and_si128(w, seven), 1);
+    const __m128i ctl = _mm_or_si128(_mm_or_si128(p2, _mm_slli_epi16(p2, 8)), _mm_set1_epi16(0x0100));
     return _mm_blendv_epi8(_mm_shuffle_epi8(a, ctl), _mm_shuffle_epi8(b, ctl), _mm_cmpgt_epi16(w, seven));
   };
   const __m128i c0 = pick(w0), c1 = pick(w1);

@@ -258,7 +258,9 @@ TEST(ForwardTransform8x8, EdgeBlocks) {
       const int want = k.single ? (row < 6 && col < 6 ? 1 : 0) : (i == 0 ? k.fill : 0);
       EXPECT_EQ(a[i], want) << k.fill << " " << i;
       EXPECT_EQ(b[i], want) << k.fill << " " << i;
-      if (k.single || k.fill == 0) EXPECT_EQ(c[i], want) << i;
+      if (k.single || k.fill == 0) {
+        EXPECT_EQ(c[i], want) << i;
+      }
     }
   }
 }
