@@ -233,6 +233,20 @@ TEST(CavlcAnalysis, ScanOrderEntriesStayInsideTheBlock) {
   EXPECT_EQ(s.t1, 1);         // order[15] & 15 = 0: the value 1
   EXPECT_EQ(s.levels[0], 15); // order[14] & 15 = 14
   EXPECT_EQ(s.levels[1], 14);
+  // The chroma DC forms read exactly their 4 or 8 values.
+  zt::GuardPage c4(4 * sizeof(int16_t)), c8(8 * sizeof(int32_t));
+  for (int i = 0; i < 8; ++i) {
+    if (i < 4) c4.as<int16_t>()[i] = int16_t(i);
+    c8.as<int32_t>()[i] = i;
+  }
+  ASSERT_EQ(zoriEncodeChromaDcCoeffsCAVLC_H264_16s(c4.as<int16_t>(), &s.t1, &s.signs, &s.tc, &s.tz, s.levels, s.runs),
+            StatusOk);
+  EXPECT_EQ(s.tc, 3);
+  Syntax<int32_t> w;
+  ASSERT_EQ(zoriEncodeCoeffsCAVLCChromaDC2x4_H264_32s(c8.as<int32_t>(), &w.t1, &w.signs, &w.tc, &w.tz, w.levels,
+                                                      w.runs),
+            StatusOk);
+  EXPECT_EQ(w.tc, 7);
 }
 
 }  // namespace

@@ -725,3 +725,37 @@ TEST(QuantChecks, NullPointersAndRangesWriteNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The DC forms read exactly their blocks and entry 0 of a scale table:
+// each input ends at a protected page.
+TEST(QuantDC, ReadsExactlyTheBlockAndOneScale) {
+  zt::GuardPage s2(4 * sizeof(int16_t)), t2(4 * sizeof(int16_t)), s4(8 * sizeof(int16_t)), t4(8 * sizeof(int16_t));
+  zt::GuardPage w2(4 * sizeof(int32_t)), w4(8 * sizeof(int32_t)), u2(4 * sizeof(int32_t)), u4(8 * sizeof(int32_t));
+  zt::GuardPage scale(sizeof(int16_t)), luma(16 * sizeof(int16_t)), lumaT(16 * sizeof(int16_t));
+  *scale.as<int16_t>() = 4000;
+  for (int i = 0; i < 8; ++i) {
+    if (i < 4) s2.as<int16_t>()[i] = int16_t(10 * i + 5), w2.as<int32_t>()[i] = 10 * i + 5;
+    s4.as<int16_t>()[i] = int16_t(7 * i - 20), w4.as<int32_t>()[i] = 7 * i - 20;
+  }
+  for (int i = 0; i < 16; ++i) luma.as<int16_t>()[i] = int16_t(i * 9);
+  const int16_t scan[16] = {0, 1, 5, 6, 2, 4, 7, 12, 3, 8, 11, 13, 9, 10, 14, 15};
+  int32_t n, l;
+  int8_t n8;
+  const int16_t* tab = scale.as<int16_t>();
+  EXPECT_EQ(zoriTransformQuantFwdChromaDC2x2_H264_16s_C1I(s2.as<int16_t>(), t2.as<int16_t>(), 10, &n, 1, 1, tab),
+            StatusOk);
+  EXPECT_EQ(zoriTransformQuantFwdChromaDC2x4_H264_16s_C1I(s4.as<int16_t>(), t4.as<int16_t>(), 10, &n, 1, 1, tab),
+            StatusOk);
+  EXPECT_EQ(zoriTransformQuantFwdChromaDC2x2_H264_32s_C1I(w2.as<int32_t>(), u2.as<int32_t>(), 10, &n, 1, 1, tab),
+            StatusOk);
+  EXPECT_EQ(zoriTransformQuantFwdChromaDC2x4_H264_32s_C1I(w4.as<int32_t>(), u4.as<int32_t>(), 10, &n, 1, 1, tab),
+            StatusOk);
+  EXPECT_EQ(zoriTransformQuantChromaDC_H264_16s_C1I(s2.as<int16_t>(), t2.as<int16_t>(), 10, &n8, 1, 1), StatusOk);
+  EXPECT_EQ(zoriTransformQuantFwdLumaDC4x4_H264_16s_C1I(luma.as<int16_t>(), lumaT.as<int16_t>(), 10, &n, 1, scan, &l,
+                                                        tab),
+            StatusOk);
+}
+
+}  // namespace
