@@ -9,6 +9,8 @@
 #include "zorvc/h264_cabac.h"
 #include "zorvc/h264_reconstruct.h"
 #include "zorvc/h264_inter.h"
+#include "zorvc/h264_weight.h"
+#include "zorvc/h264_chroma.h"
 #include "zorvc/h264_deblock.h"
 #include "zorvc/mc.h"
 #include "zorvc/metrics.h"
