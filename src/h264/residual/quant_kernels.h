@@ -5,25 +5,22 @@
 #include <cstdint>
 
 #include "core/arith.h"
+#include "h264/residual/h264_tables.h"
 
 namespace zorvc {
 
-// Quantisation factors by QP % 6 and 4x4 position class (0 row and column
-// even, 1 both odd, 2 otherwise), spread over the raster positions.
-inline constexpr int32_t kQuantMF4x4[6][3] = {{13107, 5243, 8066}, {11916, 4660, 7490}, {10082, 4194, 6554},
-                                              {9362, 3647, 5825},  {8192, 3355, 5243},  {7282, 2893, 4559}};
-constexpr int quantClass4x4(int pos) { return ((pos >> 2) & 1) == (pos & 1) ? ((pos & 1) ? 1 : 0) : 2; }
-
+// Built-in 4x4 quantisation scales by QP % 6, spread over the raster
+// positions.
 alignas(16) inline constexpr auto kQuantScale4x4Default = [] {
   std::array<std::array<int16_t, 16>, 6> t{};
   for (int m = 0; m < 6; ++m)
-    for (int p = 0; p < 16; ++p) t[m][p] = int16_t(kQuantMF4x4[m][quantClass4x4(p)]);
+    for (int p = 0; p < 16; ++p) t[m][p] = int16_t(kQuantFactor4x4[m][kPosClass4x4[p]]);
   return t;
 }();
 alignas(16) inline constexpr auto kQuantScale4x4Default32 = [] {
   std::array<std::array<int32_t, 16>, 6> t{};
   for (int m = 0; m < 6; ++m)
-    for (int p = 0; p < 16; ++p) t[m][p] = kQuantMF4x4[m][quantClass4x4(p)];
+    for (int p = 0; p < 16; ++p) t[m][p] = kQuantFactor4x4[m][kPosClass4x4[p]];
   return t;
 }();
 
