@@ -43,7 +43,9 @@ int16_t* scan8x8() {
     fill(a32, 64, -255, 255);                          \
     (void)a16, (void)b16, (void)a32, (void)b32;        \
     for (auto _ : st) {                                \
+      benchmark::DoNotOptimize(a16), benchmark::DoNotOptimize(a32); \
       simd;                                            \
+      benchmark::DoNotOptimize(b16), benchmark::DoNotOptimize(b32); \
       benchmark::ClobberMemory();                      \
     }                                                  \
   }                                                    \
@@ -55,7 +57,9 @@ int16_t* scan8x8() {
     fill(a32, 64, -255, 255);                          \
     (void)a16, (void)b16, (void)a32, (void)b32;        \
     for (auto _ : st) {                                \
+      benchmark::DoNotOptimize(a16), benchmark::DoNotOptimize(a32); \
       plain;                                           \
+      benchmark::DoNotOptimize(b16), benchmark::DoNotOptimize(b32); \
       benchmark::ClobberMemory();                      \
     }                                                  \
   }                                                    \
