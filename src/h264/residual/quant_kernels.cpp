@@ -130,6 +130,7 @@ template <int N, bool kLimit, bool kBcast>
   const __m128i f = _mm_set1_epi32(q.f), qbits = _mm_cvtsi32_si128(int32_t(q.qbits));
   const __m128i sb = _mm_set1_epi16(s[0]);
   CountLast<N> cl;
+#pragma GCC unroll 8
   for (int i = 0; i < N; i += kLanes) {
     const __m128i l = quant8x16<kLimit>(load16(y + i, kLanes), kBcast ? sb : load16(s + i, kLanes), f, qbits);
     store16(lv + i, l, kLanes);
@@ -144,6 +145,7 @@ template <int N, bool kBcast, class Y, class S, class L>
   const __m128i f = _mm_set1_epi64x(q.f), qbits = _mm_cvtsi32_si128(int32_t(q.qbits));
   const __m128i sb = _mm_set1_epi32(int32_t(scaleValue(s[0])));
   CountLast<N> cl;
+#pragma GCC unroll 8
   for (int i = 0; i < N; i += kLanes) {
     const Wide4 a = quant4x32<sizeof(L) == 2>(load4x32(y + i), kBcast ? sb : loadScale4x32(s + i), f, qbits);
     Wide4 b{_mm_setzero_si128(), _mm_setzero_si128()};
