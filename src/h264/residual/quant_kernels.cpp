@@ -23,30 +23,29 @@ inline void store16(int16_t* p, __m128i v, int lanes) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
-// Gathers the count of nonzero levels and the largest scan index over
-// them: zero lanes are counted in a vector; scan indexes are mapped by
-// x ^ 0x7FFF so that the signed maximum is the unsigned minimum, and zero
-// levels map to 0xFFFF.
+// Gathers the count of nonzero levels (zero lanes are counted in a vector)
+// and the largest scan index over them (indexes below 0 count as 0).
 template <int N>
 struct CountLast {
   static constexpr int kLanes = N < 8 ? N : 8;
   static constexpr bool kLast = N >= 16;  // the DC blocks of chroma have no scan output
-  __m128i umin = _mm_set1_epi16(-1);
+  __m128i last = _mm_setzero_si128();
   __m128i zeros = _mm_setzero_si128();  // minus the zero lanes so far
   // zero: all-ones in the 16-bit lanes whose level is 0 (lanes beyond N
   // hold zero levels).
   void add(__m128i zero, const int16_t* scanPos, int i) {
     zeros = _mm_add_epi16(zeros, zero);
-    if constexpr (kLast)
-      umin = _mm_min_epu16(umin, _mm_or_si128(_mm_xor_si128(load128(scanPos + i), _mm_set1_epi16(0x7FFF)), zero));
+    if constexpr (kLast) last = _mm_max_epi16(last, _mm_andnot_si128(zero, load128(scanPos + i)));
   }
   QuantResult result() const {
     __m128i t = _mm_madd_epi16(zeros, _mm_set1_epi16(1));
     t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0x4E));
     t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0xB1));
     const int32_t count = N + (8 - kLanes) + _mm_cvtsi128_si32(t);
-    if (!kLast || count == 0) return {count, 0};
-    return {count, int16_t(uint16_t(_mm_cvtsi128_si32(_mm_minpos_epu16(umin))) ^ 0x7FFF)};
+    if constexpr (!kLast) return {count, 0};
+    // Largest of eight non-negative values: the smallest of 0x7FFF - x.
+    const __m128i m = _mm_minpos_epu16(_mm_xor_si128(last, _mm_set1_epi16(0x7FFF)));
+    return {count, (_mm_cvtsi128_si32(m) & 0xFFFF) ^ 0x7FFF};
   }
 };
 

@@ -58,7 +58,7 @@ constexpr QuantParams quantScaled(uint32_t qbits, bool intra) {
 }
 
 // Count of nonzero levels and the largest scan index among them (0 when
-// none).
+// none; scan indexes below 0 count as 0).
 struct QuantResult {
   int32_t count;
   int32_t last;
@@ -96,12 +96,10 @@ constexpr int32_t quantLevel32(Y y, S s, QuantParams q) {
 template <class L>
 constexpr QuantResult countLast(const L* lv, int n, const int16_t* scanPos) {
   QuantResult r{0, 0};
-  bool any = false;
   for (int i = 0; i < n; ++i)
     if (lv[i] != 0) {
       ++r.count;
-      if (scanPos && (!any || scanPos[i] > r.last)) r.last = scanPos[i];
-      any = true;
+      if (scanPos && scanPos[i] > r.last) r.last = scanPos[i];
     }
   return r;
 }
