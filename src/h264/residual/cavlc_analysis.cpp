@@ -99,12 +99,12 @@ ZorStatus analyseScanned(const T* pSrc, int32_t firstIdx, const int32_t* pScanOr
   if (lastIdx > 15 || lastIdx < firstIdx || firstIdx < 0) return StatusOutOfRange;
   // Scan indexes first..last are bits 15 - last .. 15 - first.
   const uint32_t range = ((2u << (15 - firstIdx)) - 1) & ~((1u << (15 - lastIdx)) - 1);
-  auto get = [pSrc, pScanOrder](int j) { return pSrc[pScanOrder[15 - j] & 15]; };
   if constexpr (sizeof(T) == 2) {
     alignas(16) int16_t r[16];
     const uint32_t nz = nonzeroScan16(pSrc, pScanOrder, r);
     analyseMask<T>([&r](int j) { return r[j]; }, nz & range, 15 - firstIdx, lastIdx - firstIdx + 1, out);
   } else {
+    auto get = [pSrc, pScanOrder](int j) { return pSrc[pScanOrder[15 - j] & 15]; };
     uint32_t nz = 0;
     for (int j = 0; j < 16; ++j) nz |= uint32_t(get(j) != 0) << j;
     analyseMask<T>(get, nz & range, 15 - firstIdx, lastIdx - firstIdx + 1, out);
