@@ -104,6 +104,7 @@ struct WrapOps32 {
 void ownzoriTransformLuma8x8InvAddPred_H264_16s8u(const uint8_t* pPred, int32_t predStep, const int16_t* pCoeffs,
                                                   uint8_t* pDst, int32_t dstStep) {
   __m128i r[8];
+#pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) r[i] = load128(pCoeffs + 8 * i);
   transpose8x8w(r);
   pass8<SatOps16>(r);
@@ -112,14 +113,16 @@ void ownzoriTransformLuma8x8InvAddPred_H264_16s8u(const uint8_t* pPred, int32_t 
   // (g + 32) >> 6 saturates only where the sum clamps to 255 anyway.
   const __m128i k32 = _mm_set1_epi16(32);
   __m128i out[8];
+#pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) {
     const __m128i res = _mm_srai_epi16(_mm_adds_epi16(r[i], k32), 6);
     out[i] = _mm_add_epi16(_mm_cvtepu8_epi16(load64(pPred + ptrdiff_t(predStep) * i)), res);
   }
+#pragma GCC unroll 4
   for (int i = 0; i < 8; i += 2) {
     const __m128i s = _mm_packus_epi16(out[i], out[i + 1]);
     store64(pDst + ptrdiff_t(dstStep) * i, s);
-    store64(pDst + ptrdiff_t(dstStep) * (i + 1), _mm_srli_si128(s, 8));
+    _mm_storeh_pd(reinterpret_cast<double*>(pDst + ptrdiff_t(dstStep) * (i + 1)), _mm_castsi128_pd(s));
   }
 }
 

@@ -13,7 +13,6 @@ namespace {
 // ---- the standard's formulas, exact ------------------------------------------
 constexpr int kNorm[6][3] = {{10, 16, 13}, {11, 18, 14}, {13, 20, 16}, {14, 23, 18}, {16, 25, 20}, {18, 29, 23}};
 int posClass(int i, int j) { return (i % 2 == 0 && j % 2 == 0) ? 0 : ((i % 2 == 1 && j % 2 == 1) ? 1 : 2); }
-int flatScale(int m, int pos) { return 16 * kNorm[m][posClass(pos / 4, pos % 4)]; }
 
 int64_t scale4x4(int64_t c, int64_t ls, int qp) {
   return qp >= 24 ? (c * ls) << (qp / 6 - 4) : (c * ls + (int64_t(1) << (3 - qp / 6))) >> (4 - qp / 6);
@@ -172,6 +171,36 @@ TEST(DequantKernels, BareAndDcTransformsMatchPlainForms) {
     zorvc::ownzoriTransformQuantInvLumaDC4x4_H264_32s(a32.data(), qp32, pLs);
     zorvc::ref::ownzoriTransformQuantInvLumaDC4x4_H264_32s(r32.data(), qp32, pLs);
     ASSERT_EQ(std::memcmp(a32.data(), r32.data(), 64), 0) << "DC32 qp " << qp32;
+    // Chroma DC (the first 4 or 8 values of the blocks).
+    const uint32_t qpc = uint32_t(zt::randInt(0, 39)), qpc32 = uint32_t(zt::randInt(0, 75));
+    for (int form = 0; form < 5; ++form) {
+      std::memcpy(a16.data(), s16.data(), 32), std::memcpy(r16.data(), s16.data(), 32);
+      std::memcpy(a32.data(), s32.data(), 64), std::memcpy(r32.data(), s32.data(), 64);
+      switch (form) {
+        case 0:
+          zorvc::ownzoriTransformDequantChromaDC_H264_16s(a16.data(), qp);
+          zorvc::ref::ownzoriTransformDequantChromaDC_H264_16s(r16.data(), qp);
+          break;
+        case 1:
+          zorvc::ownzoriTransformQuantInvChromaDC2x2_H264_16s(a16.data(), qpc, pLs);
+          zorvc::ref::ownzoriTransformQuantInvChromaDC2x2_H264_16s(r16.data(), qpc, pLs);
+          break;
+        case 2:
+          zorvc::ownzoriTransformQuantInvChromaDC2x4_H264_16s(a16.data(), qpc, pLs);
+          zorvc::ref::ownzoriTransformQuantInvChromaDC2x4_H264_16s(r16.data(), qpc, pLs);
+          break;
+        case 3:
+          zorvc::ownzoriTransformQuantInvChromaDC2x2_H264_32s(a32.data(), qpc32, pLs);
+          zorvc::ref::ownzoriTransformQuantInvChromaDC2x2_H264_32s(r32.data(), qpc32, pLs);
+          break;
+        default:
+          zorvc::ownzoriTransformQuantInvChromaDC2x4_H264_32s(a32.data(), qpc32, pLs);
+          zorvc::ref::ownzoriTransformQuantInvChromaDC2x4_H264_32s(r32.data(), qpc32, pLs);
+          break;
+      }
+      ASSERT_EQ(std::memcmp(a16.data(), r16.data(), 32), 0) << "chroma form " << form << " qp " << qpc;
+      ASSERT_EQ(std::memcmp(a32.data(), r32.data(), 64), 0) << "chroma form " << form << " qp " << qpc32;
+    }
     ASSERT_TRUE(a16.guardsIntact() && a32.guardsIntact());
   }
 }
@@ -453,6 +482,23 @@ TEST(DequantExports, EdgeCases) {
   int16_t predCoeffs[16] = {1600};
   ASSERT_EQ(zoriDequantTransformResidual_SISP_H264_16s_C1I(sp, predCoeffs, nullptr, 0, 28, 28, 0), StatusOk);
   for (int16_t v : sp) EXPECT_EQ(v, 100);
+  // A lone level 1 at DC: scaled with QPx (qs when switching), requantised
+  // with qs = 28: QPx 28 gives 1 x 256, all samples (256 + 32) >> 6 = 4;
+  // QPx 0 gives 0.
+  const int16_t zero[16] = {};
+  struct SpCase {
+    int32_t qp, switchFlag, want;
+  };
+  for (const SpCase& c : {SpCase{28, 0, 4}, SpCase{0, 1, 4}, SpCase{0, 0, 0}}) {
+    int16_t blk[16] = {1};
+    ASSERT_EQ(zoriDequantTransformResidual_SISP_H264_16s_C1I(blk, zero, nullptr, 1, c.qp, 28, c.switchFlag), StatusOk);
+    for (int16_t v : blk) EXPECT_EQ(v, c.want) << c.qp << " " << c.switchFlag;
+  }
+  // Chroma DC: level 1 at DC, qp = qs = 28: s = 4096 >> 5 = 128, requantised
+  // to 1 x 256; the outputs are 256 >> 1.
+  int16_t dc4[4] = {1, 0, 0, 0};
+  ASSERT_EQ(zoriTransformDequantChromaDC_SISP_H264_16s_C1I(dc4, zero, 28, 28, 0), StatusOk);
+  for (int16_t v : dc4) EXPECT_EQ(v, 128);
 }
 
 TEST(DequantExports, ChecksInOrderAndNothingWritten) {
