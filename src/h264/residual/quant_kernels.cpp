@@ -33,15 +33,24 @@ struct CountLast {
   __m128i zeros = _mm_setzero_si128();  // minus the zero lanes so far
   // zero: all-ones in the 16-bit lanes whose level is 0 (lanes beyond N
   // hold zero levels).
+  __m128i zero16[2];  // N = 16: the two zero masks, counted at the end
   void add(__m128i zero, const int16_t* scanPos, int i) {
-    zeros = _mm_add_epi16(zeros, zero);
+    if constexpr (N == 16)
+      zero16[i / 8] = zero;
+    else
+      zeros = _mm_add_epi16(zeros, zero);
     if constexpr (kLast) last = _mm_max_epi16(last, _mm_andnot_si128(zero, load128(scanPos + i)));
   }
   QuantResult result() const {
-    __m128i t = _mm_madd_epi16(zeros, _mm_set1_epi16(1));
-    t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0x4E));
-    t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0xB1));
-    const int32_t count = N + (8 - kLanes) + _mm_cvtsi128_si32(t);
+    int32_t count;
+    if constexpr (N == 16) {
+      count = 16 - _mm_popcnt_u32(uint32_t(_mm_movemask_epi8(_mm_packs_epi16(zero16[0], zero16[1]))));
+    } else {
+      __m128i t = _mm_madd_epi16(zeros, _mm_set1_epi16(1));
+      t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0x4E));
+      t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0xB1));
+      count = N + (8 - kLanes) + _mm_cvtsi128_si32(t);
+    }
     if constexpr (!kLast) return {count, 0};
     // Largest of eight non-negative values: the smallest of 0x7FFF - x.
     const __m128i m = _mm_minpos_epu16(_mm_xor_si128(last, _mm_set1_epi16(0x7FFF)));
