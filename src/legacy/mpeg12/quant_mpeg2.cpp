@@ -71,7 +71,7 @@ int32_t quantFlat(int16_t* c, int32_t qp) {
   __m128i nonzero = zero;
   for (int k = 0; k < 64; k += 8) {
     const __m128i x = load(c + k);
-    const __m128i a = _mm_min_epi16(_mm_abs_epi16(x), _mm_set1_epi16(32767));  // |-32768| counts as 32767
+    const __m128i a = _mm_min_epu16(_mm_abs_epi16(x), _mm_set1_epi16(32767));  // |-32768| counts as 32767
     auto half = [&](__m128i a32) { return _mm_min_epi32(_mm_srli_epi32(_mm_mullo_epi32(a32, vr), 16), cap); };
     const __m128i q = _mm_packs_epi32(half(_mm_unpacklo_epi16(a, zero)), half(_mm_unpackhi_epi16(a, zero)));
     const __m128i level = _mm_sign_epi16(q, x);
