@@ -4,6 +4,7 @@
 #include "bits.h"
 #include "core/scan_tables.h"
 #include "legacy/mpeg4/quant.h"
+#include "spec_buffer.h"
 #include "support/test_support.h"
 #include "zorvc.h"
 
@@ -11,15 +12,7 @@ namespace {
 
 using namespace zorvc::mpeg4;
 
-struct InvBuffer {
-  std::vector<uint8_t> raw = std::vector<uint8_t>(156 + 64, 0xCD);
-  uint8_t* p;
-  explicit InvBuffer(size_t misalign = 0) {
-    const uintptr_t a = reinterpret_cast<uintptr_t>(raw.data());
-    p = raw.data() + ((64 - (a & 63)) & 63) + misalign;
-  }
-  QuantInvSpec_MPEG4& rec() { return *alignedRecord<QuantInvSpec_MPEG4>(p); }
-};
+using InvBuffer = mt::SpecBuffer<QuantInvSpec_MPEG4, 156>;
 
 // The dequantisation rules written out: second method without a matrix,
 // first method with one; saturated to the bit depth's range.

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "legacy/mpeg4/quant.h"
+#include "spec_buffer.h"
 #include "support/test_support.h"
 #include "zorvc.h"
 
@@ -9,16 +10,7 @@ namespace {
 
 using namespace zorvc::mpeg4;
 
-// A caller buffer of the queried size at a chosen misalignment.
-struct SpecBuffer {
-  std::vector<uint8_t> raw = std::vector<uint8_t>(412 + 64, 0xCD);
-  uint8_t* p;
-  explicit SpecBuffer(size_t misalign = 0) {
-    const uintptr_t a = reinterpret_cast<uintptr_t>(raw.data());
-    p = raw.data() + ((64 - (a & 63)) & 63) + misalign;
-  }
-  QuantSpec_MPEG4& rec() { return *alignedRecord<QuantSpec_MPEG4>(p); }
-};
+using SpecBuffer = mt::SpecBuffer<QuantSpec_MPEG4, 412>;
 
 std::vector<uint8_t> randomMatrix() { return zt::randomVector<uint8_t>(64, 1, 255); }
 
