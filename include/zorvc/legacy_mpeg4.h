@@ -52,5 +52,28 @@ ZORVC_API ZorStatus zoriReconstructCoeffsInter_MPEG4_1u16s(uint8_t** ppStream, i
                                                            int16_t* pCoeffs, int32_t* pLastIndex, int32_t rvlc,
                                                            int32_t scan, const void* pSpec, int32_t QP);
 
+/* Coefficient encoding at a byte cursor: the nonzeroCount-th nonzero level
+   from the start index (1 with dcApart) ends the block. Scan: 0 zigzag,
+   1 alternate-vertical, 2 alternate-horizontal (intra only), -1 raster,
+   others zigzag. nonzeroCount outside its range, or above the number of
+   nonzero levels present, gives StatusOutOfRange; reversible codes (rvlc
+   nonzero) are refused with StatusBadArgument. Levels are expected in
+   -2047..2047. */
+ZORVC_API ZorStatus zoriEncodeCoeffsIntra_MPEG4_16s1u(const int16_t* pCoeffs, uint8_t** ppStream,
+                                                      int32_t* pBitOffset, int32_t nonzeroCount, int32_t rvlc,
+                                                      int32_t dcApart, int32_t scan);
+ZORVC_API ZorStatus zoriEncodeCoeffsInter_MPEG4_16s1u(const int16_t* pCoeffs, uint8_t** ppStream,
+                                                      int32_t* pBitOffset, int32_t nonzeroCount, int32_t rvlc,
+                                                      int32_t scan);
+
+/* Intra DC difference (size code, differential, marker above size 8) at a
+   byte cursor. The decoder takes any nonzero chroma as chroma, the encoder
+   only 1. Differences outside -4095..4095 have no code: StatusOutOfRange.
+   The decoder fetches at most four bytes from the cursor's byte on. */
+ZORVC_API ZorStatus zoriDecodeDCIntra_MPEG4_1u16s(uint8_t** ppStream, int32_t* pBitOffset, int16_t* pDcDiff,
+                                                  int32_t chroma);
+ZORVC_API ZorStatus zoriEncodeDCIntra_MPEG4_16s1u(int16_t dcDiff, uint8_t** ppStream, int32_t* pBitOffset,
+                                                  int32_t chroma);
+
 ZORVC_EXTERN_C_END
 #endif

@@ -51,4 +51,34 @@ class ByteReader {
   int avail_;
 };
 
+// Writer: codes are gathered in an accumulator and stored as whole bytes,
+// most significant first; the first byte keeps the bits already used and the
+// final partial byte is zero-padded. Nothing beyond the byte holding the last
+// bit is touched.
+class ByteWriter {
+ public:
+  ByteWriter(uint8_t* p, int32_t k) : p_(p), acc_(k ? p[0] >> (8 - k) : 0), bits_(k) {}
+
+  void put(uint32_t code, int n) {  // the low n bits of code, n <= 32
+    acc_ = (acc_ << n) | (code & (n == 32 ? 0xFFFFFFFFu : (1u << n) - 1));
+    bits_ += n;
+    while (bits_ >= 8) {
+      bits_ -= 8;
+      *p_++ = uint8_t(acc_ >> bits_);
+    }
+  }
+
+  // Stores the partial byte and sets the cursor after the last bit.
+  void finish(uint8_t** pp, int32_t* pk) {
+    if (bits_) *p_ = uint8_t(acc_ << (8 - bits_));
+    *pp = p_;
+    *pk = bits_;
+  }
+
+ private:
+  uint8_t* p_;
+  uint64_t acc_;
+  int bits_;
+};
+
 }  // namespace zorvc
