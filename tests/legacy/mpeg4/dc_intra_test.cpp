@@ -98,12 +98,12 @@ TEST(DcIntra, RoundTripEveryDifference) {
 
 TEST(DcIntra, Failures) {
   uint8_t zeros[8] = {};
-  uint8_t marker[8];
+  uint8_t marker[8] = {};
   {
     mt::Bits b;
     b.put(kLuma[9]).put(300, 9).put("0");
     const auto v = b.bytes(0, 0, 4);
-    std::memcpy(marker, v.data(), 8);
+    std::memcpy(marker, v.data(), std::min<size_t>(v.size(), sizeof marker));
   }
   uint8_t* p = zeros;
   uint8_t* none = nullptr;
