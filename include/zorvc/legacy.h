@@ -33,5 +33,29 @@ ZORVC_API ZorStatus zoriDCT2x4x8Frw_16s_C1I(int16_t* pSrcDst);
 ZORVC_API ZorStatus zoriDCT2x4x8Inv_16s_C1I(int16_t* pSrcDst);
 ZORVC_API ZorStatus zoriDCT8x4x2To4x4Inv_DV_16s_C1I(int16_t* pSrcDst);
 
+/* MPEG-1/2 DCT block decoding with dequantisation, at a word-stream
+   position, through caller-built Huffman decode tables (run/level entries:
+   run 254 end of block, 255 escape; the MPEG-2 AC and first-coefficient
+   tables have a 9-bit first level). pScan maps scan index to raster
+   position; the block is cleared and written in raster order. A stream
+   needs one readable word after the word holding its last bit. */
+ZORVC_API ZorStatus zoriReconstructDCTBlockIntra_MPEG1_32s(uint32_t** ppStream, int32_t* pBitOffset,
+                                                           const int32_t* pDcSizeTable, const int32_t* pAcTable,
+                                                           const int32_t* pScan, int32_t QP, const int16_t* pMatrix,
+                                                           int16_t* pDcPred, int16_t* pDst, int32_t* pLastIndex);
+ZORVC_API ZorStatus zoriReconstructDCTBlock_MPEG1_32s(uint32_t** ppStream, int32_t* pBitOffset,
+                                                      const int32_t* pFirstTable, const int32_t* pAcTable,
+                                                      const int32_t* pScan, int32_t QP, const int16_t* pMatrix,
+                                                      int16_t* pDst, int32_t* pLastIndex);
+ZORVC_API ZorStatus zoriReconstructDCTBlockIntra_MPEG2_32s(uint32_t** ppStream, int32_t* pBitOffset,
+                                                           const int32_t* pDcSizeTable, const int32_t* pAcTable,
+                                                           const int32_t* pScan, int32_t QP, const int16_t* pMatrix,
+                                                           int16_t* pDcPred, int32_t dcShift, int16_t* pDst,
+                                                           int32_t* pLastIndex);
+ZORVC_API ZorStatus zoriReconstructDCTBlock_MPEG2_32s(uint32_t** ppStream, int32_t* pBitOffset,
+                                                      const int32_t* pFirstTable, const int32_t* pAcTable,
+                                                      const int32_t* pScan, int32_t QP, const int16_t* pMatrix,
+                                                      int16_t* pDst, int32_t* pLastIndex);
+
 ZORVC_EXTERN_C_END
 #endif
