@@ -2,6 +2,7 @@
 // the 8-bit 4:2:2 forms, through the U and V plane records.
 #include <type_traits>
 
+#include "h264/reconstruct/high_forms.h"
 #include "h264/reconstruct/high_frame.h"
 #include "h264/reconstruct/high_kernels.h"
 #include "h264/reconstruct/intra_predict.h"
@@ -11,22 +12,20 @@ using namespace zorvc;
 
 namespace {
 
-// 16-bit samples, 32-bit coefficients and arithmetic.
+// 16-bit samples, 32-bit coefficients and arithmetic, over kernel set K.
+template <class K>
 struct Wide {
   using S = uint16_t;
   using C = int32_t;
   int32_t maxVal;
 
-  static int32_t dc420(int32_t f, int32_t ls0, uint32_t qp) {
-    return shlw32(mulw32(f, ls0), (qp / 6) & 31) >> 5;
-  }
   static int32_t dc422(int32_t f, int32_t ls, const ScaleShifts& s) { return highScale(f, ls, s); }
   static int32_t reduce(int32_t f) { return f; }
   void addDc(S* p, int32_t step, int32_t r) const { highAddConst(p, step, 4, 4, r, maxVal); }
   S add(S pred, int32_t r) const { return highAdd(pred, r, maxVal); }
   void lossless(S* p, int32_t step, const C* c) const { highAddBlock(p, step, 4, c, maxVal); }
   void transformAdd(S* p, int32_t step, C* c, const int16_t* ls, int32_t dc, const ScaleShifts& s) const {
-    ownzoriScaleTransformAdd4x4_H264High_32s16u(p, step, c, ls, &dc, s, maxVal);
+    K::add4x4(p, step, c, ls, &dc, s, maxVal);
   }
 };
 
@@ -73,6 +72,9 @@ struct Narrow {
 template <class F>
 using Plane = HighPlane<typename F::S, typename F::C>;
 
+// 4:2:0 DC scaling: no rounding term.
+int32_t dc420(int32_t f, int32_t ls0, uint32_t qp) { return shlw32(mulw32(f, ls0), (qp / 6) & 31) >> 5; }
+
 // DC block of one plane (rows of 2 values, `rows` of them), read and the
 // cursor advanced through *ppCoeff so that a cursor shared by both planes
 // stays right; transformed and scaled in place unless lossless.
@@ -90,7 +92,7 @@ void chromaDc(const F&, Plane<F>& pl, int rows, int32_t dcLevelScale, int32_t* d
       f[1] = addw32(subw32(c0, c1), subw32(c2, c3));
       f[2] = subw32(addw32(c0, c1), addw32(c2, c3));
       f[3] = subw32(subw32(c0, c1), subw32(c2, c3));
-      for (int i = 0; i < 4; ++i) c[i] = typename F::C(Wide::dc420(f[i], pl.levelScale[0], pl.qp));
+      for (int i = 0; i < 4; ++i) c[i] = typename F::C(dc420(f[i], pl.levelScale[0], pl.qp));
     } else {
       const ScaleShifts s = highShifts8x8(pl.qp + 3);
       for (int k = 0; k < 2; ++k) {
@@ -166,8 +168,7 @@ ZorStatus checkNarrowQp(const H264HighReconstructPlaneArgs* const* pp) {
   return checkQp(pp[1]->qp, 39);
 }
 
-// The checks of each inter export, in its order.
-enum class Form { Wide420, Wide422, Narrow422 };
+using Form = HighChromaForm;
 
 template <Form kForm>
 ZorStatus checkChroma(const H264HighReconstructPlaneArgs* const* pp) {
@@ -183,21 +184,16 @@ ZorStatus checkChroma(const H264HighReconstructPlaneArgs* const* pp) {
 }
 
 // Residual of an export whose checks have passed.
-template <Form kForm>
+template <Form kForm, class K>
 ZorStatus chromaInter(const H264HighReconstructPlaneArgs* const* pp, int32_t dcLsU, int32_t dcLsV) {
   if (pp[0]->cbp == 0 && pp[1]->cbp == 0) return StatusOk;
   if constexpr (kForm == Form::Narrow422)
     chromaResidual(Narrow{}, pp, 4, dcLsU, dcLsV);
   else
-    chromaResidual(Wide{highDepth(pp[0]->bitDepth).maxVal}, pp, kForm == Form::Wide420 ? 2 : 4, dcLsU, dcLsV);
+    chromaResidual(Wide<K>{highDepth(pp[0]->bitDepth).maxVal}, pp, kForm == Form::Wide420 ? 2 : 4, dcLsU, dcLsV);
   return StatusOk;
 }
 
-template <Form kForm>
-ZorStatus chromaInterChecked(const H264HighReconstructPlaneArgs* const* pp, int32_t dcLsU, int32_t dcLsV) {
-  ZORVC_TRY(checkChroma<kForm>(pp));
-  return chromaInter<kForm>(pp, dcLsU, dcLsV);
-}
 
 // Full chroma prediction of one 8-wide plane of `height` rows (8 or 16):
 // mode 0 DC, 1 horizontal, 2 vertical, 3 plane; neighbours already tested.
@@ -259,9 +255,17 @@ HighDepth depthOf(const H264HighReconstructPlaneArgs* const* pp) {
   return kForm == Form::Narrow422 ? highDepth(8) : highDepth(pp[0]->bitDepth);
 }
 
-template <Form kForm>
-ZorStatus chromaIntra(const H264HighReconstructPlaneArgs* const* pp, uint32_t mode, uint32_t edge, int32_t dcLsU,
-                      int32_t dcLsV) {
+}  // namespace
+
+template <Form kForm, class K>
+ZorStatus zorvc::chromaInterHigh(const H264HighReconstructPlaneArgs* const* pp, int32_t dcLsU, int32_t dcLsV) {
+  ZORVC_TRY(checkChroma<kForm>(pp));
+  return chromaInter<kForm, K>(pp, dcLsU, dcLsV);
+}
+
+template <Form kForm, class K>
+ZorStatus zorvc::chromaIntraHigh(const H264HighReconstructPlaneArgs* const* pp, uint32_t mode, uint32_t edge,
+                                 int32_t dcLsU, int32_t dcLsV) {
   ZORVC_TRY(checkChroma<kForm>(pp));
   ZORVC_TRY(chromaModeStatus(mode, edge));
   const HighDepth dep = depthOf<kForm>(pp);
@@ -269,12 +273,12 @@ ZorStatus chromaIntra(const H264HighReconstructPlaneArgs* const* pp, uint32_t mo
   const bool top = !(edge & kEdgeTopMissing), left = !(edge & kEdgeLeftMissing);
   for (int i = 0; i < 2; ++i)
     predictChroma(static_cast<SampleOf<kForm>*>(pp[i]->pSrcDst), pp[i]->step, height, mode, top, left, dep);
-  return chromaInter<kForm>(pp, dcLsU, dcLsV);
+  return chromaInter<kForm, K>(pp, dcLsU, dcLsV);
 }
 
-template <Form kForm>
-ZorStatus chromaIntraHalf(const H264HighReconstructPlaneArgs* const* pp, uint32_t mode, uint32_t edge,
-                          uint32_t lowerLeft, int32_t dcLsU, int32_t dcLsV) {
+template <Form kForm, class K>
+ZorStatus zorvc::chromaIntraHalfHigh(const H264HighReconstructPlaneArgs* const* pp, uint32_t mode, uint32_t edge,
+                                     uint32_t lowerLeft, int32_t dcLsU, int32_t dcLsV) {
   ZORVC_TRY(checkChroma<kForm>(pp));
   const bool ok = kForm == Form::Wide420 ? splitLeftModeOk(mode, edge) : mode == 0;
   if (!ok) return StatusIntraNeighbourMissing;
@@ -283,59 +287,72 @@ ZorStatus chromaIntraHalf(const H264HighReconstructPlaneArgs* const* pp, uint32_
   for (int i = 0; i < 2; ++i)
     predictChromaSplitLeft(static_cast<SampleOf<kForm>*>(pp[i]->pSrcDst), pp[i]->step, 1, height, mode,
                            !(edge & kEdgeTopMissing), !(edge & kEdgeLeftMissing), !(lowerLeft & 1), dep.half);
-  return chromaInter<kForm>(pp, dcLsU, dcLsV);
+  return chromaInter<kForm, K>(pp, dcLsU, dcLsV);
 }
 
-}  // namespace
+namespace zorvc {
+#define ZORVC_HIGH_CHROMA_INSTANCES(F, K)                                                                   \
+  template ZorStatus chromaInterHigh<F, K>(const H264HighReconstructPlaneArgs* const*, int32_t, int32_t);    \
+  template ZorStatus chromaIntraHigh<F, K>(const H264HighReconstructPlaneArgs* const*, uint32_t, uint32_t,   \
+                                           int32_t, int32_t);                                               \
+  template ZorStatus chromaIntraHalfHigh<F, K>(const H264HighReconstructPlaneArgs* const*, uint32_t, uint32_t, \
+                                               uint32_t, int32_t, int32_t);
+ZORVC_HIGH_CHROMA_INSTANCES(HighChromaForm::Wide420, HighVectorKernels)
+ZORVC_HIGH_CHROMA_INSTANCES(HighChromaForm::Wide422, HighVectorKernels)
+ZORVC_HIGH_CHROMA_INSTANCES(HighChromaForm::Narrow422, HighVectorKernels)
+ZORVC_HIGH_CHROMA_INSTANCES(HighChromaForm::Wide420, HighPlainKernels)
+ZORVC_HIGH_CHROMA_INSTANCES(HighChromaForm::Wide422, HighPlainKernels)
+#undef ZORVC_HIGH_CHROMA_INSTANCES
+}  // namespace zorvc
 
 ZORVC_API ZorStatus zoriReconstructChromaInter4x4_H264High_32s16u_IP2R(
     const H264HighReconstructPlaneArgs* const* ppPlaneArgs) {
-  return chromaInterChecked<Form::Wide420>(ppPlaneArgs, 0, 0);
+  return chromaInterHigh<Form::Wide420, HighVectorKernels>(ppPlaneArgs, 0, 0);
 }
 
 ZORVC_API ZorStatus zoriReconstructChromaIntra4x4_H264High_32s16u_IP2R(
     const H264HighReconstructPlaneArgs* const* ppPlaneArgs, uint32_t mode, uint32_t edgeFlags) {
-  return chromaIntra<Form::Wide420>(ppPlaneArgs, mode, edgeFlags, 0, 0);
+  return chromaIntraHigh<Form::Wide420, HighVectorKernels>(ppPlaneArgs, mode, edgeFlags, 0, 0);
 }
 
 ZORVC_API ZorStatus zoriReconstructChromaIntraHalf4x4_H264High_32s16u_IP2R(
     const H264HighReconstructPlaneArgs* const* ppPlaneArgs, uint32_t mode, uint32_t edgeFlags,
     uint32_t lowerLeftFlags) {
-  return chromaIntraHalf<Form::Wide420>(ppPlaneArgs, mode, edgeFlags, lowerLeftFlags, 0, 0);
+  return chromaIntraHalfHigh<Form::Wide420, HighVectorKernels>(ppPlaneArgs, mode, edgeFlags, lowerLeftFlags, 0, 0);
 }
 
 ZORVC_API ZorStatus zoriReconstructChroma422Inter4x4_H264High_32s16u_IP2R(
     const H264HighReconstructPlaneArgs* const* ppPlaneArgs, int32_t dcLevelScaleU, int32_t dcLevelScaleV) {
-  return chromaInterChecked<Form::Wide422>(ppPlaneArgs, dcLevelScaleU, dcLevelScaleV);
+  return chromaInterHigh<Form::Wide422, HighVectorKernels>(ppPlaneArgs, dcLevelScaleU, dcLevelScaleV);
 }
 
 ZORVC_API ZorStatus zoriReconstructChroma422Intra4x4_H264High_32s16u_IP2R(
     const H264HighReconstructPlaneArgs* const* ppPlaneArgs, uint32_t mode, uint32_t edgeFlags,
     int32_t dcLevelScaleU, int32_t dcLevelScaleV) {
-  return chromaIntra<Form::Wide422>(ppPlaneArgs, mode, edgeFlags, dcLevelScaleU, dcLevelScaleV);
+  return chromaIntraHigh<Form::Wide422, HighVectorKernels>(ppPlaneArgs, mode, edgeFlags, dcLevelScaleU, dcLevelScaleV);
 }
 
 ZORVC_API ZorStatus zoriReconstructChroma422IntraHalf4x4_H264High_32s16u_IP2R(
     const H264HighReconstructPlaneArgs* const* ppPlaneArgs, uint32_t mode, uint32_t edgeFlags,
     uint32_t lowerLeftFlags, int32_t dcLevelScaleU, int32_t dcLevelScaleV) {
-  return chromaIntraHalf<Form::Wide422>(ppPlaneArgs, mode, edgeFlags, lowerLeftFlags, dcLevelScaleU,
+  return chromaIntraHalfHigh<Form::Wide422, HighVectorKernels>(ppPlaneArgs, mode, edgeFlags, lowerLeftFlags, dcLevelScaleU,
                                         dcLevelScaleV);
 }
 
 ZORVC_API ZorStatus zoriReconstructChroma422Inter4x4_H264High_16s8u_IP2R(
     const H264HighReconstructPlaneArgs* const* ppPlaneArgs, int32_t dcLevelScaleU, int32_t dcLevelScaleV) {
-  return chromaInterChecked<Form::Narrow422>(ppPlaneArgs, dcLevelScaleU, dcLevelScaleV);
+  return chromaInterHigh<Form::Narrow422, HighVectorKernels>(ppPlaneArgs, dcLevelScaleU, dcLevelScaleV);
 }
 
 ZORVC_API ZorStatus zoriReconstructChroma422Intra4x4_H264High_16s8u_IP2R(
     const H264HighReconstructPlaneArgs* const* ppPlaneArgs, uint32_t mode, uint32_t edgeFlags,
     int32_t dcLevelScaleU, int32_t dcLevelScaleV) {
-  return chromaIntra<Form::Narrow422>(ppPlaneArgs, mode, edgeFlags, dcLevelScaleU, dcLevelScaleV);
+  return chromaIntraHigh<Form::Narrow422, HighVectorKernels>(ppPlaneArgs, mode, edgeFlags, dcLevelScaleU, dcLevelScaleV);
 }
 
 ZORVC_API ZorStatus zoriReconstructChroma422IntraHalf4x4_H264High_16s8u_IP2R(
     const H264HighReconstructPlaneArgs* const* ppPlaneArgs, uint32_t mode, uint32_t edgeFlags,
     uint32_t lowerLeftFlags, int32_t dcLevelScaleU, int32_t dcLevelScaleV) {
-  return chromaIntraHalf<Form::Narrow422>(ppPlaneArgs, mode, edgeFlags, lowerLeftFlags, dcLevelScaleU,
+  return chromaIntraHalfHigh<Form::Narrow422, HighVectorKernels>(ppPlaneArgs, mode, edgeFlags, lowerLeftFlags, dcLevelScaleU,
                                           dcLevelScaleV);
 }

@@ -1,5 +1,6 @@
 // High-bit-depth luma macroblocks: inter (4x4 and 8x8 transforms) and intra
 // 4x4, 8x8 and 16x16, with their 16x8 half forms, through the plane record.
+#include "h264/reconstruct/high_forms.h"
 #include "h264/reconstruct/high_frame.h"
 #include "h264/reconstruct/high_kernels.h"
 #include "h264/reconstruct/recon_walkers.h"
@@ -12,6 +13,7 @@ namespace {
 using LumaPlane = HighPlane<uint16_t, int32_t>;
 
 // Inter-style 4x4 block: lossless add, or scale, transform (residual kept), add.
+template <class K>
 struct Residual4x4 {
   const LumaPlane& pl;
   ScaleShifts s;
@@ -20,12 +22,13 @@ struct Residual4x4 {
     if (pl.lossless)
       highAddBlock(b, pl.step, 4, c, maxVal);
     else
-      ownzoriScaleTransformAdd4x4_H264High_32s16u(b, pl.step, c, pl.levelScale, nullptr, s, maxVal);
+      K::add4x4(b, pl.step, c, pl.levelScale, nullptr, s, maxVal);
   }
 };
 
 // 8x8 block; a block whose levels 1..63 are zero gets its DC residual alone
 // (the scaled levels stay in the buffer then).
+template <class K>
 struct Residual8x8 {
   const LumaPlane& pl;
   ScaleShifts s;
@@ -41,11 +44,14 @@ struct Residual8x8 {
         return highAddConst(b, pl.step, 8, 8, highDcResidual(c[0]), maxVal);
       }
     }
-    ownzoriScaleTransformAdd8x8_H264High_32s16u(b, pl.step, c, pl.levelScale, s, maxVal);
+    K::add8x8(b, pl.step, c, pl.levelScale, s, maxVal);
   }
 };
 
-ZorStatus intra4x4(const H264HighReconstructPlaneArgs* pArgs, const int32_t* pModes, int32_t edgeFlags,
+}  // namespace
+
+template <class K>
+ZorStatus zorvc::lumaIntra4x4High(const H264HighReconstructPlaneArgs* pArgs, const int32_t* pModes, int32_t edgeFlags,
                    bool half) {
   ZORVC_TRY(checkHighLuma(pArgs, pModes));
   const LumaPlane pl = unpackPlane<uint16_t, int32_t>(*pArgs);
@@ -56,25 +62,28 @@ ZorStatus intra4x4(const H264HighReconstructPlaneArgs* pArgs, const int32_t* pMo
   };
   if (half)
     return walkIntra4x4(pl.ppCoeff, pl.p, pl.step, pModes, pl.cbp, 0, 8, uint32_t(edgeFlags), predict,
-                        Residual4x4{pl, s, dep.maxVal});
+                        Residual4x4<K>{pl, s, dep.maxVal});
   // The whole-macroblock form keeps the scaled levels, not the residual.
   return walkIntra4x4(pl.ppCoeff, pl.p, pl.step, pModes, pl.cbp, 1, 16, uint32_t(edgeFlags), predict,
                       [&](uint16_t* b, int32_t* c) {
                         if (pl.lossless)
                           highAddBlock(b, pl.step, 4, c, dep.maxVal);
                         else
-                          ownzoriScaleKeepTransformAdd4x4_H264High_32s16u(b, pl.step, c, pl.levelScale, s,
-                                                                         dep.maxVal);
+                          K::keep4x4(b, pl.step, c, pl.levelScale, s, dep.maxVal);
                       });
 }
 
-ZorStatus intra8x8(const H264HighReconstructPlaneArgs* pArgs, const int32_t* pModes, int32_t edgeFlags, int count) {
+template <class K>
+ZorStatus zorvc::lumaIntra8x8High(const H264HighReconstructPlaneArgs* pArgs, const int32_t* pModes,
+                                  int32_t edgeFlags, int count) {
   ZORVC_TRY(checkHighLuma(pArgs, pModes));
   const LumaPlane pl = unpackPlane<uint16_t, int32_t>(*pArgs);
   const HighDepth dep = highDepth(pArgs->bitDepth);
   return walkIntra8x8(pl.ppCoeff, pl.p, pl.step, pModes, pl.cbp, count, uint32_t(edgeFlags), dep.half,
-                      Residual8x8{pl, highShifts8x8(pl.qp), dep.maxVal, true});
+                      Residual8x8<K>{pl, highShifts8x8(pl.qp), dep.maxVal, true});
 }
+
+namespace {
 
 // Inverse Hadamard of the Intra16x16 DC block (exact, wrapping at 32 bits),
 // then the scaling of each value with the table's first entry.
@@ -114,30 +123,32 @@ ZorStatus predict16x16(uint16_t* p, int32_t step, int32_t mode, uint32_t edge, c
 
 }  // namespace
 
-ZORVC_API ZorStatus zoriReconstructLumaInter4x4_H264High_32s16u_IP1R(const H264HighReconstructPlaneArgs* pArgs) {
+template <class K>
+ZorStatus zorvc::lumaInter4x4High(const H264HighReconstructPlaneArgs* pArgs) {
   ZORVC_TRY(checkHighLuma(pArgs));
   const LumaPlane pl = unpackPlane<uint16_t, int32_t>(*pArgs);
   if (!(pl.cbp & kCbpLuma4x4)) return StatusOk;
   int32_t* c = *pl.ppCoeff;
   walkCoded4x4(c, pl.p, pl.step, pl.cbp, 1, 16,
-               Residual4x4{pl, highShifts4x4(pl.qp), highDepth(pArgs->bitDepth).maxVal});
+               Residual4x4<K>{pl, highShifts4x4(pl.qp), highDepth(pArgs->bitDepth).maxVal});
   *pl.ppCoeff = c;
   return StatusOk;
 }
 
-ZORVC_API ZorStatus zoriReconstructLumaInter8x8_H264High_32s16u_IP1R(const H264HighReconstructPlaneArgs* pArgs) {
+template <class K>
+ZorStatus zorvc::lumaInter8x8High(const H264HighReconstructPlaneArgs* pArgs) {
   ZORVC_TRY(checkHighLuma(pArgs));
   const LumaPlane pl = unpackPlane<uint16_t, int32_t>(*pArgs);
   if (!(pl.cbp & kCbpLuma8x8)) return StatusOk;
   int32_t* c = *pl.ppCoeff;
   walkCoded8x8(c, pl.p, pl.step, pl.cbp, 4,
-               Residual8x8{pl, highShifts8x8(pl.qp), highDepth(pArgs->bitDepth).maxVal, false});
+               Residual8x8<K>{pl, highShifts8x8(pl.qp), highDepth(pArgs->bitDepth).maxVal, false});
   *pl.ppCoeff = c;
   return StatusOk;
 }
 
-ZORVC_API ZorStatus zoriReconstructLumaIntra16x16_H264High_32s16u_IP1R(const H264HighReconstructPlaneArgs* pArgs,
-                                                                      int32_t mode, int32_t edgeFlags) {
+template <class K>
+ZorStatus zorvc::lumaIntra16x16High(const H264HighReconstructPlaneArgs* pArgs, int32_t mode, int32_t edgeFlags) {
   ZORVC_TRY(checkHighLuma(pArgs));
   const LumaPlane pl = unpackPlane<uint16_t, int32_t>(*pArgs);
   const HighDepth dep = highDepth(pArgs->bitDepth);
@@ -161,7 +172,7 @@ ZORVC_API ZorStatus zoriReconstructLumaIntra16x16_H264High_32s16u_IP1R(const H26
         c[0] = d;
         highAddBlock(blk, pl.step, 4, c, dep.maxVal);
       } else {
-        ownzoriScaleTransformAdd4x4_H264High_32s16u(blk, pl.step, c, pl.levelScale, &d, s, dep.maxVal);
+        K::add4x4(blk, pl.step, c, pl.levelScale, &d, s, dep.maxVal);
       }
       c += 16;
     } else if (d != 0) {
@@ -175,22 +186,47 @@ ZORVC_API ZorStatus zoriReconstructLumaIntra16x16_H264High_32s16u_IP1R(const H26
   return StatusOk;
 }
 
+namespace zorvc {
+#define ZORVC_HIGH_LUMA_INSTANCES(K)                                                                         \
+  template ZorStatus lumaInter4x4High<K>(const H264HighReconstructPlaneArgs*);                                \
+  template ZorStatus lumaInter8x8High<K>(const H264HighReconstructPlaneArgs*);                                \
+  template ZorStatus lumaIntra16x16High<K>(const H264HighReconstructPlaneArgs*, int32_t, int32_t);             \
+  template ZorStatus lumaIntra4x4High<K>(const H264HighReconstructPlaneArgs*, const int32_t*, int32_t, bool);  \
+  template ZorStatus lumaIntra8x8High<K>(const H264HighReconstructPlaneArgs*, const int32_t*, int32_t, int);
+ZORVC_HIGH_LUMA_INSTANCES(HighVectorKernels)
+ZORVC_HIGH_LUMA_INSTANCES(HighPlainKernels)
+#undef ZORVC_HIGH_LUMA_INSTANCES
+}  // namespace zorvc
+
+ZORVC_API ZorStatus zoriReconstructLumaInter4x4_H264High_32s16u_IP1R(const H264HighReconstructPlaneArgs* pArgs) {
+  return lumaInter4x4High<HighVectorKernels>(pArgs);
+}
+
+ZORVC_API ZorStatus zoriReconstructLumaInter8x8_H264High_32s16u_IP1R(const H264HighReconstructPlaneArgs* pArgs) {
+  return lumaInter8x8High<HighVectorKernels>(pArgs);
+}
+
+ZORVC_API ZorStatus zoriReconstructLumaIntra16x16_H264High_32s16u_IP1R(const H264HighReconstructPlaneArgs* pArgs,
+                                                                      int32_t mode, int32_t edgeFlags) {
+  return lumaIntra16x16High<HighVectorKernels>(pArgs, mode, edgeFlags);
+}
+
 ZORVC_API ZorStatus zoriReconstructLumaIntra4x4_H264High_32s16u_IP1R(const H264HighReconstructPlaneArgs* pArgs,
                                                                     const int32_t* pModes, int32_t edgeFlags) {
-  return intra4x4(pArgs, pModes, edgeFlags, false);
+  return lumaIntra4x4High<HighVectorKernels>(pArgs, pModes, edgeFlags, false);
 }
 
 ZORVC_API ZorStatus zoriReconstructLumaIntraHalf4x4_H264High_32s16u_IP1R(const H264HighReconstructPlaneArgs* pArgs,
                                                                         const int32_t* pModes, int32_t edgeFlags) {
-  return intra4x4(pArgs, pModes, edgeFlags, true);
+  return lumaIntra4x4High<HighVectorKernels>(pArgs, pModes, edgeFlags, true);
 }
 
 ZORVC_API ZorStatus zoriReconstructLumaIntra8x8_H264High_32s16u_IP1R(const H264HighReconstructPlaneArgs* pArgs,
                                                                     const int32_t* pModes, int32_t edgeFlags) {
-  return intra8x8(pArgs, pModes, edgeFlags, 4);
+  return lumaIntra8x8High<HighVectorKernels>(pArgs, pModes, edgeFlags, 4);
 }
 
 ZORVC_API ZorStatus zoriReconstructLumaIntraHalf8x8_H264High_32s16u_IP1R(const H264HighReconstructPlaneArgs* pArgs,
                                                                         const int32_t* pModes, int32_t edgeFlags) {
-  return intra8x8(pArgs, pModes, edgeFlags, 2);
+  return lumaIntra8x8High<HighVectorKernels>(pArgs, pModes, edgeFlags, 2);
 }
