@@ -84,6 +84,47 @@ ZORVC_BENCH_MB(ReconstructChromaIntraMB_P2R,
 ZORVC_BENCH_MB(ReconstructChromaIntraMB_C2R, zoriReconstructChromaIntraMB_H264_16s8u_C2R(
                                                  c, d.mb(), d.step, 0, chromaCbp(Pattern(st.range(0))), 28, 0))
 
+ZORVC_BENCH_MB(ReconstructLumaIntra4x4MB,
+               zoriReconstructLumaIntra4x4MB_H264_16s8u_C1R(c, d.mb(), d.step, d.modes.data(),
+                                                            lumaCbp(Pattern(st.range(0))), 28, 0, d.ls.data(), 0))
+ZORVC_BENCH_MB(ReconstructLumaIntraHalfMB,
+               zoriReconstructLumaIntraHalfMB_H264_16s8u_C1R(c, d.mb(), d.step, d.modes.data(),
+                                                             lumaCbp(Pattern(st.range(0))) >> 1, 28, 0))
+ZORVC_BENCH_MB(ReconstructLumaIntraHalf4x4MB,
+               zoriReconstructLumaIntraHalf4x4MB_H264_16s8u_C1R(c, d.mb(), d.step, d.modes.data(),
+                                                                lumaCbp(Pattern(st.range(0))) >> 1, 28, 0,
+                                                                d.ls.data(), 0))
+ZORVC_BENCH_MB(ReconstructLumaIntra_16x16MB,
+               zoriReconstructLumaIntra_16x16MB_H264_16s8u_C1R(c, d.mb(), d.step, 2,
+                                                               st.range(0) == kDc ? 1u
+                                                                                  : lumaCbp(Pattern(st.range(0))) | 1,
+                                                               28, 0, d.ls.data(), 0))
+ZORVC_BENCH_MB(ReconstructLumaIntraHalf8x8MB,
+               zoriReconstructLumaIntraHalf8x8MB_H264_16s8u_C1R(c, d.mb(), d.step, d.modes.data(),
+                                                                st.range(0) == kHalf ? 0x1u : 0x3u, 28, 0,
+                                                                d.ls.data(), 0))
+ZORVC_BENCH_MB(ReconstructChromaInter4x4MB_P2R,
+               zoriReconstructChromaInter4x4MB_H264_16s8u_P2R(c, d.mb(), d.mb() + 8 * d.step, d.step,
+                                                              chromaCbp(Pattern(st.range(0))), 28, 28, d.ls.data(),
+                                                              d.ls.data(), 0))
+ZORVC_BENCH_MB(ReconstructChromaIntra4x4MB_P2R,
+               zoriReconstructChromaIntra4x4MB_H264_16s8u_P2R(c, d.mb(), d.mb() + 8 * d.step, d.step, 0,
+                                                              chromaCbp(Pattern(st.range(0))), 28, 28, 0, d.ls.data(),
+                                                              d.ls.data(), 0))
+ZORVC_BENCH_MB(ReconstructChromaIntra4x4MB_C2R,
+               zoriReconstructChromaIntra4x4MB_H264_16s8u_C2R(c, d.mb(), d.step, 0, chromaCbp(Pattern(st.range(0))),
+                                                              28, 28, 0, d.ls.data(), d.ls.data(), 0))
+ZORVC_BENCH_MB(ReconstructChromaIntraHalfsMB_P2R,
+               zoriReconstructChromaIntraHalfsMB_H264_16s8u_P2R(c, d.mb(), d.mb() + 8 * d.step, d.step, 0,
+                                                                chromaCbp(Pattern(st.range(0))), 28, 0, 1))
+ZORVC_BENCH_MB(ReconstructChromaIntraHalvesMB_C2R,
+               zoriReconstructChromaIntraHalvesMB_H264_16s8u_C2R(c, d.mb(), d.step, 0, chromaCbp(Pattern(st.range(0))),
+                                                                 28, 0, 1))
+ZORVC_BENCH_MB(ReconstructChromaIntraHalfs4x4MB_P2R,
+               zoriReconstructChromaIntraHalfs4x4MB_H264_16s8u_P2R(c, d.mb(), d.mb() + 8 * d.step, d.step, 0,
+                                                                   chromaCbp(Pattern(st.range(0))), 28, 28, 0, 1,
+                                                                   d.ls.data(), d.ls.data(), 0))
+
 // The luma inter macroblock walked with the plain kernels: the reference of
 // the form.
 void BM_ReconstructLumaInterMB_ref(benchmark::State& st) {

@@ -9,11 +9,11 @@ ZORVC_EXTERN_C_BEGIN
    The stream is read at a word-stream position: *ppBitStream points to the
    current native-order 32-bit word, *pBitOffset (31..0) to its next unread
    bit. Readers load whole words ahead of the bits they use: keep at least
-   8 readable bytes after the last word of a stream. A stream ending in its
-   stop bit (a 1) followed by 8 zero bytes is never read past, also when its
-   codes are corrupt: a zero run is examined for at most 64 bits, and a
-   longer one (or a level prefix longer than a decoder handles) gives -74
-   with the position unchanged.
+   8 readable bytes after the last word of a stream, and 16 zero bytes where
+   the stream may be corrupt. A zero run is examined for at most 64 bits: a
+   longer one (or a level prefix longer than a decoder takes: 17 in
+   zoriDecodeCAVLCCoeffs_H264_1u16s, 35 in the others) gives -74 with the
+   position unchanged.
 
    Coefficients are written at *ppPosCoefbuf (a coefficient cursor): a block
    with coefficients clears its 16 (4x4), 4 (2x2 chroma DC) or 8 (4:2:2

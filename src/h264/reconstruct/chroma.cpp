@@ -1,6 +1,7 @@
 // 8-bit 4:2:0 chroma macroblocks: two planes sharing one step (P2R) or one
 // plane of interleaved U/V bytes (C2R); inter, intra and split-left intra.
 #include "h264/reconstruct/recon_kernels.h"
+#include "h264/reconstruct/recon_simd.h"
 #include "h264/reconstruct/recon_walkers.h"
 #include "h264/residual/dequant_kernels.h"
 #include "h264/residual/h264_tables.h"
@@ -153,17 +154,15 @@ ZORVC_API ZorStatus zoriReconstructChromaInterMB_H264_16s8u_C2R(int16_t** ppCoef
   if (step < 1) return StatusBadStep;
   if (!(cbp & kCbpChroma)) return StatusOk;
   const uint32_t q = uint32_t(qp);
+  // The flat interleaved kernels inline here, the factor rows loaded once;
+  // positions with nothing to add are skipped.
+  const int16_t* f = FlatDequant4x4Table[q].data();
+  const __m128i f01 = recon_simd::load128(f), f23 = recon_simd::load128(f + 8);
   walkInterleaved(
       ppCoeff, pSrcDstUV, step, cbp,
       [q](int, int16_t* d) { ownzoriInvHadamardDequantChromaDC2x2_H264_16s(d, d, flatDcFactor(q)); },
       [&](uint8_t* pos, const int16_t* acU, const int16_t* acV, int16_t dcU, int16_t dcV) {
-        interleavedPosition(
-            pos, step, acU, acV, dcU, dcV,
-            [&](uint8_t* d) { ownzoriDequantTransformAddUVBoth4x4_H264_16s8u_C2R(acU, acV, d, step, q, dcU, dcV); },
-            [&](uint8_t* d) {
-              ownzoriDequantTransformAddUV4x4_H264_16s8u_C2R(acU, acV, d, step, acU != nullptr, dcU, acV != nullptr,
-                                                             dcV, q);
-            });
+        if (acU || acV || dcU || dcV) recon_simd::flatUvPosition(pos, step, acU, dcU, acV, dcV, f01, f23);
       });
   return StatusOk;
 }

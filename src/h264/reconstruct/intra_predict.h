@@ -113,12 +113,37 @@ constexpr int32_t intra8x8Sample(const Intra8x8Refs& r, uint32_t mode, uint32_t 
   }
 }
 
+namespace intra_detail {
+// One mode's block, the mode a constant so that its case is chosen once.
+template <uint32_t M, class S>
+void predictIntra8x8Mode(const Intra8x8Refs& r, uint32_t avail, int32_t fallback, S* blk, int32_t step) {
+  if constexpr (M == 2) {  // one value for the block
+    const S v = S(intra8x8Sample(r, 2, avail, fallback, 0, 0));
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) blk[ptrdiff_t(y) * step + x] = v;
+  } else {
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) blk[ptrdiff_t(y) * step + x] = S(intra8x8Sample(r, M, avail, fallback, x, y));
+  }
+}
+}  // namespace intra_detail
+
 // Writes the Intra8x8 prediction of `mode` (0..8) into the block.
 template <class S>
 void predictIntra8x8(const Intra8x8Refs& r, uint32_t mode, uint32_t avail, int32_t fallback, S* blk,
                      int32_t step) {
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) blk[ptrdiff_t(y) * step + x] = S(intra8x8Sample(r, mode, avail, fallback, x, y));
+  using intra_detail::predictIntra8x8Mode;
+  switch (mode) {
+    case 0: return predictIntra8x8Mode<0>(r, avail, fallback, blk, step);
+    case 1: return predictIntra8x8Mode<1>(r, avail, fallback, blk, step);
+    case 2: return predictIntra8x8Mode<2>(r, avail, fallback, blk, step);
+    case 3: return predictIntra8x8Mode<3>(r, avail, fallback, blk, step);
+    case 4: return predictIntra8x8Mode<4>(r, avail, fallback, blk, step);
+    case 5: return predictIntra8x8Mode<5>(r, avail, fallback, blk, step);
+    case 6: return predictIntra8x8Mode<6>(r, avail, fallback, blk, step);
+    case 7: return predictIntra8x8Mode<7>(r, avail, fallback, blk, step);
+    default: return predictIntra8x8Mode<8>(r, avail, fallback, blk, step);
+  }
 }
 
 // Chroma DC of one 4x4 block at (xO, yO) from the sums of its four top and

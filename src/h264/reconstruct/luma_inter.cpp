@@ -41,13 +41,23 @@ ZORVC_API ZorStatus zoriReconstructLumaInter4x4MB_H264_16s8u_C1R(int16_t** ppCoe
   const bool lossless = losslessBlock(bypass, uint32_t(qp));
   const ScaleShifts s = scaleShifts4x4(uint32_t(qp));
   int16_t* c = *ppCoeff;
-  walkCoded4x4(c, pSrcDst, step, cbp, 1, 16, [&](uint8_t* b, int16_t* k) {
-    if (lossless)
-      ownzoriBypassAdd4x4_H264_16s8u(b, step, b, step, k);
-    else
+  if (lossless) {
+    walkCoded4x4(c, pSrcDst, step, cbp, 1, 16,
+                 [&](uint8_t* b, const int16_t* k) { ownzoriBypassAdd4x4_H264_16s8u(b, step, b, step, k); });
+  } else {  // pairs of coded neighbours in one pass, the same results as block by block
+    const auto single = [&](uint8_t* b, int16_t* k) {
       ownzoriScaleTransformAdd4x4_H264_16s8u(b, k, pLevelScale, nullptr, b, step, step, s.bias, s.rightShift,
                                              s.leftShift, 1);
-  });
+    };
+    walkPairs4x4(c, pSrcDst, step, cbp, [&](uint8_t* p, int, bool left, bool right, int16_t* k) {
+      if (left && right) {
+        recon_simd::scalePairInPlace(p, step, k, pLevelScale, s);
+        return 32;
+      }
+      if (left || right) single(right ? p + 4 : p, k);
+      return (left || right) ? 16 : 0;
+    });
+  }
   *ppCoeff = c;
   return StatusOk;
 }

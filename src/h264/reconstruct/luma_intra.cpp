@@ -1,6 +1,7 @@
 // 8-bit luma intra 4x4 and 16x16 macroblocks: prediction written in place,
 // then the residual added (block by block for Intra4x4).
 #include "h264/reconstruct/recon_kernels.h"
+#include "h264/reconstruct/recon_simd.h"
 #include "h264/reconstruct/recon_walkers.h"
 #include "h264/residual/h264_tables.h"
 #include "h264/residual/intra_kernels.h"
@@ -71,11 +72,12 @@ ZORVC_API ZorStatus zoriReconstructLumaIntraMB_H264_16s8u_C1R(int16_t** ppCoeff,
                                                              uint32_t edgeFlags) {
   ZORVC_TRY(checkCursorAndPointers(ppCoeff, pSrcDst, pModes));
   ZORVC_TRY(checkQp(qp, 51));
-  const uint32_t q = uint32_t(qp);
+  const int16_t* f = FlatDequant4x4Table[uint32_t(qp)].data();
+  const __m128i f01 = recon_simd::load128(f), f23 = recon_simd::load128(f + 8);
   return walkIntra4x4(
       ppCoeff, pSrcDst, step, pModes, cbp, 1, 16, edgeFlags & 0xFF,
       [step](uint32_t m, uint8_t* b, uint32_t a) { return predict4x4(m, b, step, a); },
-      [&](uint8_t* b, const int16_t* c) { ownzoriDequantTransformAddLuma4x4_H264_16s8u(b, step, b, step, c, q); });
+      [&](uint8_t* b, const int16_t* c) { recon_simd::flatSingleInPlace(b, step, c, f01, f23); });
 }
 
 ZORVC_API ZorStatus zoriReconstructLumaIntra4x4MB_H264_16s8u_C1R(int16_t** ppCoeff, uint8_t* pSrcDst, int32_t step,
@@ -123,21 +125,12 @@ ZORVC_API ZorStatus zoriReconstructLumaIntra16x16MB_H264_16s8u_C1R(int16_t** ppC
     dc = c;
     c += 16;
   }
+  const int16_t* f = FlatDequant4x4Table[q].data();
+  const __m128i f01 = recon_simd::load128(f), f23 = recon_simd::load128(f + 8);
   walkPairs4x4(c, pSrcDst, step, cbp, [&](uint8_t* p, int k, bool left, bool right, const int16_t* co) {
     const int16_t* d = dc + Block4x4LayoutTable[k].raster;  // the pair's two DCs
-    if (left && right) {
-      ownzoriDequantTransformAddAC8x4_H264_16s8u(p, step, p, step, d, co, q);
-      return 32;
-    }
-    if (!left && !right) {
-      ownzoriAddDC8x4_H264_16s8u(p, step, p, step, d);
-      return 0;
-    }
-    uint8_t* coded = right ? p + 4 : p;
-    uint8_t* other = right ? p : p + 4;
-    ownzoriDequantTransformAddAC4x4_H264_16s8u(coded, step, coded, step, d + (right ? 1 : 0), co, q);
-    ownzoriAddDC4x4_H264_16s8u(other, step, other, step, d + (right ? 0 : 1));
-    return 16;
+    recon_simd::flatI16Pair(p, step, left ? co : nullptr, right ? co + 16 * left : nullptr, d, f01, f23);
+    return 16 * (int(left) + int(right));
   });
   *ppCoeff = c;
   return StatusOk;
@@ -165,18 +158,25 @@ ZORVC_API ZorStatus zoriReconstructLumaIntra_16x16MB_H264_16s8u_C1R(int16_t** pp
     c += 16;
   }
   const ScaleShifts s = scaleShifts4x4(q);
-  for (int k = 0; k < 16; ++k) {
-    const Block4x4Layout& b = Block4x4LayoutTable[k];
-    uint8_t* blk = pSrcDst + blockOffset(b.x, b.y, step);
-    const int32_t coded = cbpBit(cbp, 1 + k) ? 1 : 0;
-    const int16_t* d = dc + b.raster;
+  const auto single = [&](uint8_t* blk, int16_t* co, const int16_t* d, int32_t coded) {
     if (lossless)
-      ownzoriBypassAddDC4x4_H264_16s8u(blk, c, d, blk, step, step, coded);
+      ownzoriBypassAddDC4x4_H264_16s8u(blk, co, d, blk, step, step, coded);
     else
-      ownzoriScaleTransformAdd4x4_H264_16s8u(blk, c, pLevelScale, d, blk, step, step, s.bias, s.rightShift,
+      ownzoriScaleTransformAdd4x4_H264_16s8u(blk, co, pLevelScale, d, blk, step, step, s.bias, s.rightShift,
                                              s.leftShift, coded);
-    c += 16 * coded;
-  }
+  };
+  // Blocks in decoding order, two AC-coded neighbours in one pass (the
+  // same results as block by block).
+  walkPairs4x4(c, pSrcDst, step, cbp, [&](uint8_t* p, int k, bool left, bool right, int16_t* co) {
+    const int16_t* d = dc + Block4x4LayoutTable[k].raster;
+    if (left && right && !lossless) {
+      recon_simd::scalePairInPlace(p, step, co, pLevelScale, s, d);
+      return 32;
+    }
+    single(p, co, d, left);
+    single(p + 4, co + 16 * left, d + 1, right);
+    return 16 * (int(left) + int(right));
+  });
   *ppCoeff = c;
   return StatusOk;
 }

@@ -39,6 +39,14 @@ namespace zorvc {
   void ownzoriScaleTransformAdd8x8_H264_16s8u(uint8_t* pSrcDst, const int16_t* pCoeffs,                           \
                                               const int16_t* pLevelScale, int32_t step, int32_t bias,             \
                                               int32_t rightShift, int32_t leftShift);                             \
+  /* Intra16x16 DC block, in place: inverse Hadamard, flat or scaling-matrix scale. */                         \
+  void ownzoriInvHadamardDequantLumaDC4x4_H264_16s(int16_t* pDC, int32_t scale, int32_t shift);                    \
+  void ownzoriInvHadamardScaleLumaDC4x4_H264_16s(int16_t* pDC, int32_t scale, int32_t bias, int32_t rightShift,     \
+                                                 int32_t leftShift);                                              \
+  /* 4:2:0 chroma DC blocks. */                                                                                 \
+  void ownzoriInvHadamardDequantChromaDC2x2_H264_16s(const int16_t* pSrc, int16_t* pDst, int32_t dcFactor);        \
+  void ownzoriInvHadamardScaleChromaDC2x2_H264_16s(int16_t* pSrcDst, int32_t levelScale0, int32_t leftShift,       \
+                                                   int32_t rightShift);                                           \
   /* Interleaved chroma, one 4x4 position of both planes (8 bytes x 4 rows). */                                  \
   void ownzoriAddDCUV4x4_H264_16s8u_C2R(uint8_t* pDst, int32_t dstStep, int16_t dcU, int16_t dcV);                \
   void ownzoriDequantTransformAddUV4x4_H264_16s8u_C2R(const int16_t* pCoeffsU, const int16_t* pCoeffsV,           \
@@ -64,16 +72,6 @@ void ownzoriBypassAddDC4x4_H264_16s8u(const uint8_t* pPred, const int16_t* pCoef
 void ownzoriBypassAdd4x4_H264_16s8u(uint8_t* pDst, int32_t dstStep, const uint8_t* pPred, int32_t predStep,
                                     const int16_t* pCoeffs);
 void ownzoriBypassAdd8x8_H264_16s8u(uint8_t* pSrcDst, const int16_t* pCoeffs, int32_t step);
-
-// Intra16x16 DC block, in place: inverse Hadamard, then flat or scaling-matrix scale.
-void ownzoriInvHadamardDequantLumaDC4x4_H264_16s(int16_t* pDC, int32_t scale, int32_t shift);
-void ownzoriInvHadamardScaleLumaDC4x4_H264_16s(int16_t* pDC, int32_t scale, int32_t bias, int32_t rightShift,
-                                               int32_t leftShift);
-
-// 4:2:0 chroma DC blocks.
-void ownzoriInvHadamardDequantChromaDC2x2_H264_16s(const int16_t* pSrc, int16_t* pDst, int32_t dcFactor);
-void ownzoriInvHadamardScaleChromaDC2x2_H264_16s(int16_t* pSrcDst, int32_t levelScale0, int32_t leftShift,
-                                                 int32_t rightShift);
 
 // Both planes AC-coded (the per-plane kernels with both flags set).
 void ownzoriDequantTransformAddUVBoth4x4_H264_16s8u_C2R(const int16_t* pCoeffsU, const int16_t* pCoeffsV,

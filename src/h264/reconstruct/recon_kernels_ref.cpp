@@ -173,27 +173,7 @@ void ownzoriDequantTransformAddUVBoth4x4_H264_16s8u_C2R(const int16_t* pCoeffsU,
   ownzoriDequantTransformAddUV4x4_H264_16s8u_C2R(pCoeffsU, pCoeffsV, pDst, dstStep, 1, dcU, 1, dcV, qp);
 }
 
-void ownzoriBypassAddDC4x4_H264_16s8u(const uint8_t* pPred, const int16_t* pCoeffs, const int16_t* pDC,
-                                      uint8_t* pDst, int32_t predStep, int32_t dstStep, int32_t acCoded) {
-  if (acCoded == 0) {
-    pDst[0] = pDC ? addClamp8(pPred[0], *pDC) : pPred[0];
-    return;
-  }
-  int16_t r[16];
-  for (int i = 0; i < 16; ++i) r[i] = pCoeffs[i];
-  r[0] = pDC ? *pDC : 0;
-  addResidual8u(pPred, predStep, pDst, dstStep, r, 4, 4);
-}
-
-void ownzoriBypassAdd4x4_H264_16s8u(uint8_t* pDst, int32_t dstStep, const uint8_t* pPred, int32_t predStep,
-                                    const int16_t* pCoeffs) {
-  addResidual8u(pPred, predStep, pDst, dstStep, pCoeffs, 4, 4);
-}
-
-void ownzoriBypassAdd8x8_H264_16s8u(uint8_t* pSrcDst, const int16_t* pCoeffs, int32_t step) {
-  addResidual8u(pSrcDst, step, pSrcDst, step, pCoeffs, 8, 8);
-}
-
+namespace ref {
 namespace {
 // Inverse Hadamard of the 16 Intra16x16 DC values, rows first, saturating.
 void hadamard4x4(int16_t* v) {
@@ -222,6 +202,9 @@ void ownzoriInvHadamardScaleLumaDC4x4_H264_16s(int16_t* pDC, int32_t scale, int3
     pDC[i] = sat16(shlw32(addw32(mulw32(pDC[i], scale), bias) >> rightShift, unsigned(leftShift)));
 }
 
+}  // namespace ref
+
+namespace ref {
 namespace {
 // 2x2 butterfly of the chroma DC: a = c0 +- c2, b = c1 +- c3 (saturated),
 // then the sums and differences of the two halves.
@@ -248,6 +231,29 @@ void ownzoriInvHadamardScaleChromaDC2x2_H264_16s(int16_t* pSrcDst, int32_t level
                         sat16(int32_t(b0) - b1)};
   for (int i = 0; i < 4; ++i)
     pSrcDst[i] = wrap16(shlw32(sat16((int32_t(f[i]) * levelScale0) >> rightShift), unsigned(leftShift)));
+}
+
+}  // namespace ref
+
+void ownzoriBypassAddDC4x4_H264_16s8u(const uint8_t* pPred, const int16_t* pCoeffs, const int16_t* pDC,
+                                      uint8_t* pDst, int32_t predStep, int32_t dstStep, int32_t acCoded) {
+  if (acCoded == 0) {
+    pDst[0] = pDC ? addClamp8(pPred[0], *pDC) : pPred[0];
+    return;
+  }
+  int16_t r[16];
+  for (int i = 0; i < 16; ++i) r[i] = pCoeffs[i];
+  r[0] = pDC ? *pDC : 0;
+  addResidual8u(pPred, predStep, pDst, dstStep, r, 4, 4);
+}
+
+void ownzoriBypassAdd4x4_H264_16s8u(uint8_t* pDst, int32_t dstStep, const uint8_t* pPred, int32_t predStep,
+                                    const int16_t* pCoeffs) {
+  addResidual8u(pPred, predStep, pDst, dstStep, pCoeffs, 4, 4);
+}
+
+void ownzoriBypassAdd8x8_H264_16s8u(uint8_t* pSrcDst, const int16_t* pCoeffs, int32_t step) {
+  addResidual8u(pSrcDst, step, pSrcDst, step, pCoeffs, 8, 8);
 }
 
 namespace {

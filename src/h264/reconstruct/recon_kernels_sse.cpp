@@ -84,6 +84,49 @@ void ownzoriScaleTransformAdd4x4_H264_16s8u(const uint8_t* pPred, int16_t* pCoef
   addRows<4>(pPred, predStep, pDst, dstStep, res);
 }
 
+void ownzoriInvHadamardDequantLumaDC4x4_H264_16s(int16_t* pDC, int32_t scale, int32_t shift) {
+  __m128i r[2];
+  hadamard4x4(pDC, r[0], r[1]);
+  const __m128i k = _mm_set1_epi16(int16_t(scale)), round = _mm_set1_epi32(shift), sh = _mm_cvtsi32_si128(shift);
+  unroll<2>([&](int i) {
+    __m128i p0, p1;
+    widenMul(r[i], k, p0, p1);
+    p0 = _mm_sra_epi32(_mm_add_epi32(p0, round), sh);
+    p1 = _mm_sra_epi32(_mm_add_epi32(p1, round), sh);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pDC + 8 * i), _mm_packs_epi32(p0, p1));
+  });
+}
+
+void ownzoriInvHadamardScaleLumaDC4x4_H264_16s(int16_t* pDC, int32_t scale, int32_t bias, int32_t rightShift,
+                                               int32_t leftShift) {
+  __m128i r[2];
+  hadamard4x4(pDC, r[0], r[1]);
+  const __m128i k = _mm_set1_epi16(int16_t(scale)), b = _mm_set1_epi32(bias), rs = _mm_cvtsi32_si128(rightShift),
+                ls = _mm_cvtsi32_si128(leftShift);
+  unroll<2>([&](int i) {
+    __m128i p0, p1;
+    widenMul(r[i], k, p0, p1);
+    p0 = _mm_sll_epi32(_mm_sra_epi32(_mm_add_epi32(p0, b), rs), ls);
+    p1 = _mm_sll_epi32(_mm_sra_epi32(_mm_add_epi32(p1, b), rs), ls);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pDC + 8 * i), _mm_packs_epi32(p0, p1));
+  });
+}
+
+void ownzoriInvHadamardDequantChromaDC2x2_H264_16s(const int16_t* pSrc, int16_t* pDst, int32_t dcFactor) {
+  const __m128i f = chromaDcButterfly(pSrc);
+  const __m128i d = _mm_srai_epi32(_mm_mullo_epi32(f, _mm_set1_epi32(dcFactor)), 1);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(pDst), _mm_packs_epi32(d, d));
+}
+
+void ownzoriInvHadamardScaleChromaDC2x2_H264_16s(int16_t* pSrcDst, int32_t levelScale0, int32_t leftShift,
+                                                 int32_t rightShift) {
+  const __m128i f = chromaDcButterfly(pSrcDst);
+  const __m128i f16 = _mm_cvtepi16_epi32(_mm_packs_epi32(f, f));  // saturated to 16 bits
+  const __m128i p = _mm_sra_epi32(_mm_mullo_epi32(f16, _mm_set1_epi32(levelScale0)), _mm_cvtsi32_si128(rightShift));
+  const __m128i d = _mm_sll_epi16(_mm_packs_epi32(p, p), _mm_cvtsi32_si128(leftShift));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(pSrcDst), d);
+}
+
 void ownzoriAddDCUV4x4_H264_16s8u_C2R(uint8_t* pDst, int32_t dstStep, int16_t dcU, int16_t dcV) {
   addRowsUV(pDst, dstStep, constantPair(dcOnlyResidual(dcU), dcOnlyResidual(dcV)));
 }
@@ -140,28 +183,29 @@ void ownzoriScaleTransformAdd8x8_H264_16s8u(uint8_t* pSrcDst, const int16_t* pCo
     // keep the low halves (pack without saturation).
     const __m128i b = _mm_set1_epi32(bias), rs = _mm_cvtsi32_si128(rightShift);
     const __m128i lowHalf = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
-    for (int i = 0; i < 8; ++i) {
+    unroll<8>([&](int i) {
       const __m128i c = load128(pCoeffs + 8 * i), ls = load128(pLevelScale + 8 * i);
       const __m128i lo = _mm_mullo_epi16(c, ls), hi = _mm_mulhi_epi16(c, ls);
       const __m128i p0 = _mm_sra_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), b), rs);
       const __m128i p1 = _mm_sra_epi32(_mm_add_epi32(_mm_unpackhi_epi16(lo, hi), b), rs);
       x[i] = _mm_unpacklo_epi64(_mm_shuffle_epi8(p0, lowHalf), _mm_shuffle_epi8(p1, lowHalf));
-    }
+    });
   } else {
     const __m128i lsh = _mm_cvtsi32_si128(leftShift);
-    for (int i = 0; i < 8; ++i)
+    unroll<8>([&](int i) {
       x[i] = _mm_sll_epi16(_mm_mullo_epi16(load128(pCoeffs + 8 * i), load128(pLevelScale + 8 * i)), lsh);
+    });
   }
   transpose8(x);
   pass8<Sat16Lanes>(x);
   transpose8(x);
   pass8<Sat16Lanes>(x);
   const __m128i k32 = _mm_set1_epi16(32);
-  for (int y = 0; y < 8; ++y) {
+  unroll<8>([&](int y) {
     uint8_t* p = pSrcDst + ptrdiff_t(y) * step;
     const __m128i r = _mm_srai_epi16(_mm_adds_epi16(x[y], k32), 6);
     store64(p, _mm_packus_epi16(_mm_adds_epi16(_mm_cvtepu8_epi16(load64(p)), r), _mm_setzero_si128()));
-  }
+  });
 }
 
 }  // namespace zorvc

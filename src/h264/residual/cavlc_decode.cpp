@@ -250,6 +250,15 @@ ZorStatus decodeChroma(uint32_t** ppBitStream, int32_t* pBitOffset, int16_t* pNu
   return decodeBlock<Coef, K, true, kMaxLevelPrefixWide>(ppBitStream, pBitOffset, pNumCoeff, ppPos, in);
 }
 
+// The 4:2:2 members: checks, then the block.
+template <class Coef>
+ZorStatus decode422(uint32_t** ppBitStream, int32_t* pBitOffset, int16_t* pNumCoeff, Coef** ppPos, const int32_t* ct,
+                    const int32_t** tz, const int32_t** rb) {
+  ZORVC_TRY(checkNotNull(ppBitStream, pBitOffset, ppPos, pNumCoeff, ct, tz, rb));
+  ZORVC_TRY(checkNotNull(*ppBitStream, *ppPos));
+  return decodeChroma<Coef, Kind::ChromaDc422>(ppBitStream, pBitOffset, pNumCoeff, ppPos, ct, tz, rb);
+}
+
 }  // namespace
 
 ZorStatus ownzoriDecodeCAVLCCoeffs_H264_1u16s(const CavlcDecodeArgs& a) {
@@ -358,11 +367,7 @@ ZORVC_API ZorStatus zoriDecodeCAVLCChroma422DcCoeffs_H264_1u16s(uint32_t** ppBit
                                                                 const int32_t* pTblCoeffToken,
                                                                 const int32_t** ppTblTotalZerosCR,
                                                                 const int32_t** ppTblRunBefore) {
-  ZORVC_TRY(checkNotNull(ppBitStream, pBitOffset, ppPosCoefbuf, pNumCoeff, pTblCoeffToken, ppTblTotalZerosCR,
-                         ppTblRunBefore));
-  ZORVC_TRY(checkNotNull(*ppBitStream, *ppPosCoefbuf));
-  return decodeChroma<int16_t, Kind::ChromaDc422>(ppBitStream, pBitOffset, pNumCoeff, ppPosCoefbuf, pTblCoeffToken,
-                                                  ppTblTotalZerosCR, ppTblRunBefore);
+  return decode422(ppBitStream, pBitOffset, pNumCoeff, ppPosCoefbuf, pTblCoeffToken, ppTblTotalZerosCR, ppTblRunBefore);
 }
 
 ZORVC_API ZorStatus zoriDecodeCAVLCChroma422DcCoeffs_H264_1u32s(uint32_t** ppBitStream, int32_t* pBitOffset,
@@ -370,11 +375,7 @@ ZORVC_API ZorStatus zoriDecodeCAVLCChroma422DcCoeffs_H264_1u32s(uint32_t** ppBit
                                                                 const int32_t* pTblCoeffToken,
                                                                 const int32_t** ppTblTotalZerosCR,
                                                                 const int32_t** ppTblRunBefore) {
-  ZORVC_TRY(checkNotNull(ppBitStream, pBitOffset, ppPosCoefbuf, pNumCoeff, pTblCoeffToken, ppTblTotalZerosCR,
-                         ppTblRunBefore));
-  ZORVC_TRY(checkNotNull(*ppBitStream, *ppPosCoefbuf));
-  return decodeChroma<int32_t, Kind::ChromaDc422>(ppBitStream, pBitOffset, pNumCoeff, ppPosCoefbuf, pTblCoeffToken,
-                                                  ppTblTotalZerosCR, ppTblRunBefore);
+  return decode422(ppBitStream, pBitOffset, pNumCoeff, ppPosCoefbuf, pTblCoeffToken, ppTblTotalZerosCR, ppTblRunBefore);
 }
 
 }  // extern "C"

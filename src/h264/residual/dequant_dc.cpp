@@ -104,6 +104,119 @@ void ownzoriTransformQuantInvLumaDC4x4_H264_32s(int32_t* pSrcDst, uint32_t qp, c
 
 namespace {
 
+// 2x2 butterflies of lanes x0..x3 (32-bit, wrap-around): x0+x1+x2+x3,
+// x0-x1+x2-x3, x0+x1-x2-x3, x0-x1-x2+x3.
+inline __m128i chroma2x2d(__m128i c) {
+  const __m128i s = _mm_add_epi32(_mm_sign_epi32(c, _mm_setr_epi32(1, -1, 1, -1)), _mm_shuffle_epi32(c, 0xB1));
+  return _mm_add_epi32(_mm_sign_epi32(s, _mm_setr_epi32(1, 1, -1, -1)), _mm_shuffle_epi32(s, 0x4E));
+}
+
+// Lanes of the 4-point DC pattern (1,1,1,1), (1,1,-1,-1), (1,-1,-1,1),
+// (1,-1,1,-1) over x0..x3.
+inline __m128i hadamard4Lanes(__m128i x) {
+  const __m128i t = chroma2x2d(x);  // y0, y3, y1, y2 of the pattern
+  return _mm_shuffle_epi32(t, _MM_SHUFFLE(1, 3, 2, 0));
+}
+
+inline __m128i ls0Of(const int16_t* pLevelScale, uint32_t qp) {
+  return _mm_set1_epi32(pLevelScale ? pLevelScale[0] : DefaultLevelScale4x4Table[qp % 6][0]);
+}
+
+// Low 16 bits of each 32-bit lane, packed into the low 64 bits.
+inline __m128i low16(__m128i v) { return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(v, 16), 16), _mm_setzero_si128()); }
+
+}  // namespace
+
+void ownzoriTransformDequantChromaDC_H264_16s(int16_t* p, uint32_t qp) {
+  const __m128i f = _mm_srai_epi32(_mm_slli_epi32(chroma2x2d(_mm_cvtepi16_epi32(load64(p))), 16), 16);
+  const __m128i r = _mm_srai_epi32(_mm_mullo_epi32(f, _mm_set1_epi32(FlatDequantClassTable[qp][0])), 1);
+  store64(p, low16(r));
+}
+
+void ownzoriTransformQuantInvChromaDC2x2_H264_16s(int16_t* p, uint32_t qp, const int16_t* pLevelScale) {
+  const __m128i f = chroma2x2d(_mm_cvtepi16_epi32(load64(p)));
+  const __m128i ls = ls0Of(pLevelScale, qp);
+  const int per = int(qp / 6);
+  // 64-bit products of the even and odd lanes.
+  const __m128i even = _mm_mul_epi32(f, ls), odd = _mm_mul_epi32(_mm_srli_epi64(f, 32), ls);
+  __m128i r;
+  if (per >= 5) {
+    const __m128i lo = _mm_set1_epi64x(-32768), hi = _mm_set1_epi64x(32767);
+    auto clamp = [&](__m128i v) {
+      v = _mm_blendv_epi8(v, hi, _mm_cmpgt_epi64(v, hi));
+      return _mm_blendv_epi8(v, lo, _mm_cmpgt_epi64(lo, v));
+    };
+    r = _mm_blend_epi16(clamp(even), _mm_slli_epi64(clamp(odd), 32), 0xCC);
+    r = _mm_packs_epi32(r, r);
+    for (int k = per - 5; k > 0; --k) r = _mm_adds_epi16(r, r);
+    store64(p, r);
+    return;
+  }
+  const __m128i cnt = _mm_cvtsi32_si128(5 - per);
+  r = _mm_blend_epi16(_mm_srl_epi64(even, cnt), _mm_slli_epi64(_mm_srl_epi64(odd, cnt), 32), 0xCC);
+  store64(p, low16(r));
+}
+
+void ownzoriTransformQuantInvChromaDC2x2_H264_32s(int32_t* p, uint32_t qp, const int16_t* pLevelScale) {
+  const __m128i f = chroma2x2d(load128(p));
+  const __m128i ls = ls0Of(pLevelScale, qp);
+  const int per = int(qp / 6);
+  if (per >= 5) store128(p, _mm_sll_epi32(_mm_mullo_epi32(f, ls), _mm_cvtsi32_si128(per - 5)));
+  else store128(p, mulAddShift64(f, ls, _mm_setzero_si128(), 5 - per));
+}
+
+void ownzoriTransformQuantInvChromaDC2x4_H264_16s(int16_t* p, uint32_t qp, const int16_t* pLevelScale) {
+  const __m128i c = load128(p);
+  const __m128i ev = _mm_cvtepi16_epi32(_mm_shuffle_epi8(c, _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1)));
+  const __m128i od = _mm_cvtepi16_epi32(_mm_shuffle_epi8(c, _mm_setr_epi8(2, 3, 6, 7, 10, 11, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1)));
+  const __m128i a = _mm_add_epi32(ev, od), b = _mm_sub_epi32(ev, od);
+  // Saturated terms +a_r, +b_r and -a_r, -b_r; each output sums its four
+  // signed terms with wrap-around.
+  const __m128i pos = _mm_packs_epi32(a, b);
+  const __m128i neg = _mm_packs_epi32(_mm_sub_epi32(_mm_setzero_si128(), a), _mm_sub_epi32(_mm_setzero_si128(), b));
+  const __m128i t0 = pos;
+  const __m128i t1 = _mm_blend_epi16(pos, neg, 0xCC);  // (1, 1, -1, -1)
+  const __m128i t2 = _mm_blend_epi16(pos, neg, 0x66);  // (1, -1, -1, 1)
+  const __m128i t3 = _mm_blend_epi16(pos, neg, 0xAA);  // (1, -1, 1, -1)
+  const __m128i f = _mm_hadd_epi16(_mm_hadd_epi16(t0, t1), _mm_hadd_epi16(t2, t3));
+  const uint32_t qpDc = qp + 3;
+  const int per = int(qpDc / 6);
+  const __m128i ls = _mm_set1_epi16(pLevelScale ? pLevelScale[0] : DefaultLevelScale4x4Table[qpDc % 6][0]);
+  if (per >= 6) {
+    store128(p, _mm_sll_epi16(_mm_mullo_epi16(f, ls), _mm_cvtsi32_si128(per - 6)));
+    return;
+  }
+  const __m128i lo = _mm_mullo_epi16(f, ls), hi = _mm_mulhi_epi16(f, ls);
+  const __m128i bias = _mm_set1_epi32(1 << (5 - per)), cnt = _mm_cvtsi32_si128(6 - per);
+  store128(p, _mm_packs_epi32(_mm_sra_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), bias), cnt),
+                              _mm_sra_epi32(_mm_add_epi32(_mm_unpackhi_epi16(lo, hi), bias), cnt)));
+}
+
+void ownzoriTransformQuantInvChromaDC2x4_H264_32s(int32_t* p, uint32_t qp, const int16_t* pLevelScale) {
+  const __m128 r01 = _mm_castsi128_ps(load128(p)), r23 = _mm_castsi128_ps(load128(p + 4));
+  const __m128i ev = _mm_castps_si128(_mm_shuffle_ps(r01, r23, _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m128i od = _mm_castps_si128(_mm_shuffle_ps(r01, r23, _MM_SHUFFLE(3, 1, 3, 1)));
+  const __m128i ya = hadamard4Lanes(_mm_add_epi32(ev, od)), yb = hadamard4Lanes(_mm_sub_epi32(ev, od));
+  __m128i o0 = _mm_unpacklo_epi32(ya, yb), o1 = _mm_unpackhi_epi32(ya, yb);
+  const uint32_t qpDc = qp + 3;
+  const int per = int(qpDc / 6);
+  const __m128i ls = _mm_set1_epi32(pLevelScale ? pLevelScale[0] : DefaultLevelScale4x4Table[qpDc % 6][0]);
+  if (per >= 6) {
+    const __m128i cnt = _mm_cvtsi32_si128(per - 6);
+    o0 = _mm_sll_epi32(_mm_mullo_epi32(o0, ls), cnt);
+    o1 = _mm_sll_epi32(_mm_mullo_epi32(o1, ls), cnt);
+  } else {
+    const __m128i bias = _mm_set1_epi64x(int64_t(1) << (5 - per));
+    o0 = mulAddShift64(o0, ls, bias, 6 - per);
+    o1 = mulAddShift64(o1, ls, bias, 6 - per);
+  }
+  store128(p, o0);
+  store128(p + 4, o1);
+}
+
+namespace ref {
+namespace {
+
 // 2x2 chroma DC combination c0+c1+c2+c3, c0-c1+c2-c3, c0+c1-c2-c3,
 // c0-c1-c2+c3 (exact).
 template <class T>
@@ -115,7 +228,9 @@ void chroma2x2(const T* c, int64_t* f) {
   f[3] = c0 - c1 - c2 + c3;
 }
 
-void transformDequantChromaDC(int16_t* p, uint32_t qp) {
+}  // namespace
+
+void ownzoriTransformDequantChromaDC_H264_16s(int16_t* p, uint32_t qp) {
   int64_t f[4];
   chroma2x2(p, f);
   const int32_t scale = FlatDequantClassTable[qp][0];
@@ -123,7 +238,7 @@ void transformDequantChromaDC(int16_t* p, uint32_t qp) {
 }
 
 template <class T>
-void quantInvChromaDC2x2(T* p, uint32_t qp, const int16_t* pLevelScale) {
+static void quantInvChromaDC2x2(T* p, uint32_t qp, const int16_t* pLevelScale) {
   int64_t f[4];
   chroma2x2(p, f);
   const int32_t ls0 = pLevelScale ? pLevelScale[0] : DefaultLevelScale4x4Table[qp % 6][0];
@@ -140,7 +255,7 @@ void quantInvChromaDC2x2(T* p, uint32_t qp, const int16_t* pLevelScale) {
 }
 
 template <class T>
-void quantInvChromaDC2x4(T* p, uint32_t qp, const int16_t* pLevelScale) {
+static void quantInvChromaDC2x4(T* p, uint32_t qp, const int16_t* pLevelScale) {
   const uint32_t qpDc = qp + 3;
   const int32_t ls0 = pLevelScale ? pLevelScale[0] : DefaultLevelScale4x4Table[qpDc % 6][0];
   const int per = int(qpDc / 6);
@@ -170,8 +285,12 @@ void quantInvChromaDC2x4(T* p, uint32_t qp, const int16_t* pLevelScale) {
   for (int o = 0; o < 8; ++o) p[o] = out[o];
 }
 
-}  // namespace
+void ownzoriTransformQuantInvChromaDC2x2_H264_16s(int16_t* p, uint32_t qp, const int16_t* ls) { quantInvChromaDC2x2(p, qp, ls); }
+void ownzoriTransformQuantInvChromaDC2x2_H264_32s(int32_t* p, uint32_t qp, const int16_t* ls) { quantInvChromaDC2x2(p, qp, ls); }
+void ownzoriTransformQuantInvChromaDC2x4_H264_16s(int16_t* p, uint32_t qp, const int16_t* ls) { quantInvChromaDC2x4(p, qp, ls); }
+void ownzoriTransformQuantInvChromaDC2x4_H264_32s(int32_t* p, uint32_t qp, const int16_t* ls) { quantInvChromaDC2x4(p, qp, ls); }
 
+}  // namespace ref
 }  // namespace zorvc
 
 using namespace zorvc;
@@ -188,7 +307,7 @@ ZORVC_API ZorStatus zoriTransformDequantLumaDC_H264_16s_C1I(int16_t* pSrcDst, ui
 ZORVC_API ZorStatus zoriTransformDequantChromaDC_H264_16s_C1I(int16_t* pSrcDst, uint32_t qp) {
   ZORVC_TRY(checkNotNull(pSrcDst));
   if (qp > 51) return StatusOutOfRange;
-  transformDequantChromaDC(pSrcDst, qp);
+  ownzoriTransformDequantChromaDC_H264_16s(pSrcDst, qp);
   return StatusOk;
 }
 
@@ -220,7 +339,7 @@ ZORVC_API ZorStatus zoriTransformQuantInvChromaDC2x2_H264_16s_C1I(int16_t* pSrcD
                                                                   const int16_t* pLevelScale) {
   ZORVC_TRY(checkNotNull(pSrcDst));
   if (qp > 39) return StatusOutOfRange;
-  quantInvChromaDC2x2(pSrcDst, qp, pLevelScale);
+  ownzoriTransformQuantInvChromaDC2x2_H264_16s(pSrcDst, qp, pLevelScale);
   return StatusOk;
 }
 
@@ -228,7 +347,7 @@ ZORVC_API ZorStatus zoriTransformQuantInvChromaDC2x2_H264_32s_C1I(int32_t* pSrcD
                                                                   const int16_t* pLevelScale) {
   ZORVC_TRY(checkNotNull(pSrcDst));
   if (qp > 75) return StatusOutOfRange;
-  quantInvChromaDC2x2(pSrcDst, qp, pLevelScale);
+  ownzoriTransformQuantInvChromaDC2x2_H264_32s(pSrcDst, qp, pLevelScale);
   return StatusOk;
 }
 
@@ -236,7 +355,7 @@ ZORVC_API ZorStatus zoriTransformQuantInvChromaDC2x4_H264_16s_C1I(int16_t* pSrcD
                                                                   const int16_t* pLevelScale) {
   ZORVC_TRY(checkNotNull(pSrcDst));
   if (qp > 39) return StatusOutOfRange;
-  quantInvChromaDC2x4(pSrcDst, qp, pLevelScale);
+  ownzoriTransformQuantInvChromaDC2x4_H264_16s(pSrcDst, qp, pLevelScale);
   return StatusOk;
 }
 
@@ -244,7 +363,7 @@ ZORVC_API ZorStatus zoriTransformQuantInvChromaDC2x4_H264_32s_C1I(int32_t* pSrcD
                                                                   const int16_t* pLevelScale) {
   ZORVC_TRY(checkNotNull(pSrcDst));
   if (qp > 75) return StatusOutOfRange;
-  quantInvChromaDC2x4(pSrcDst, qp, pLevelScale);
+  ownzoriTransformQuantInvChromaDC2x4_H264_32s(pSrcDst, qp, pLevelScale);
   return StatusOk;
 }
 

@@ -30,6 +30,13 @@ void ownzoriTransformDequantLumaDC_H264_16s(int16_t* pSrcDst, uint32_t qp);
 void ownzoriTransformQuantInvLumaDC4x4_H264_16s(int16_t* pSrcDst, uint32_t qp, const int16_t* pLevelScale);
 void ownzoriTransformQuantInvLumaDC4x4_H264_32s(int32_t* pSrcDst, uint32_t qp, const int16_t* pLevelScale);
 
+// 4:2:0 (2x2) and 4:2:2 (2x4) chroma DC, in place.
+void ownzoriTransformDequantChromaDC_H264_16s(int16_t* pSrcDst, uint32_t qp);
+void ownzoriTransformQuantInvChromaDC2x2_H264_16s(int16_t* pSrcDst, uint32_t qp, const int16_t* pLevelScale);
+void ownzoriTransformQuantInvChromaDC2x2_H264_32s(int32_t* pSrcDst, uint32_t qp, const int16_t* pLevelScale);
+void ownzoriTransformQuantInvChromaDC2x4_H264_16s(int16_t* pSrcDst, uint32_t qp, const int16_t* pLevelScale);
+void ownzoriTransformQuantInvChromaDC2x4_H264_32s(int32_t* pSrcDst, uint32_t qp, const int16_t* pLevelScale);
+
 // 2x2 chroma DC of SP/SI slices.
 void dequantTransformChromaDcSISP(int16_t* pSrcDst, const int16_t* pPredDC, int32_t qp, int32_t qs,
                                   int32_t switchFlag);
@@ -63,6 +70,12 @@ void ownzoriTransformLuma8x8InvAddPred_H264_16s8u(const uint8_t* pPred, int32_t 
                                                   uint8_t* pDst, int32_t dstStep);
 void ownzoriTransformInvAddPredLuma8x8_H264_32s16u(const uint16_t* pPred, int32_t predStep, int32_t* pCoeffs,
                                                    uint16_t* pDst, int32_t dstStep, int32_t maxSample);
+// 4:2:0 (2x2) and 4:2:2 (2x4) chroma DC, in place.
+void ownzoriTransformDequantChromaDC_H264_16s(int16_t* pSrcDst, uint32_t qp);
+void ownzoriTransformQuantInvChromaDC2x2_H264_16s(int16_t* pSrcDst, uint32_t qp, const int16_t* pLevelScale);
+void ownzoriTransformQuantInvChromaDC2x2_H264_32s(int32_t* pSrcDst, uint32_t qp, const int16_t* pLevelScale);
+void ownzoriTransformQuantInvChromaDC2x4_H264_16s(int16_t* pSrcDst, uint32_t qp, const int16_t* pLevelScale);
+void ownzoriTransformQuantInvChromaDC2x4_H264_32s(int32_t* pSrcDst, uint32_t qp, const int16_t* pLevelScale);
 }  // namespace ref
 
 }  // namespace zorvc

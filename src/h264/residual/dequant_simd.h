@@ -69,15 +69,26 @@ inline void transform4x4S16(__m128i& r01, __m128i& r23) {
 
 // Adds residual rows [r0|r1], [r2|r3] to a 4x4 8-bit prediction and clamps.
 // Reads all prediction rows before writing.
+inline int32_t loadInt(const void* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline void storeInt(void* p, int32_t v) { std::memcpy(p, &v, 4); }
+
 inline void addPred4x4(const uint8_t* pPred, int32_t predStep, uint8_t* pDst, int32_t dstStep, __m128i r01,
                        __m128i r23) {
-  const __m128i p01 = _mm_unpacklo_epi32(load32(pPred), load32(pPred + predStep));
-  const __m128i p23 = _mm_unpacklo_epi32(load32(pPred + 2 * ptrdiff_t(predStep)), load32(pPred + 3 * ptrdiff_t(predStep)));
-  const __m128i s = _mm_packus_epi16(_mm_add_epi16(_mm_cvtepu8_epi16(p01), r01), _mm_add_epi16(_mm_cvtepu8_epi16(p23), r23));
-  store32(pDst, s);
-  store32(pDst + dstStep, _mm_srli_si128(s, 4));
-  store32(pDst + 2 * ptrdiff_t(dstStep), _mm_srli_si128(s, 8));
-  store32(pDst + 3 * ptrdiff_t(dstStep), _mm_srli_si128(s, 12));
+  const ptrdiff_t ps = predStep, ds = dstStep;
+  __m128i p = _mm_cvtsi32_si128(loadInt(pPred));
+  p = _mm_insert_epi32(p, loadInt(pPred + ps), 1);
+  p = _mm_insert_epi32(p, loadInt(pPred + 2 * ps), 2);
+  p = _mm_insert_epi32(p, loadInt(pPred + 3 * ps), 3);
+  const __m128i s = _mm_packus_epi16(_mm_adds_epi16(_mm_cvtepu8_epi16(p), r01),
+                                     _mm_adds_epi16(_mm_unpackhi_epi8(p, _mm_setzero_si128()), r23));
+  storeInt(pDst, _mm_cvtsi128_si32(s));
+  storeInt(pDst + ds, _mm_extract_epi32(s, 1));
+  storeInt(pDst + 2 * ds, _mm_extract_epi32(s, 2));
+  storeInt(pDst + 3 * ds, _mm_extract_epi32(s, 3));
 }
 
 // 4x4 of int32 rows a..d, transposed in place.

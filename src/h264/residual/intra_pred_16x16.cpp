@@ -14,6 +14,7 @@ inline void storeRow(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<
 inline __m128i loadRow(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
 inline void fill16x16(uint8_t* p, int32_t step, __m128i v) {
+#pragma GCC unroll 16
   for (int y = 0; y < 16; ++y) storeRow(p + ptrdiff_t(step) * y, v);
 }
 
@@ -24,6 +25,7 @@ void ownzoriPredictIntraVertical16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
 }
 
 void ownzoriPredictIntraHorizontal16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
+#pragma GCC unroll 16
   for (int y = 0; y < 16; ++y) {
     uint8_t* row = p + ptrdiff_t(step) * y;
     storeRow(row, _mm_set1_epi8(char(row[-1])));
@@ -36,8 +38,10 @@ void ownzoriPredictIntraDC16x16_H264_8u_C1IR(uint8_t* p, int32_t step, int32_t t
     const __m128i s = _mm_sad_epu8(loadRow(p - step), _mm_setzero_si128());
     sum += _mm_cvtsi128_si32(s) + _mm_extract_epi16(s, 4);
   }
-  if (!leftMissing)
+  if (!leftMissing) {
+#pragma GCC unroll 16
     for (int y = 0; y < 16; ++y) sum += p[ptrdiff_t(step) * y - 1];
+  }
   int32_t dc = 128;
   if (!topMissing && !leftMissing) dc = (sum + 16) >> 5;
   else if (!topMissing || !leftMissing) dc = (sum + 8) >> 4;
@@ -46,12 +50,18 @@ void ownzoriPredictIntraDC16x16_H264_8u_C1IR(uint8_t* p, int32_t step, int32_t t
 
 void ownzoriPredictIntraPlane16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
   const uint8_t* top = p - step;
-  int32_t h = 0, v = 0;
-  for (int i = 0; i < 8; ++i) {
-    h += (i + 1) * (top[8 + i] - top[6 - i]);
-    v += (i + 1) * (p[ptrdiff_t(step) * (8 + i) - 1] - p[ptrdiff_t(step) * (6 - i) - 1]);
-  }
-  const int32_t a = 16 * (p[ptrdiff_t(step) * 15 - 1] + top[15]);
+  // H: weights -8..-1, 0, 1..7 on p[-1..14, -1], and 8 on p[15, -1].
+  const __m128i w = _mm_setr_epi8(-8, -7, -6, -5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7);
+  __m128i s = _mm_madd_epi16(_mm_maddubs_epi16(loadRow(top - 1), w), _mm_set1_epi16(1));
+  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4E));
+  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xB1));
+  const int32_t h = _mm_cvtsi128_si32(s) + 8 * top[15];
+  const uint8_t* l = p - 1;
+  const ptrdiff_t st = step;
+  int32_t v = 0;
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) v += (i + 1) * (l[st * (8 + i)] - l[st * (6 - i)]);
+  const int32_t a = 16 * (l[st * 15] + top[15]);
   const int32_t b = (5 * h + 32) >> 6, c = (5 * v + 32) >> 6;
   // Row y, x = 0..15: (a + b (x - 7) + c (y - 7) + 16) >> 5; no lane leaves
   // 16 bits for 8-bit samples.
@@ -59,6 +69,7 @@ void ownzoriPredictIntraPlane16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
   const __m128i b8 = _mm_set1_epi16(int16_t(8 * b)), cv = _mm_set1_epi16(int16_t(c));
   __m128i lo = _mm_add_epi16(bx, _mm_set1_epi16(int16_t(a - 7 * c + 16)));
   __m128i hi = _mm_add_epi16(lo, b8);
+#pragma GCC unroll 16
   for (int y = 0; y < 16; ++y) {
     storeRow(p + ptrdiff_t(step) * y, _mm_packus_epi16(_mm_srai_epi16(lo, 5), _mm_srai_epi16(hi, 5)));
     lo = _mm_add_epi16(lo, cv);

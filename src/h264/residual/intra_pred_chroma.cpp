@@ -52,6 +52,21 @@ PlaneParams planeParams(const uint8_t* p, int32_t step, int32_t stride) {
   return {16 * (at(-1, 7) + at(7, -1)), (34 * h + 32) >> 6, (34 * v + 32) >> 6};
 }
 
+// Plane parameters of one plane (stride 1): H' from the top row by a
+// weighted byte sum.
+PlaneParams planeParams1(const uint8_t* p, int32_t step) {
+  const uint8_t* top = p - step;
+  const __m128i w = _mm_setr_epi8(-4, -3, -2, -1, 0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0);
+  __m128i s = _mm_madd_epi16(_mm_maddubs_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top - 1)), w),
+                             _mm_set1_epi16(1));
+  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xB1));
+  const int32_t h = _mm_cvtsi128_si32(s) + 4 * top[7];
+  const uint8_t* l = p - 1;
+  const ptrdiff_t st = step;
+  const int32_t v = (l[st * 4] - l[st * 2]) + 2 * (l[st * 5] - l[st]) + 3 * (l[st * 6] - l[0]) + 4 * (l[st * 7] - l[-st]);
+  return {16 * (l[st * 7] + top[7]), (34 * h + 32) >> 6, (34 * v + 32) >> 6};
+}
+
 // Row 0 of a plane prediction in 16-bit lanes x = 0..7, before the shift.
 inline __m128i planeRow0(const PlaneParams& q) {
   return _mm_add_epi16(_mm_mullo_epi16(_mm_set1_epi16(int16_t(q.b)), _mm_setr_epi16(-3, -2, -1, 0, 1, 2, 3, 4)),
@@ -83,9 +98,10 @@ void predictPlane1(uint8_t* p, int32_t step, uint32_t mode, bool top, bool left)
       return;
     }
     default: {
-      const PlaneParams q = planeParams(p, step, 1);
+      const PlaneParams q = planeParams1(p, step);
       const __m128i cv = _mm_set1_epi16(int16_t(q.c));
       __m128i v = planeRow0(q);
+#pragma GCC unroll 4
       for (int y = 0; y < 8; y += 2) {
         const __m128i v1 = _mm_add_epi16(v, cv);
         const __m128i s = _mm_packus_epi16(_mm_srai_epi16(v, 5), _mm_srai_epi16(v1, 5));
@@ -124,6 +140,7 @@ void predictInterleaved(uint8_t* p, int32_t step, uint32_t mode, bool top, bool 
       const PlaneParams qu = planeParams(p, step, 2), qv = planeParams(p + 1, step, 2);
       const __m128i cu = _mm_set1_epi16(int16_t(qu.c)), cv = _mm_set1_epi16(int16_t(qv.c));
       __m128i u = planeRow0(qu), v = planeRow0(qv);
+#pragma GCC unroll 8
       for (int y = 0; y < 8; ++y) {
         const __m128i su = _mm_packus_epi16(_mm_srai_epi16(u, 5), _mm_setzero_si128());
         const __m128i sv = _mm_packus_epi16(_mm_srai_epi16(v, 5), _mm_setzero_si128());

@@ -156,13 +156,13 @@ bool expect(Case& c) {
   return rg.ok;
 }
 
-Case randomCase(const Form& f) {
+Case randomCase(const Form& f, int i) {
   for (int shrink = 0;; ++shrink) {
     Case c;
     c.f = &f;
     for (auto& a : c.area) a = randomArea(8, 8);
-    c.edge = randomEdgeFlags();
-    c.lowerLeft = uint32_t(zt::randInt(0, 3));
+    c.edge = edgeFlagsCombination(i % 16);  // every combination in turn
+    c.lowerLeft = uint32_t((i / 16) % 4);
     c.mode = uint32_t(zt::randInt(0, 3));
     const int32_t maxQp = (f.kind == kSplit && !f.scaled) ? 51 : 39;
     c.qp[0] = int32_t(zt::randInt(0, maxQp));
@@ -246,8 +246,8 @@ TEST(ChromaReconstruct, MatchesTheStandardOnRandomConformingMacroblocks) {
   for (const Form& f : kForms) {
     zt::reseed(200 + uint64_t(&f - kForms));
     for (int n = 0; n < 300; ++n, ++i) {
-      Case c = randomCase(f);
-      runCase(c, i % 2 ? Layout::LeftTight : Layout::RightTight);
+      Case c = randomCase(f, n);
+      runCase(c, (n / 64) % 2 ? Layout::LeftTight : Layout::RightTight);
       if (HasFailure()) return;
     }
   }

@@ -106,7 +106,7 @@ Case randomCase(Form f, int bitDepth, bool sixteen = false) {
     c.f = f;
     c.bitDepth = bitDepth;
     const int B = narrow(f) ? 8 : bitDepth, nb = 2 * rows(f) / 4;
-    c.edge = mbtest::randomEdgeFlags() & 0x15;
+    c.edge = mbtest::edgeFlagsCombination(int(zt::randInt(0, 15))) & 0x15;
     c.lowerLeft = uint32_t(zt::randInt(0, 1));
     const auto modes = validModes(f, c.edge);
     c.mode = modes[size_t(zt::randInt(0, int64_t(modes.size()) - 1))];

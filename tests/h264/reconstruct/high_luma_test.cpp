@@ -153,7 +153,7 @@ Case randomCase(Form f, int bitDepth, bool sixteenBit = false) {
     if (zt::randInt(0, 5) == 0) c.qp = 0;
     c.bypass = zt::randInt(0, 3) == 0 ? int32_t(zt::randInt(1, 0x100)) : 0;
     if (sixteenBit) c.bypass &= 0xFF;  // the 8-bit forms read one byte
-    c.edge = isInter(f) ? 0 : mbtest::randomEdgeFlags();
+    c.edge = isInter(f) ? 0 : mbtest::edgeFlagsCombination(int(zt::randInt(0, 15)));
     c.area = randomArea(16, isHalf(f) ? 8 : 16, bitDepth);
     const int n = is8x8(f) ? 64 : 16;
     c.ls = n == 64 ? model::levelScale8(c.qp % 6, mbtest::randomWeights(64))

@@ -7,6 +7,8 @@
 
 #include "h264/reconstruct/recon_kernels.h"
 #include "h264/reconstruct/recon_layout.h"
+#include "h264/reconstruct/recon_simd.h"
+#include "h264/residual/h264_tables.h"
 #include "support/test_support.h"
 
 namespace {
@@ -98,6 +100,81 @@ TEST(ReconKernels, VectorFormsEqualPlainForms) {
     const ScaleShifts sh = scaleShifts8x8(qpOf());
     (v ? ownzoriScaleTransformAdd8x8_H264_16s8u : ref::ownzoriScaleTransformAdd8x8_H264_16s8u)(
         p, c, c + 64, s, sh.bias, sh.rightShift, sh.leftShift);
+  });
+  compare("LumaDcFlat", 1, 1, 16, [&](uint8_t*, int32_t, int16_t* c, bool v) {
+    const uint32_t q = qpOf();
+    (v ? ownzoriInvHadamardDequantLumaDC4x4_H264_16s : ref::ownzoriInvHadamardDequantLumaDC4x4_H264_16s)(
+        c, LumaDCScaleTable[q], lumaDcFlatShift(q));
+  });
+  compare("LumaDcScaled", 1, 1, 17, [&](uint8_t*, int32_t, int16_t* c, bool v) {
+    const ScaleShifts sh = scaleShifts8x8(qpOf());
+    (v ? ownzoriInvHadamardScaleLumaDC4x4_H264_16s : ref::ownzoriInvHadamardScaleLumaDC4x4_H264_16s)(
+        c, c[16], sh.bias, sh.rightShift, sh.leftShift);
+  });
+  compare("ChromaDcFlat", 1, 1, 4, [&](uint8_t*, int32_t, int16_t* c, bool v) {
+    const int32_t f = FlatDequant4x4Table[zt::randInt(0, 39)][0];
+    (v ? ownzoriInvHadamardDequantChromaDC2x2_H264_16s : ref::ownzoriInvHadamardDequantChromaDC2x2_H264_16s)(c, c, f);
+  });
+  compare("ChromaDcScaled", 1, 1, 5, [&](uint8_t*, int32_t, int16_t* c, bool v) {
+    const ChromaDcShifts sh = chromaDcShifts(uint32_t(zt::randInt(0, 39)));
+    (v ? ownzoriInvHadamardScaleChromaDC2x2_H264_16s : ref::ownzoriInvHadamardScaleChromaDC2x2_H264_16s)(
+        c, c[4], sh.leftShift, sh.rightShift);
+  });
+  // The inline pair forms of the macroblock walks.
+  compare("flatPairInPlace", 8, 4, 32, [&](uint8_t* p, int32_t s, int16_t* c, bool v) {
+    const uint32_t q = qpOf();
+    const int16_t* f = FlatDequant4x4Table[q].data();
+    if (v)
+      recon_simd::flatPairInPlace(p, s, c, recon_simd::load128(f), recon_simd::load128(f + 8));
+    else
+      ref::ownzoriDequantTransformAddLuma8x4_H264_16s8u(p, s, p, s, c, q);
+  });
+  compare("flatSingleInPlace", 4, 4, 16, [&](uint8_t* p, int32_t s, int16_t* c, bool v) {
+    const uint32_t q = qpOf();
+    const int16_t* f = FlatDequant4x4Table[q].data();
+    if (v)
+      recon_simd::flatSingleInPlace(p, s, c, recon_simd::load128(f), recon_simd::load128(f + 8));
+    else
+      ref::ownzoriDequantTransformAddLuma4x4_H264_16s8u(p, s, p, s, c, q);
+  });
+  compare("flatI16Pair", 8, 4, 34, [&](uint8_t* p, int32_t s, int16_t* c, bool v) {
+    const uint32_t q = qpOf();
+    const int16_t* f = FlatDequant4x4Table[q].data();
+    const bool left = zt::randInt(0, 1), right = zt::randInt(0, 1);
+    const int16_t* dc = c + 32;
+    if (v) {
+      recon_simd::flatI16Pair(p, s, left ? c : nullptr, right ? c + 16 : nullptr, dc, recon_simd::load128(f),
+                              recon_simd::load128(f + 8));
+      return;
+    }
+    if (left && right) return ref::ownzoriDequantTransformAddAC8x4_H264_16s8u(p, s, p, s, dc, c, q);
+    if (!left && !right) return ref::ownzoriAddDC8x4_H264_16s8u(p, s, p, s, dc);
+    uint8_t* coded = right ? p + 4 : p;
+    uint8_t* other = right ? p : p + 4;
+    ref::ownzoriDequantTransformAddAC4x4_H264_16s8u(coded, s, coded, s, dc + right, right ? c + 16 : c, q);
+    ref::ownzoriAddDC4x4_H264_16s8u(other, s, other, s, dc + left);
+  });
+  compare("scalePairInPlace", 8, 4, 50, [&](uint8_t* p, int32_t s, int16_t* c, bool v) {
+    const ScaleShifts sh = scaleShifts4x4(qpOf());
+    const int16_t* dc = zt::randInt(0, 1) ? c + 48 : nullptr;
+    if (v) {
+      recon_simd::scalePairInPlace(p, s, c, c + 32, sh, dc);
+    } else {
+      ref::ownzoriScaleTransformAdd4x4_H264_16s8u(p, c, c + 32, dc, p, s, s, sh.bias, sh.rightShift, sh.leftShift,
+                                                  1);
+      ref::ownzoriScaleTransformAdd4x4_H264_16s8u(p + 4, c + 16, c + 32, dc ? dc + 1 : nullptr, p + 4, s, s,
+                                                  sh.bias, sh.rightShift, sh.leftShift, 1);
+    }
+  });
+  compare("flatUvPosition", 8, 4, 34, [&](uint8_t* p, int32_t s, int16_t* c, bool v) {
+    const uint32_t q = uint32_t(zt::randInt(0, 39));
+    const int16_t* f = FlatDequant4x4Table[q].data();
+    const int32_t au = int32_t(zt::randInt(0, 1)), av = int32_t(zt::randInt(0, 1));
+    if (v)
+      recon_simd::flatUvPosition(p, s, au ? c : nullptr, c[32], av ? c + 16 : nullptr, c[33],
+                                 recon_simd::load128(f), recon_simd::load128(f + 8));
+    else
+      ref::ownzoriDequantTransformAddUV4x4_H264_16s8u_C2R(c, c + 16, p, s, au, c[32], av, c[33], q);
   });
   compare("AddDCUV", 8, 4, 2, [&](uint8_t* p, int32_t s, int16_t* c, bool v) {
     (v ? ownzoriAddDCUV4x4_H264_16s8u_C2R : ref::ownzoriAddDCUV4x4_H264_16s8u_C2R)(p, s, c[0], c[1]);

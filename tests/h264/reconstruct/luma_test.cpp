@@ -183,13 +183,13 @@ bool expect(Case& c) {
 }
 
 // Random conforming case of a form.
-Case randomCase(Form f) {
+Case randomCase(Form f, int i) {
   for (int shrink = 0;; ++shrink) {
     Case c;
     c.form = f;
     c.rows = isHalf(f) ? 8 : 16;
     c.area = randomArea(16, c.rows);
-    c.edge = randomEdgeFlags();
+    c.edge = edgeFlagsCombination(i % 16);  // every combination in turn
     if (zt::randInt(0, 3) == 0) c.edge |= uint32_t(zt::randInt(0, 0xFF)) << 8;  // only the low byte counts
     c.qp = int32_t(zt::randInt(0, 51));
     c.bypass = uint8_t(zt::randInt(0, 3) == 0 ? zt::randInt(1, 255) : 0);
@@ -252,8 +252,8 @@ TEST(LumaReconstruct, MatchesTheStandardOnRandomConformingMacroblocks) {
   for (int f = 0; f < kForms; ++f) {
     zt::reseed(100 + f);
     for (int i = 0; i < 300; ++i) {
-      Case c = randomCase(Form(f));
-      runCase(c, i % 2 ? Layout::LeftTight : Layout::RightTight);
+      Case c = randomCase(Form(f), i);
+      runCase(c, (i / 64) % 2 ? Layout::LeftTight : Layout::RightTight);
       if (HasFatalFailure()) return;
     }
   }
@@ -334,7 +334,7 @@ TEST(LumaReconstruct, ChecksInOrderAndWritesNothing) {
 TEST(LumaReconstruct, ModeAboveEightStopsAtItsBlock) {
   zt::reseed(7);
   for (int f : {kIntra, kIntra4x4, kIntraHalf, kIntraHalf4x4, kIntra8x8, kIntraHalf8x8}) {
-    Case c = randomCase(Form(f));
+    Case c = randomCase(Form(f), int(zt::randInt(0, 15)));
     const int bad = int(c.modes.size()) - 1 - int(zt::randInt(0, 1));
     const int n = is8x8(Form(f)) ? 8 : 4;
     {  // blocks before `bad` as the model reconstructs them

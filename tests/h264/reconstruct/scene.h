@@ -17,11 +17,12 @@ struct Edge {
   static Edge from(uint32_t f) { return {!(f & 1), !(f & 4), !(f & 0x10), !(f & 0x20)}; }
 };
 
-inline uint32_t randomEdgeFlags() {
+// The i-th of the 16 combinations of missing neighbours.
+inline uint32_t edgeFlagsCombination(int i) {
   static constexpr uint32_t bits[4] = {0x01, 0x04, 0x10, 0x20};
   uint32_t f = 0;
-  for (uint32_t b : bits)
-    if (zt::randInt(0, 1)) f |= b;
+  for (int b = 0; b < 4; ++b)
+    if ((i >> b) & 1) f |= bits[b];
   return f;
 }
 

@@ -543,6 +543,15 @@ TEST(CavlcDecode, ChecksInOrderAndNothingWritten) {
                                 StatusNullPointer, s);
   EXPECT_STATUS_NOTHING_WRITTEN(zoriDecodeCAVLCChromaDcCoeffs_H264_1u16s(&stream, &offset, &numCoeff, &null16, t.ct420, tz420, rb),
                                 StatusNullPointer, s);
+  // The shortcut of a single coefficient (first bit 1) needs the pointer.
+  std::vector<uint32_t> one = streamOf("1 0 1");
+  uint32_t* oneStream = one.data();
+  zt::Snapshot so = snap();
+  so.addValue(oneStream);
+  EXPECT_STATUS_NOTHING_WRITTEN(zoriDecodeCAVLCChromaDcCoeffs_H264_1u16s(&oneStream, &offset, &numCoeff, nullptr, nullptr, nullptr, nullptr),
+                                StatusNullPointer, so);
+  EXPECT_STATUS_NOTHING_WRITTEN(zoriDecodeCAVLCChromaDcCoeffs_H264_1u16s(&oneStream, &offset, &numCoeff, &null16, nullptr, nullptr, nullptr),
+                                StatusNullPointer, so);
   // 2x2, 32-bit: *ppPosCoefbuf before *ppBitStream.
   EXPECT_STATUS_NOTHING_WRITTEN(zoriDecodeCAVLCChromaDcCoeffs_H264_1u32s(&nullStream, &offset, &numCoeff, &null32, t.ct420, tz420, nullptr),
                                 StatusNullPointer, s);
@@ -572,6 +581,11 @@ TEST(CavlcDecode, NullTableEntriesAreTestedBeforeUse) {
   EXPECT_EQ(decode(Member::Luma16, s, 31, p, t).status, StatusNullPointer);
   t.ct[0] = nullptr;
   EXPECT_EQ(decode(Member::Luma16, s, 31, p, t).status, StatusNullPointer);
+  // Chroma DC 4:2:0: TotalCoeff 2 (000110, T1 1) needs total_zeros[2].
+  auto d = streamOf("000110 0 1 1 1");
+  t.tz420[2] = nullptr;
+  EXPECT_EQ(decode(Member::Dc420_16, d, 31, p, t).status, StatusNullPointer);
+  EXPECT_EQ(decode(Member::Dc420_32, d, 31, p, t).status, StatusNullPointer);
   // Chroma DC: a 4:2:2 block with TotalCoeff 2 (0001101) needs total_zeros[2].
   auto c = streamOf("0001101 00 011 1");
   t.tz422[2] = nullptr;

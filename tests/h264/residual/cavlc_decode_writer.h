@@ -16,7 +16,7 @@ namespace cavlc_test {
 class BitWriter {
  public:
   void put(uint64_t value, int bits) {
-    for (int i = bits - 1; i >= 0; --i) putBit((value >> i) & 1);
+    for (int i = bits - 1; i >= 0; --i) putBit(i < 64 ? (value >> i) & 1 : 0);
   }
   void putBit(uint32_t b) {
     if (count_ % 32 == 0) words_.push_back(0);
