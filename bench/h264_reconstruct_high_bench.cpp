@@ -85,7 +85,7 @@ ZORVC_BENCH_HIGH(ReconstructChroma422Intra4x4High, 10, 40, 0x1FF,
 ZORVC_BENCH_HIGH(ReconstructChroma422IntraHalf4x4High, 10, 40, 0x1FF,
                  (chromaIntraHalfHigh<HighChromaForm::Wide422, K>(d.pp, 0, 0, 0, 16, 16)))
 
-// The 8-bit 4:2:2 forms use no vector kernel: one benchmark each.
+// The 8-bit 4:2:2 forms.
 struct ByteData {
   std::vector<uint8_t> plane = std::vector<uint8_t>(size_t(64) * 40, 100);
   std::vector<int16_t> coeffs = std::vector<int16_t>(2048, 3);
@@ -107,20 +107,22 @@ void runByte(benchmark::State& st, F f) {
     benchmark::ClobberMemory();
   }
 }
-void BM_ReconstructChroma422Inter4x4High_16s8u(benchmark::State& st) {
-  runByte(st, [](ByteData& d) { return zoriReconstructChroma422Inter4x4_H264High_16s8u_IP2R(d.pp, 16, 16); });
-}
-void BM_ReconstructChroma422Intra4x4High_16s8u(benchmark::State& st) {
-  runByte(st, [](ByteData& d) { return zoriReconstructChroma422Intra4x4_H264High_16s8u_IP2R(d.pp, 3, 0, 16, 16); });
-}
-void BM_ReconstructChroma422IntraHalf4x4High_16s8u(benchmark::State& st) {
-  runByte(st, [](ByteData& d) {
-    return zoriReconstructChroma422IntraHalf4x4_H264High_16s8u_IP2R(d.pp, 0, 0, 0, 16, 16);
-  });
-}
-BENCHMARK(BM_ReconstructChroma422Inter4x4High_16s8u);
-BENCHMARK(BM_ReconstructChroma422Intra4x4High_16s8u);
-BENCHMARK(BM_ReconstructChroma422IntraHalf4x4High_16s8u);
+
+#define ZORVC_BENCH_BYTE(name, expr)                                                    \
+  template <class K>                                                                    \
+  void BM_##name##_impl(benchmark::State& st) {                                         \
+    runByte(st, [](ByteData& d) { return (expr); });                                    \
+  }                                                                                     \
+  void BM_##name(benchmark::State& st) { BM_##name##_impl<HighVectorKernels>(st); }     \
+  void BM_##name##_ref(benchmark::State& st) { BM_##name##_impl<HighPlainKernels>(st); } \
+  BENCHMARK(BM_##name);                                                                 \
+  BENCHMARK(BM_##name##_ref);
+
+ZORVC_BENCH_BYTE(ReconstructChroma422Inter4x4High_16s8u, (chromaInterHigh<HighChromaForm::Narrow422, K>(d.pp, 16, 16)))
+ZORVC_BENCH_BYTE(ReconstructChroma422Intra4x4High_16s8u,
+                 (chromaIntraHigh<HighChromaForm::Narrow422, K>(d.pp, 3, 0, 16, 16)))
+ZORVC_BENCH_BYTE(ReconstructChroma422IntraHalf4x4High_16s8u,
+                 (chromaIntraHalfHigh<HighChromaForm::Narrow422, K>(d.pp, 0, 0, 0, 16, 16)))
 
 // The kernels alone, one block per call.
 template <class K, int kKernel>
@@ -137,6 +139,11 @@ void BM_highKernel(benchmark::State& st) {
     if (kKernel == 0) K::add4x4(p.data(), 64, c.data(), ls.data(), &dc, s, 1023);
     if (kKernel == 1) K::keep4x4(p.data(), 64, c.data(), ls.data(), s, 1023);
     if (kKernel == 2) K::add8x8(p.data(), 64, c.data(), ls.data(), highShifts8x8(40), 1023);
+    if (kKernel == 3) {
+      int16_t c16[16];
+      for (int i = 0; i < 16; ++i) c16[i] = int16_t(c[size_t(i)]);
+      K::add4x4Narrow(reinterpret_cast<uint8_t*>(p.data()), 128, c16, ls.data(), 100, s);
+    }
     benchmark::ClobberMemory();
   }
 }
@@ -154,6 +161,12 @@ void BM_ownzoriScaleTransformAdd8x8_H264High_32s16u(benchmark::State& st) { BM_h
 void BM_ownzoriScaleTransformAdd8x8_H264High_32s16u_ref(benchmark::State& st) {
   BM_highKernel<HighPlainKernels, 2>(st);
 }
+void BM_ownzoriScaleTransformAdd4x4_H264High_16s8u(benchmark::State& st) { BM_highKernel<HighVectorKernels, 3>(st); }
+void BM_ownzoriScaleTransformAdd4x4_H264High_16s8u_ref(benchmark::State& st) {
+  BM_highKernel<HighPlainKernels, 3>(st);
+}
+BENCHMARK(BM_ownzoriScaleTransformAdd4x4_H264High_16s8u);
+BENCHMARK(BM_ownzoriScaleTransformAdd4x4_H264High_16s8u_ref);
 BENCHMARK(BM_ownzoriScaleTransformAdd4x4_H264High_32s16u);
 BENCHMARK(BM_ownzoriScaleTransformAdd4x4_H264High_32s16u_ref);
 BENCHMARK(BM_ownzoriScaleKeepTransformAdd4x4_H264High_32s16u);

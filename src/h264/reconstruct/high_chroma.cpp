@@ -31,13 +31,14 @@ struct Wide {
 
 // 8-bit samples and 16-bit coefficients: sums wrap at 16 bits, residuals
 // are limited to +-256 before the clamp to 0..255.
+template <class K>
 struct Narrow {
   using S = uint8_t;
   using C = int16_t;
 
   static int32_t dc422(int32_t f, int32_t ls, const ScaleShifts& s) { return wrap16(highScale(f, ls, s)); }
   static int32_t reduce(int32_t f) { return wrap16(f); }
-  static S add(S pred, int32_t r) { return clipU8(int32_t(pred) + clamp3<int32_t>(r, -256, 256)); }
+  static S add(S pred, int32_t r) { return narrowAdd(pred, r); }
   void addDc(S* p, int32_t step, int32_t r) const {
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 4; ++x) p[ptrdiff_t(y) * step + x] = add(p[ptrdiff_t(y) * step + x], r);
@@ -47,25 +48,7 @@ struct Narrow {
       for (int x = 0; x < 4; ++x) p[ptrdiff_t(y) * step + x] = add(p[ptrdiff_t(y) * step + x], c[4 * y + x]);
   }
   void transformAdd(S* p, int32_t step, C* c, const int16_t* ls, int32_t dc, const ScaleShifts& s) const {
-    int16_t d[16];
-    for (int i = 1; i < 16; ++i) d[i] = wrap16(highScale(c[i], ls[i], s));
-    d[0] = int16_t(dc);
-    const auto w = [](int32_t v) { return int32_t(wrap16(v)); };
-    for (int r = 0; r < 4; ++r) {  // rows, wrapping at 16 bits
-      int16_t* v = d + 4 * r;
-      const int32_t e0 = w(v[0] + v[2]), e1 = w(v[0] - v[2]), e2 = w((v[1] >> 1) - v[3]), e3 = w(v[1] + (v[3] >> 1));
-      v[0] = wrap16(e0 + e3), v[1] = wrap16(e1 + e2), v[2] = wrap16(e1 - e2), v[3] = wrap16(e0 - e3);
-    }
-    for (int k = 0; k < 4; ++k) {  // columns: 16-bit e terms, exact final sums
-      const int32_t f0 = d[k], f1 = d[4 + k], f2 = d[8 + k], f3 = d[12 + k];
-      const int32_t e0 = w(f0 + f2), e1 = w(f0 - f2), e2 = w((f1 >> 1) - f3), e3 = w(f1 + (f3 >> 1));
-      c[k] = wrap16((e0 + e3 + 32) >> 6);
-      c[4 + k] = wrap16((e1 + e2 + 32) >> 6);
-      c[8 + k] = wrap16((e1 - e2 + 32) >> 6);
-      c[12 + k] = wrap16((e0 - e3 + 32) >> 6);
-    }
-    for (int y = 0; y < 4; ++y)
-      for (int x = 0; x < 4; ++x) p[ptrdiff_t(y) * step + x] = add(p[ptrdiff_t(y) * step + x], c[4 * y + x]);
+    K::add4x4Narrow(p, step, c, ls, int16_t(dc), s);
   }
 };
 
@@ -188,7 +171,7 @@ template <Form kForm, class K>
 ZorStatus chromaInter(const H264HighReconstructPlaneArgs* const* pp, int32_t dcLsU, int32_t dcLsV) {
   if (pp[0]->cbp == 0 && pp[1]->cbp == 0) return StatusOk;
   if constexpr (kForm == Form::Narrow422)
-    chromaResidual(Narrow{}, pp, 4, dcLsU, dcLsV);
+    chromaResidual(Narrow<K>{}, pp, 4, dcLsU, dcLsV);
   else
     chromaResidual(Wide<K>{highDepth(pp[0]->bitDepth).maxVal}, pp, kForm == Form::Wide420 ? 2 : 4, dcLsU, dcLsV);
   return StatusOk;
@@ -302,6 +285,7 @@ ZORVC_HIGH_CHROMA_INSTANCES(HighChromaForm::Wide422, HighVectorKernels)
 ZORVC_HIGH_CHROMA_INSTANCES(HighChromaForm::Narrow422, HighVectorKernels)
 ZORVC_HIGH_CHROMA_INSTANCES(HighChromaForm::Wide420, HighPlainKernels)
 ZORVC_HIGH_CHROMA_INSTANCES(HighChromaForm::Wide422, HighPlainKernels)
+ZORVC_HIGH_CHROMA_INSTANCES(HighChromaForm::Narrow422, HighPlainKernels)
 #undef ZORVC_HIGH_CHROMA_INSTANCES
 }  // namespace zorvc
 

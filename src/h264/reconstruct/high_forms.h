@@ -25,8 +25,7 @@ template <class K>
 ZorStatus lumaIntra8x8High(const H264HighReconstructPlaneArgs* pArgs, const int32_t* pModes, int32_t edgeFlags,
                            int count);
 
-// Chroma: 4:2:0 and 4:2:2 with 16-bit samples, 4:2:2 with 8-bit samples
-// (whose arithmetic uses no kernel of the set).
+// Chroma: 4:2:0 and 4:2:2 with 16-bit samples, 4:2:2 with 8-bit samples.
 enum class HighChromaForm { Wide420, Wide422, Narrow422 };
 template <HighChromaForm F, class K>
 ZorStatus chromaInterHigh(const H264HighReconstructPlaneArgs* const* pp, int32_t dcLsU, int32_t dcLsV);

@@ -61,7 +61,13 @@ enum class Keep4x4 { Residual, Scaled };
                                                        int32_t maxVal);                                           \
   /* 8x8: scale all 64, transform, residual written back, add. */                                                \
   void ownzoriScaleTransformAdd8x8_H264High_32s16u(uint16_t* pSrcDst, int32_t step, int32_t* pCoeffs,             \
-                                                   const int16_t* pLevelScale, ScaleShifts shifts, int32_t maxVal);
+                                                   const int16_t* pLevelScale, ScaleShifts shifts, int32_t maxVal); \
+  /* 8-bit samples, 16-bit levels: levels 1..15 scaled to their low 16 bits, */                                  \
+  /* position 0 = dc, rows with 16-bit wrapping, columns with 16-bit terms */                                    \
+  /* and exact final sums, the residual written back, limited to +-256 and */                                    \
+  /* added with a clamp to 0..255. */                                                                            \
+  void ownzoriScaleTransformAdd4x4_H264High_16s8u(uint8_t* pSrcDst, int32_t step, int16_t* pCoeffs,               \
+                                                  const int16_t* pLevelScale, int16_t dc, ScaleShifts shifts);
 
 ZORVC_HIGH_VECTOR_KERNELS
 namespace ref {
@@ -75,11 +81,13 @@ struct HighVectorKernels {
   static constexpr auto add4x4 = ownzoriScaleTransformAdd4x4_H264High_32s16u;
   static constexpr auto keep4x4 = ownzoriScaleKeepTransformAdd4x4_H264High_32s16u;
   static constexpr auto add8x8 = ownzoriScaleTransformAdd8x8_H264High_32s16u;
+  static constexpr auto add4x4Narrow = ownzoriScaleTransformAdd4x4_H264High_16s8u;
 };
 struct HighPlainKernels {
   static constexpr auto add4x4 = ref::ownzoriScaleTransformAdd4x4_H264High_32s16u;
   static constexpr auto keep4x4 = ref::ownzoriScaleKeepTransformAdd4x4_H264High_32s16u;
   static constexpr auto add8x8 = ref::ownzoriScaleTransformAdd8x8_H264High_32s16u;
+  static constexpr auto add4x4Narrow = ref::ownzoriScaleTransformAdd4x4_H264High_16s8u;
 };
 
 // Plain-only kernels, sample by sample.
@@ -95,6 +103,9 @@ inline void highAddBlock(uint16_t* p, int32_t step, int n, const int32_t* r, int
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) p[ptrdiff_t(y) * step + x] = highAdd(p[ptrdiff_t(y) * step + x], r[n * y + x], maxVal);
 }
+
+// 8-bit sample plus a residual limited to +-256, clamped.
+constexpr uint8_t narrowAdd(uint8_t pred, int32_t r) { return clipU8(int32_t(pred) + clamp3<int32_t>(r, -256, 256)); }
 
 // Residual of a DC-only block.
 constexpr int32_t highDcResidual(int32_t d) { return addw32(d, 32) >> 6; }

@@ -60,7 +60,53 @@ void scaleTransformAdd4x4(uint16_t* p, int32_t step, int32_t* c, const int16_t* 
   addRow4(p + ptrdiff_t(3) * step, r3, maxV, minR);
 }
 
+// Low 16 bits of each lane, sign-extended.
+inline __m128i w16(__m128i x) { return _mm_srai_epi32(_mm_slli_epi32(x, 16), 16); }
+
+// The 4-point butterfly with every sum wrapped to 16 bits; with `exact`,
+// the four outputs keep their exact 32-bit sums and the rounding.
+inline void pass4W16(__m128i& x0, __m128i& x1, __m128i& x2, __m128i& x3, bool exact) {
+  const __m128i e0 = w16(_mm_add_epi32(x0, x2)), e1 = w16(_mm_sub_epi32(x0, x2));
+  const __m128i e2 = w16(_mm_sub_epi32(_mm_srai_epi32(x1, 1), x3));
+  const __m128i e3 = w16(_mm_add_epi32(x1, _mm_srai_epi32(x3, 1)));
+  x0 = _mm_add_epi32(e0, e3);
+  x1 = _mm_add_epi32(e1, e2);
+  x2 = _mm_sub_epi32(e1, e2);
+  x3 = _mm_sub_epi32(e0, e3);
+  if (exact) {
+    x0 = w16(round6(x0)), x1 = w16(round6(x1)), x2 = w16(round6(x2)), x3 = w16(round6(x3));
+  } else {
+    x0 = w16(x0), x1 = w16(x1), x2 = w16(x2), x3 = w16(x3);
+  }
+}
+
 }  // namespace
+
+void ownzoriScaleTransformAdd4x4_H264High_16s8u(uint8_t* p, int32_t step, int16_t* c, const int16_t* ls, int16_t dc,
+                                                ScaleShifts s) {
+  const Scaler scale(s);
+  const auto levels = [&](int i) {
+    return w16(scale(_mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + 4 * i))), ls + 4 * i));
+  };
+  __m128i r0 = _mm_insert_epi32(levels(0), dc, 0), r1 = levels(1), r2 = levels(2), r3 = levels(3);
+  simd::transpose4x4d(r0, r1, r2, r3);
+  pass4W16(r0, r1, r2, r3, false);  // rows
+  simd::transpose4x4d(r0, r1, r2, r3);
+  pass4W16(r0, r1, r2, r3, true);  // columns
+  const __m128i r01 = _mm_packs_epi32(r0, r1), r23 = _mm_packs_epi32(r2, r3);  // exact: 16-bit values
+  store128(c, r01);
+  store128(c + 8, r23);
+  const __m128i lim = _mm_set1_epi16(256), nlim = _mm_set1_epi16(-256);
+  const __m128i q01 = _mm_min_epi16(_mm_max_epi16(r01, nlim), lim), q23 = _mm_min_epi16(_mm_max_epi16(r23, nlim), lim);
+  const __m128i p01 = _mm_unpacklo_epi32(simd::load32(p), simd::load32(p + step));
+  const __m128i p23 = _mm_unpacklo_epi32(simd::load32(p + ptrdiff_t(2) * step), simd::load32(p + ptrdiff_t(3) * step));
+  const __m128i sum = _mm_packus_epi16(_mm_add_epi16(_mm_cvtepu8_epi16(p01), q01),
+                                       _mm_add_epi16(_mm_cvtepu8_epi16(p23), q23));
+  simd::store32(p, sum);
+  simd::store32(p + step, _mm_srli_si128(sum, 4));
+  simd::store32(p + ptrdiff_t(2) * step, _mm_srli_si128(sum, 8));
+  simd::store32(p + ptrdiff_t(3) * step, _mm_srli_si128(sum, 12));
+}
 
 void ownzoriScaleTransformAdd4x4_H264High_32s16u(uint16_t* p, int32_t step, int32_t* c, const int16_t* ls,
                                                  const int32_t* pDC, ScaleShifts s, int32_t maxVal) {

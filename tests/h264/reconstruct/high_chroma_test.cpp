@@ -193,7 +193,7 @@ struct Runner {
       mbtest::toPlane(c.pl[i].area, o[i], step, acc);
       const PlaneCase& p = c.pl[i];
       rec[i] = record(c.shared ? &cur[0] : &cur[i], o[i], step, p.cbp, p.qp, p.ls.data(), p.bypass,
-                      i == 0 ? c.bitDepth : 99);  // V's depth is not read
+                      i == 0 ? (narrow(c.f) ? -7 : c.bitDepth) : 99);  // V's depth (8-bit: any) unread
     }
     const H264HighReconstructPlaneArgs* pp[2] = {&rec[0], &rec[1]};
     Out out;

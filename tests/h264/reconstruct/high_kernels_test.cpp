@@ -70,6 +70,29 @@ TEST(HighReconKernels, VectorFormsEqualPlainForms) {
   }
 }
 
+TEST(HighReconKernels, NarrowVectorFormEqualsPlainForm) {
+  for (int misalign = 0; misalign < 16; ++misalign)
+    for (int i = 0; i < 400; ++i) {
+      const int32_t step = 4 + int32_t(zt::randInt(0, 40));
+      const size_t len = size_t(step) * 3 + 4;
+      zt::Guarded<uint8_t> a(len, size_t(misalign)), b(len, size_t(misalign));
+      for (size_t j = 0; j < len; ++j) a[j] = b[j] = uint8_t(zt::randInt(0, 255));
+      const size_t cm = size_t(zt::randInt(0, 7));  // 2-byte units
+      zt::Guarded<int16_t> ca(16, 2 * cm), cb(16, 2 * cm);
+      for (int j = 0; j < 16; ++j)
+        ca[size_t(j)] = cb[size_t(j)] = int16_t(zt::randInt(0, 1) ? zt::randInt(-40, 40) : zt::randInt(-32768, 32767));
+      std::vector<int16_t> ls(16);
+      for (auto& v : ls) v = int16_t(zt::randInt(0, 1) ? zt::randInt(0, 2000) : zt::randInt(-32768, 32767));
+      const ScaleShifts s = highShifts4x4(uint32_t(zt::randInt(0, 51)));
+      const int16_t dc = int16_t(zt::randInt(-32768, 32767));
+      ref::ownzoriScaleTransformAdd4x4_H264High_16s8u(a.data(), step, ca.data(), ls.data(), dc, s);
+      ownzoriScaleTransformAdd4x4_H264High_16s8u(b.data(), step, cb.data(), ls.data(), dc, s);
+      for (size_t j = 0; j < len; ++j) ASSERT_EQ(a[j], b[j]) << "sample " << j;
+      for (int j = 0; j < 16; ++j) ASSERT_EQ(ca[size_t(j)], cb[size_t(j)]);
+      ASSERT_TRUE(b.guardsIntact() && cb.guardsIntact());
+    }
+}
+
 // The plain kernels against the standard's formulas on conforming blocks:
 // scaled levels, residual rows then columns, clamped sums.
 TEST(HighReconKernels, PlainFormsFollowTheStandard) {
