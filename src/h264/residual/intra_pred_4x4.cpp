@@ -74,8 +74,10 @@ void fill4x4(S* p, int32_t step, F value) {
 
 }  // namespace
 
+// The nine modes over the sample type; `half` stands in for a missing
+// neighbour.
 template <class S>
-int32_t predict4x4Mode0(S* p, int32_t step, uint32_t avail, int32_t half) {
+int32_t predictVertical4x4(S* p, int32_t step, uint32_t avail, int32_t half) {
   Edge<S> g;
   g.half = half;
   g.loadTop(p, step, avail);
@@ -84,7 +86,7 @@ int32_t predict4x4Mode0(S* p, int32_t step, uint32_t avail, int32_t half) {
 }
 
 template <class S>
-int32_t predict4x4Mode1(S* p, int32_t step, uint32_t avail, int32_t half) {
+int32_t predictHorizontal4x4(S* p, int32_t step, uint32_t avail, int32_t half) {
   Edge<S> g;
   g.half = half;
   g.loadLeft(p, step, avail);
@@ -93,7 +95,7 @@ int32_t predict4x4Mode1(S* p, int32_t step, uint32_t avail, int32_t half) {
 }
 
 template <class S>
-int32_t predict4x4Mode2(S* p, int32_t step, uint32_t avail, int32_t half) {
+int32_t predictDC4x4(S* p, int32_t step, uint32_t avail, int32_t half) {
   int32_t sum = 0, n = 0;
   if (avail & kAvailTop) {
     for (int x = 0; x < 4; ++x) sum += p[x - ptrdiff_t(step)];
@@ -109,7 +111,7 @@ int32_t predict4x4Mode2(S* p, int32_t step, uint32_t avail, int32_t half) {
 }
 
 template <class S>
-int32_t predict4x4Mode3(S* p, int32_t step, uint32_t avail, int32_t half) {
+int32_t predictDiagDownLeft4x4(S* p, int32_t step, uint32_t avail, int32_t half) {
   Edge<S> g;
   g.half = half;
   g.loadTop(p, step, avail);
@@ -119,7 +121,7 @@ int32_t predict4x4Mode3(S* p, int32_t step, uint32_t avail, int32_t half) {
 }
 
 template <class S>
-int32_t predict4x4Mode4(S* p, int32_t step, uint32_t avail, int32_t half) {
+int32_t predictDiagDownRight4x4(S* p, int32_t step, uint32_t avail, int32_t half) {
   Edge<S> g;
   g.half = half;
   g.loadTop(p, step, avail);
@@ -130,7 +132,7 @@ int32_t predict4x4Mode4(S* p, int32_t step, uint32_t avail, int32_t half) {
 }
 
 template <class S>
-int32_t predict4x4Mode5(S* p, int32_t step, uint32_t avail, int32_t half) {
+int32_t predictVerticalRight4x4(S* p, int32_t step, uint32_t avail, int32_t half) {
   Edge<S> g;
   g.half = half;
   g.loadTop(p, step, avail);
@@ -145,7 +147,7 @@ int32_t predict4x4Mode5(S* p, int32_t step, uint32_t avail, int32_t half) {
 }
 
 template <class S>
-int32_t predict4x4Mode6(S* p, int32_t step, uint32_t avail, int32_t half) {
+int32_t predictHorizontalDown4x4(S* p, int32_t step, uint32_t avail, int32_t half) {
   Edge<S> g;
   g.half = half;
   g.loadTop(p, step, avail);
@@ -160,7 +162,7 @@ int32_t predict4x4Mode6(S* p, int32_t step, uint32_t avail, int32_t half) {
 }
 
 template <class S>
-int32_t predict4x4Mode7(S* p, int32_t step, uint32_t avail, int32_t half) {
+int32_t predictVerticalLeft4x4(S* p, int32_t step, uint32_t avail, int32_t half) {
   Edge<S> g;
   g.half = half;
   g.loadTop(p, step, avail);
@@ -170,7 +172,7 @@ int32_t predict4x4Mode7(S* p, int32_t step, uint32_t avail, int32_t half) {
 }
 
 template <class S>
-int32_t predict4x4Mode8(S* p, int32_t step, uint32_t avail, int32_t half) {
+int32_t predictHorizontalUp4x4(S* p, int32_t step, uint32_t avail, int32_t half) {
   Edge<S> g;
   g.half = half;
   g.loadLeft(p, step, avail);
@@ -186,45 +188,45 @@ int32_t predict4x4Mode8(S* p, int32_t step, uint32_t avail, int32_t half) {
 }
 
 int32_t ownzoriPredictIntraVertical4x4_H264_8u_C1IR(uint8_t* p, int32_t step, uint32_t avail) {
-  return predict4x4Mode0(p, step, avail, 128);
+  return predictVertical4x4(p, step, avail, 128);
 }
 int32_t ownzoriPredictIntraHorizontal4x4_H264_8u_C1IR(uint8_t* p, int32_t step, uint32_t avail) {
-  return predict4x4Mode1(p, step, avail, 128);
+  return predictHorizontal4x4(p, step, avail, 128);
 }
 int32_t ownzoriPredictIntraDC4x4_H264_8u_C1IR(uint8_t* p, int32_t step, uint32_t avail) {
-  return predict4x4Mode2(p, step, avail, 128);
+  return predictDC4x4(p, step, avail, 128);
 }
 int32_t ownzoriPredictIntraDiagDownLeft4x4_H264_8u_C1IR(uint8_t* p, int32_t step, uint32_t avail) {
-  return predict4x4Mode3(p, step, avail, 128);
+  return predictDiagDownLeft4x4(p, step, avail, 128);
 }
 int32_t ownzoriPredictIntraDiagDownRight4x4_H264_8u_C1IR(uint8_t* p, int32_t step, uint32_t avail) {
-  return predict4x4Mode4(p, step, avail, 128);
+  return predictDiagDownRight4x4(p, step, avail, 128);
 }
 int32_t ownzoriPredictIntraVerticalRight4x4_H264_8u_C1IR(uint8_t* p, int32_t step, uint32_t avail) {
-  return predict4x4Mode5(p, step, avail, 128);
+  return predictVerticalRight4x4(p, step, avail, 128);
 }
 int32_t ownzoriPredictIntraHorizontalDown4x4_H264_8u_C1IR(uint8_t* p, int32_t step, uint32_t avail) {
-  return predict4x4Mode6(p, step, avail, 128);
+  return predictHorizontalDown4x4(p, step, avail, 128);
 }
 int32_t ownzoriPredictIntraVerticalLeft4x4_H264_8u_C1IR(uint8_t* p, int32_t step, uint32_t avail) {
-  return predict4x4Mode7(p, step, avail, 128);
+  return predictVerticalLeft4x4(p, step, avail, 128);
 }
 int32_t ownzoriPredictIntraHorizontalUp4x4_H264_8u_C1IR(uint8_t* p, int32_t step, uint32_t avail) {
-  return predict4x4Mode8(p, step, avail, 128);
+  return predictHorizontalUp4x4(p, step, avail, 128);
 }
 
 template <class S>
 int32_t predictIntra4x4(S* p, int32_t step, uint32_t mode, uint32_t avail, int32_t half) {
   switch (mode) {
-    case 0: return predict4x4Mode0(p, step, avail, half);
-    case 1: return predict4x4Mode1(p, step, avail, half);
-    case 2: return predict4x4Mode2(p, step, avail, half);
-    case 3: return predict4x4Mode3(p, step, avail, half);
-    case 4: return predict4x4Mode4(p, step, avail, half);
-    case 5: return predict4x4Mode5(p, step, avail, half);
-    case 6: return predict4x4Mode6(p, step, avail, half);
-    case 7: return predict4x4Mode7(p, step, avail, half);
-    default: return predict4x4Mode8(p, step, avail, half);
+    case 0: return predictVertical4x4(p, step, avail, half);
+    case 1: return predictHorizontal4x4(p, step, avail, half);
+    case 2: return predictDC4x4(p, step, avail, half);
+    case 3: return predictDiagDownLeft4x4(p, step, avail, half);
+    case 4: return predictDiagDownRight4x4(p, step, avail, half);
+    case 5: return predictVerticalRight4x4(p, step, avail, half);
+    case 6: return predictHorizontalDown4x4(p, step, avail, half);
+    case 7: return predictVerticalLeft4x4(p, step, avail, half);
+    default: return predictHorizontalUp4x4(p, step, avail, half);
   }
 }
 template int32_t predictIntra4x4<uint16_t>(uint16_t*, int32_t, uint32_t, uint32_t, int32_t);
