@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "h264/reconstruct/high_kernels.h"
+#include "h264/reconstruct/high_simd.h"
 #include "zorvc/h264_reconstruct_high.h"
 #include "zorvc/types.h"
 

@@ -75,14 +75,7 @@ ZORVC_HIGH_VECTOR_KERNELS
 }  // namespace ref
 #undef ZORVC_HIGH_VECTOR_KERNELS
 
-// The kernel sets a frame is written over: the vector kernels for the
-// exports, the plain ones for their reference forms.
-struct HighVectorKernels {
-  static constexpr auto add4x4 = ownzoriScaleTransformAdd4x4_H264High_32s16u;
-  static constexpr auto keep4x4 = ownzoriScaleKeepTransformAdd4x4_H264High_32s16u;
-  static constexpr auto add8x8 = ownzoriScaleTransformAdd8x8_H264High_32s16u;
-  static constexpr auto add4x4Narrow = ownzoriScaleTransformAdd4x4_H264High_16s8u;
-};
+// The plain kernel set (the vector set is in high_simd.h).
 struct HighPlainKernels {
   static constexpr auto add4x4 = ref::ownzoriScaleTransformAdd4x4_H264High_32s16u;
   static constexpr auto keep4x4 = ref::ownzoriScaleKeepTransformAdd4x4_H264High_32s16u;
