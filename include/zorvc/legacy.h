@@ -57,5 +57,19 @@ ZORVC_API ZorStatus zoriReconstructDCTBlock_MPEG2_32s(uint32_t** ppStream, int32
                                                       const int32_t* pScan, int32_t QP, const int16_t* pMatrix,
                                                       int16_t* pDst, int32_t* pLastIndex);
 
+/* MPEG-1/2 block writing. The run/level encode table is built from a code
+   list of {code, run, level} records (run 255 escape, 254 end of block) and
+   released with zoriHuffmanTableFree_32s. The writers OR codes into the
+   current word at *ppStream (free bits *pFreeBits, 1..32; the free bits and
+   every later word must be zero). pDcSizeCodes holds {code, length} per DC
+   size. */
+ZORVC_API ZorStatus zoriCreateRLEncodeTable(const int32_t* pSrcTable, int32_t** ppTable);
+ZORVC_API ZorStatus zoriPutIntraBlock(uint32_t** ppStream, int32_t* pFreeBits, const int16_t* pCoeffs,
+                                      int32_t* pDcPred, const int32_t* pDcSizeCodes, const int32_t* pRunLevelTable,
+                                      const int32_t* pScan, int32_t eobLength, int32_t eobCode, int32_t acCount);
+ZORVC_API ZorStatus zoriPutNonIntraBlock(uint32_t** ppStream, int32_t* pFreeBits, const int16_t* pCoeffs,
+                                         const int32_t* pRunLevelTable, const int32_t* pScan, int32_t eobLength,
+                                         int32_t eobCode, int32_t nonzeroCount);
+
 ZORVC_EXTERN_C_END
 #endif
