@@ -1,0 +1,335 @@
+// Quarter-sample luma interpolation of 16-bit samples: vector kernels in
+// 32-bit lanes, their plain forms, and the plain, picture-edge and block
+// exports.
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "core/arith.h"
+#include "core/checks.h"
+#include "core/memory.h"
+#include "h264/inter/border.h"
+#include "h264/inter/inter16_kernels.h"
+#include "h264/inter/inter16_simd.h"
+#include "h264/inter/luma_plain.h"
+
+namespace zorvc {
+namespace {
+
+using simd16::clampPack;
+using simd16::load;
+using simd16::signedLanes;
+using simd16::store;
+using simd16::weightPair;
+
+// Six-tap sums of N outputs in 32-bit lanes (lo: outputs 0..3, hi: 4..7)
+// from six vectors of signed lanes, each holding the tap's sample of every
+// output. They lack 32 * 32768, the taps' sum times the lane offset.
+struct Sums {
+  __m128i lo, hi;
+};
+constexpr int32_t kSumOffset = 32 * 32768;
+
+template <int N>
+inline Sums sixTap(__m128i s0, __m128i s1, __m128i s2, __m128i s3, __m128i s4, __m128i s5) {
+  const __m128i t0 = weightPair(1, -5), t1 = weightPair(20, 20), t2 = weightPair(-5, 1);
+  Sums r;
+  r.lo = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(s0, s1), t0),
+                                     _mm_madd_epi16(_mm_unpacklo_epi16(s2, s3), t1)),
+                       _mm_madd_epi16(_mm_unpacklo_epi16(s4, s5), t2));
+  if constexpr (N == 8)
+    r.hi = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(s0, s1), t0),
+                                       _mm_madd_epi16(_mm_unpackhi_epi16(s2, s3), t1)),
+                         _mm_madd_epi16(_mm_unpackhi_epi16(s4, s5), t2));
+  else
+    r.hi = r.lo;
+  return r;
+}
+
+// Horizontal sums of the N outputs starting at p; reads columns -2 .. N + 2
+// and nothing else.
+template <int N>
+inline Sums horizontalSums(const uint16_t* p) {
+  const __m128i v0 = signedLanes(load<8>(p - 2));
+  const __m128i v5 = signedLanes(load<N>(p + 3));
+  if constexpr (N == 8) {
+    const __m128i tail = _mm_srli_si128(v5, 6);  // columns 6 .. 10
+    return sixTap<8>(v0, _mm_alignr_epi8(tail, v0, 2), _mm_alignr_epi8(tail, v0, 4), _mm_alignr_epi8(tail, v0, 6),
+                     _mm_alignr_epi8(tail, v0, 8), v5);
+  } else {
+    return sixTap<4>(v0, _mm_srli_si128(v0, 2), _mm_srli_si128(v0, 4), _mm_srli_si128(v0, 6), _mm_srli_si128(v0, 8),
+                     v5);
+  }
+}
+
+// Six source rows (-2 .. 3 of an output row) of N signed lanes.
+struct Column {
+  __m128i r0, r1, r2, r3, r4, r5;
+};
+template <int N>
+inline Column loadColumn(const uint16_t* p, ptrdiff_t ss) {
+  return {signedLanes(load<N>(p - 2 * ss)), signedLanes(load<N>(p - ss)),     signedLanes(load<N>(p)),
+          signedLanes(load<N>(p + ss)),     signedLanes(load<N>(p + 2 * ss)), signedLanes(load<N>(p + 3 * ss))};
+}
+// The window of the next output row, whose row 0 is at p.
+template <int N>
+inline Column slideColumn(const Column& c, const uint16_t* p, ptrdiff_t ss) {
+  return {c.r1, c.r2, c.r3, c.r4, c.r5, signedLanes(load<N>(p + 3 * ss))};
+}
+template <int N>
+inline Sums verticalSums(const Column& c) {
+  return sixTap<N>(c.r0, c.r1, c.r2, c.r3, c.r4, c.r5);
+}
+
+// Clip1((sum + 16) >> 5).
+template <int N>
+inline __m128i roundHalf(const Sums& s, __m128i maxValue) {
+  const __m128i k = _mm_set1_epi32(16 + kSumOffset);
+  const __m128i lo = _mm_srai_epi32(_mm_add_epi32(s.lo, k), 5);
+  return clampPack(lo, N == 8 ? _mm_srai_epi32(_mm_add_epi32(s.hi, k), 5) : lo, maxValue);
+}
+
+// a + f - 5 (b + e) + 20 (c + d) in 32-bit lanes.
+inline __m128i sixTap32(__m128i a, __m128i b, __m128i c, __m128i d, __m128i e, __m128i f) {
+  const __m128i x = _mm_sub_epi32(_mm_slli_epi32(_mm_add_epi32(c, d), 2), _mm_add_epi32(b, e));
+  return _mm_add_epi32(_mm_add_epi32(a, f), _mm_add_epi32(_mm_slli_epi32(x, 2), x));
+}
+
+// Centre Clip1((J + 512) >> 10) from six rows of horizontal sums: the
+// vertical taps over the exact 32-bit sums, the same J as the horizontal
+// taps over vertical sums.
+template <int N>
+inline __m128i centre(const Sums& b0, const Sums& b1, const Sums& b2, const Sums& b3, const Sums& b4, const Sums& b5,
+                      __m128i maxValue) {
+  const __m128i k = _mm_set1_epi32(512 + 32 * kSumOffset);
+  const __m128i lo = _mm_srai_epi32(_mm_add_epi32(sixTap32(b0.lo, b1.lo, b2.lo, b3.lo, b4.lo, b5.lo), k), 10);
+  const __m128i hi =
+      N == 8 ? _mm_srai_epi32(_mm_add_epi32(sixTap32(b0.hi, b1.hi, b2.hi, b3.hi, b4.hi, b5.hi), k), 10) : lo;
+  return clampPack(lo, hi, maxValue);
+}
+
+inline __m128i unsignedLanes(__m128i v) { return signedLanes(v); }
+
+// Position (DX, DY), eight (then four) columns at a time, each column strip
+// top to bottom with its window of rows or sums in registers.
+template <int DX, int DY>
+void lumaKernel(const ReferenceArea16uArgs* a) {
+  constexpr bool kCentre = (DX == 2 && DY != 0) || (DY == 2 && DX != 0);  // f, i, j, k, q
+  constexpr bool kSide = DY == 2 && DX != 2;                              // i, k: with a vertical half sample
+  const ptrdiff_t ss = a->srcStep, ds = a->dstStep;
+  const int32_t h = a->height;
+  const __m128i maxValue = _mm_set1_epi16(int16_t(maxSampleOf(a->bitDepth)));
+  simd16::forChunks<4>(a->width, [&]<int N>(int32_t x) {
+    const uint16_t* s = a->pSrc + x;
+    uint16_t* d = a->pDst + x;
+    if constexpr (DY == 0) {  // a, b, c
+      for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {
+        __m128i v = roundHalf<N>(horizontalSums<N>(s), maxValue);
+        if constexpr (DX != 2) v = _mm_avg_epu16(v, load<N>(s + (DX == 3)));
+        store<N>(d, v);
+      }
+    } else if constexpr (!kCentre) {  // d, h, n; e, g, p, r
+      constexpr int kCol = DX == 3 ? 1 : 0;
+      Column c = loadColumn<N>(s + kCol, ss);
+      for (int32_t y = 0;;) {
+        __m128i v = roundHalf<N>(verticalSums<N>(c), maxValue);
+        if constexpr (DX == 0) {
+          if constexpr (DY == 1) v = _mm_avg_epu16(v, unsignedLanes(c.r2));
+          if constexpr (DY == 3) v = _mm_avg_epu16(v, unsignedLanes(c.r3));
+        } else {
+          v = _mm_avg_epu16(v, roundHalf<N>(horizontalSums<N>(s + (DY == 3 ? ss : 0)), maxValue));
+        }
+        store<N>(d, v);
+        if (++y == h) break;
+        s += ss;
+        d += ds;
+        c = slideColumn<N>(c, s + kCol, ss);
+      }
+    } else {
+      Sums b0 = horizontalSums<N>(s - 2 * ss), b1 = horizontalSums<N>(s - ss), b2 = horizontalSums<N>(s),
+           b3 = horizontalSums<N>(s + ss), b4 = horizontalSums<N>(s + 2 * ss);
+      Column c{};
+      if constexpr (kSide) c = loadColumn<N>(s + (DX == 3), ss);
+      for (int32_t y = 0;;) {
+        const Sums b5 = horizontalSums<N>(s + 3 * ss);
+        __m128i v = centre<N>(b0, b1, b2, b3, b4, b5, maxValue);
+        if constexpr (DX == 2 && DY == 1) v = _mm_avg_epu16(v, roundHalf<N>(b2, maxValue));
+        if constexpr (DX == 2 && DY == 3) v = _mm_avg_epu16(v, roundHalf<N>(b3, maxValue));
+        if constexpr (kSide) v = _mm_avg_epu16(v, roundHalf<N>(verticalSums<N>(c), maxValue));
+        store<N>(d, v);
+        if (++y == h) break;
+        s += ss;
+        d += ds;
+        b0 = b1, b1 = b2, b2 = b3, b3 = b4, b4 = b5;
+        if constexpr (kSide) c = slideColumn<N>(c, s + (DX == 3), ss);
+      }
+    }
+  });
+}
+
+template <int... P>
+constexpr LumaInterpolation16uKernelTable makeVectorTable(std::integer_sequence<int, P...>) {
+  return {{(P == 0 ? ownzoriCopy_16u_C1R : lumaKernel<P & 3, (P >> 2)>)...}};
+}
+
+// Plain forms: the shared templated luma members at the record's width.
+template <int P>
+void plainKernel(const ReferenceArea16uArgs* a) {
+  auto run = [&]<int W>() {
+    if constexpr (P == 0)
+      ref::copy<W>(a);
+    else
+      ref::interpolate<W, P & 3, (P >> 2)>(a);
+  };
+  switch (a->width) {
+    case 4: run.template operator()<4>(); break;
+    case 8: run.template operator()<8>(); break;
+    case 12: run.template operator()<12>(); break;
+    default: run.template operator()<16>(); break;
+  }
+}
+
+template <int... P>
+constexpr LumaInterpolation16uKernelTable makePlainTable(std::integer_sequence<int, P...>) {
+  return {{plainKernel<P>...}};
+}
+
+}  // namespace
+
+void ownzoriCopy_16u_C1R(const ReferenceArea16uArgs* a) {
+  const uint16_t* s = a->pSrc;
+  uint16_t* d = a->pDst;
+  for (int32_t y = 0; y < a->height; ++y, s += a->srcStep, d += a->dstStep)
+    std::memcpy(d, s, size_t(a->width) * sizeof(uint16_t));
+}
+
+constexpr LumaInterpolation16uKernelTable kLumaInterpolation16uKernels =
+    makeVectorTable(std::make_integer_sequence<int, 16>());
+namespace ref {
+constexpr LumaInterpolation16uKernelTable kLumaInterpolation16uKernels =
+    makePlainTable(std::make_integer_sequence<int, 16>());
+}  // namespace ref
+
+namespace {
+
+// Area buffer of the edge and replicated forms: 21 rows of 32 elements.
+constexpr int32_t kAreaPitch = 32;
+struct alignas(64) AreaBuffer {
+  uint16_t e[21 * kAreaPitch];
+};
+
+ZorStatus checkLuma(const Interpolation16uArgs* a) {
+  if (a == nullptr) return StatusNullPointer;
+  ZORVC_TRY(checkNotNull(a->pSrc, a->pDst));
+  if (a->srcStep < a->width || a->dstStep < a->width) return StatusBadStep;
+  if (uint32_t(a->dx) > 3 || uint32_t(a->dy) > 3) return StatusBadArgument;
+  auto side = [](int32_t v) { return v == 4 || v == 8 || v == 16; };
+  if (!side(a->height) || !side(a->width) || a->width + a->height == 20) return StatusBadSize;
+  return StatusOk;
+}
+
+// Top and Bottom: the area in a buffer, then the kernel on it.
+template <PictureEdge kEdge>
+ZorStatus interpolateLumaEdge(const Interpolation16uArgs* pArgs, int32_t outsideRows) {
+  ZORVC_TRY(checkLuma(pArgs));
+  const Interpolation16uArgs& a = *pArgs;
+  const int32_t top = a.dy ? 2 : 0, left = a.dx ? 2 : 0;
+  AreaBuffer buf;
+  copyAreaRows<kEdge>(a.pSrc, a.srcStep, a.height, outsideRows, -top, a.height + (a.dy ? 5 : 0), -left,
+                      a.width + (a.dx ? 5 : 0), buf.e, kAreaPitch);
+  const ReferenceArea16uArgs k = kernelRecordOf(a, buf.e + top * kAreaPitch + left, kAreaPitch);
+  kLumaInterpolation16uKernels.entry[4 * a.dy + a.dx](&k);
+  return StatusOk;
+}
+
+}  // namespace
+
+int32_t ownzoriInterpolateLumaReplicated_H264_16u_C1R(int32_t borderFlags, ReferenceArea16uArgs* args) {
+  AreaBuffer buf;
+  uint16_t* const dst = args->pDst;
+  const int32_t dstStep = args->dstStep;
+  const int32_t pitch = (args->areaWidth + 15) & ~15;
+  args->pDst = buf.e;
+  args->dstStep = pitch;
+  ownzoriReplicateBorder_16u_C1R(borderFlags, args);
+  args->pSrc = buf.e + ((args->kernelIndex & 12) ? 2 * pitch : 0) + ((args->kernelIndex & 3) ? 2 : 0);
+  args->srcStep = pitch;
+  args->pDst = dst;
+  args->dstStep = dstStep;
+  kLumaInterpolation16uKernels.entry[args->kernelIndex](args);
+  return StatusOk;
+}
+
+}  // namespace zorvc
+
+using namespace zorvc;
+
+extern "C" {
+
+ZorStatus zoriInterpolateLuma_H264_16u_C1R(const Interpolation16uArgs* pArgs) {
+  ZORVC_TRY(checkLuma(pArgs));
+  const ReferenceArea16uArgs k = kernelRecordOf(*pArgs, pArgs->pSrc, pArgs->srcStep);
+  kLumaInterpolation16uKernels.entry[4 * pArgs->dy + pArgs->dx](&k);
+  return StatusOk;
+}
+
+ZorStatus zoriInterpolateLumaTop_H264_16u_C1R(const Interpolation16uArgs* pArgs, int32_t outsideRows) {
+  return interpolateLumaEdge<PictureEdge::Top>(pArgs, outsideRows);
+}
+
+ZorStatus zoriInterpolateLumaBottom_H264_16u_C1R(const Interpolation16uArgs* pArgs, int32_t outsideRows) {
+  return interpolateLumaEdge<PictureEdge::Bottom>(pArgs, outsideRows);
+}
+
+ZorStatus zoriInterpolateLumaBlock_H264_16u_P1R(const MotionBlock16uArgs* pArgs) {
+  if (pArgs == nullptr) return StatusNullPointer;
+  const MotionBlock16uArgs& m = *pArgs;
+  ZORVC_TRY(checkNotNull(m.pSrc, m.pDst));
+  // Sizes below 1 would predict nothing and hand the replication an empty
+  // area: refused like the other faults of size.
+  if ((m.blockHeight & 3) != 0 || (m.blockWidth & ~28) != 0 || m.blockWidth > 16 || m.blockHeight > 16 ||
+      m.blockWidth < 1 || m.blockHeight < 1)
+    return StatusBadSize;
+  ReferenceArea16uArgs area{};
+  area.dstStep = m.dstStep;
+  area.pDst = m.pDst;
+  area.width = m.blockWidth;
+  area.height = m.blockHeight;
+  area.bitDepth = m.bitDepth;
+  if (m.mvX == 0 && m.mvY == 0) {
+    area.pSrc = offsetRows(m.pSrc, m.blockY, m.srcStep, m.blockX);
+    area.srcStep = m.srcStep;
+    kLumaInterpolation16uKernels.entry[0](&area);
+    return StatusOk;
+  }
+  // Replication needs at least one frame sample.
+  if (m.frameWidth < 1 || m.frameHeight < 1) return StatusBadSize;
+  const int32_t fx = m.mvX & 3, fy = m.mvY & 3;
+  const int64_t x = int64_t(m.blockX) + (m.mvX >> 2), y = int64_t(m.blockY) + (m.mvY >> 2);
+  const int32_t areaWidth = m.blockWidth + (fx ? 5 : 0), areaHeight = m.blockHeight + (fy ? 5 : 0);
+  // Areas far outside the frame replicate the same edge samples as one that
+  // just leaves it: keep the start within 32-bit reach of the frame.
+  const int64_t areaX = clamp3<int64_t>(x - (fx ? 2 : 0), -int64_t(areaWidth), m.frameWidth);
+  const int64_t areaY = clamp3<int64_t>(y - (fy ? 2 : 0), -int64_t(areaHeight), m.frameHeight);
+  area.kernelIndex = 4 * fy + fx;
+  const int32_t flags = borderFlagsOf(areaX, areaY, areaWidth, areaHeight, m.frameWidth, m.frameHeight);
+  if (flags == 0) {
+    area.pSrc = offsetRows(m.pSrc, y, m.srcStep, x);
+    area.srcStep = m.srcStep;
+    kLumaInterpolation16uKernels.entry[area.kernelIndex](&area);
+    return StatusOk;
+  }
+  area.pSrc = m.pSrc;
+  area.srcStep = m.srcStep;
+  area.areaX = int32_t(areaX);
+  area.areaY = int32_t(areaY);
+  area.areaWidth = areaWidth;
+  area.areaHeight = areaHeight;
+  area.frameWidth = m.frameWidth;
+  area.frameHeight = m.frameHeight;
+  return ownzoriInterpolateLumaReplicated_H264_16u_C1R(flags, &area);
+}
+
+}  // extern "C"
