@@ -128,10 +128,12 @@ TEST(Luma16u, KernelsMatchTheFormulaAtEveryDepthPositionAndSize) {
           for (int p = 0; p < 16; ++p) {
             const int dx = p & 3, dy = p >> 2;
             const auto want = lumaExpected(ref, dx, dy, w, h, maxOf(depth));
-            for (auto [name, table] : kLumaTables) {
+            for (const auto& form : kLumaTables) {
+              const auto [name, table] = form;
+              const auto* kernels = table;
               const auto got = runGuarded(w, h, 2 * size_t(zt::randInt(0, 7)), [&](uint16_t* d, int ds) {
                 const auto a = kernelArgs(ref.origin(), ref.step, d, ds, -1, -1, w, h, depth);
-                table->entry[p](&a);
+                kernels->entry[p](&a);
               });
               ASSERT_EQ(got, want) << name << " depth " << depth << " kind " << kind << " p " << p << " " << w << "x"
                                    << h;
@@ -216,10 +218,12 @@ TEST(Chroma16u, KernelsMatchTheFormulaAtEveryFractionAndSize) {
       for (int dx = 0; dx < 8; ++dx)
         for (int dy = 0; dy < 8; ++dy) {
           const auto want = chromaExpected(ref, dx, dy, w, h);
-          for (auto [name, table] : kChromaTables) {
+          for (const auto& form : kChromaTables) {
+            const auto [name, table] = form;
+            const auto* kernels = table;
             const auto got = runGuarded(w, h, 2 * size_t(zt::randInt(0, 7)), [&](uint16_t* d, int ds) {
               const auto a = kernelArgs(ref.origin(), ref.step, d, ds, dx, dy, w, h, -1);
-              table->entry[(dy ? 2 : 0) + (dx ? 1 : 0)](&a);
+              kernels->entry[(dy ? 2 : 0) + (dx ? 1 : 0)](&a);
             });
             ASSERT_EQ(got, want) << name << " " << w << "x" << h << " " << dx << "," << dy;
           }
@@ -248,7 +252,7 @@ TEST(Chroma16u, KernelsReadOnlyTheFootprint) {
 
 TEST(Chroma16u, HandWorkedValues) {
   auto one = [](uint16_t a, uint16_t b, uint16_t c, uint16_t d, int dx, int dy) {
-    uint16_t src[2 * 8] = {a, b, 0, 0, 0, 0, 0, 0, c, d};
+    uint16_t src[3 * 8] = {a, b, 0, 0, 0, 0, 0, 0, c, d};  // a 2 x 2 block reads 3 rows
     uint16_t dst[2 * 8] = {};
     const ChromaInterpolation16uArgs args{src, 8, dst, 8, dx, dy, 2, 2};
     EXPECT_EQ(zoriInterpolateChroma_H264_16u_C1R(&args), StatusOk);
