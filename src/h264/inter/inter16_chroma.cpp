@@ -49,9 +49,11 @@ void filterKernel(const ReferenceArea16uArgs* a) {
   auto finish = [&](__m128i lo, __m128i hi) {
     return _mm_packus_epi32(_mm_srai_epi32(_mm_add_epi32(lo, rnd), 6), _mm_srai_epi32(_mm_add_epi32(hi, rnd), 6));
   };
+  const uint16_t* const src = a->pSrc;
+  uint16_t* const dst = a->pDst;
   simd16::forChunks<2>(a->width, [&]<int N>(int32_t x) {
-    const uint16_t* s = a->pSrc + x;
-    uint16_t* d = a->pDst + x;
+    const uint16_t* s = src + x;
+    uint16_t* d = dst + x;
     if constexpr (kH && kV) {
       Pairs top = pairsOf<N>(s, s + 1);
       for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {

@@ -48,20 +48,33 @@ inline Sums sixTap(__m128i s0, __m128i s1, __m128i s2, __m128i s3, __m128i s4, _
   return r;
 }
 
-// Horizontal sums of the N outputs starting at p; reads columns -2 .. N + 2
-// and nothing else.
+// Horizontal sums of the N outputs starting at p, even outputs (0, 2, 4, 6)
+// apart from odd ones: pmaddwd on a row shifted by k elements pairs the
+// samples 2j + k and 2j + k + 1, the taps of output 2j or 2j + 1. Reads
+// columns -2 .. N + 2 and nothing else.
+struct RowSums {
+  __m128i even, odd;
+};
 template <int N>
-inline Sums horizontalSums(const uint16_t* p) {
+inline RowSums horizontalSums(const uint16_t* p) {
+  const __m128i t0 = weightPair(1, -5), t1 = weightPair(20, 20), t2 = weightPair(-5, 1);
   const __m128i v0 = signedLanes(load<8>(p - 2));
   const __m128i v5 = signedLanes(load<N>(p + 3));
+  __m128i s1, s2, s3, s4;
   if constexpr (N == 8) {
     const __m128i tail = _mm_srli_si128(v5, 6);  // columns 6 .. 10
-    return sixTap<8>(v0, _mm_alignr_epi8(tail, v0, 2), _mm_alignr_epi8(tail, v0, 4), _mm_alignr_epi8(tail, v0, 6),
-                     _mm_alignr_epi8(tail, v0, 8), v5);
+    s1 = _mm_alignr_epi8(tail, v0, 2), s2 = _mm_alignr_epi8(tail, v0, 4);
+    s3 = _mm_alignr_epi8(tail, v0, 6), s4 = _mm_alignr_epi8(tail, v0, 8);
   } else {
-    return sixTap<4>(v0, _mm_srli_si128(v0, 2), _mm_srli_si128(v0, 4), _mm_srli_si128(v0, 6), _mm_srli_si128(v0, 8),
-                     v5);
+    s1 = _mm_srli_si128(v0, 2), s2 = _mm_srli_si128(v0, 4), s3 = _mm_srli_si128(v0, 6), s4 = _mm_srli_si128(v0, 8);
   }
+  return {_mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(v0, t0), _mm_madd_epi16(s2, t1)), _mm_madd_epi16(s4, t2)),
+          _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(s1, t0), _mm_madd_epi16(s3, t1)), _mm_madd_epi16(v5, t2))};
+}
+
+// Results packed as even outputs then odd ones, back in column order.
+inline __m128i columnOrder(__m128i v) {
+  return _mm_shuffle_epi8(v, _mm_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15));
 }
 
 // Six source rows (-2 .. 3 of an output row) of N signed lanes.
@@ -84,11 +97,14 @@ inline Sums verticalSums(const Column& c) {
 }
 
 // Clip1((sum + 16) >> 5).
+inline __m128i roundLanes(__m128i v) { return _mm_srai_epi32(_mm_add_epi32(v, _mm_set1_epi32(16 + kSumOffset)), 5); }
 template <int N>
 inline __m128i roundHalf(const Sums& s, __m128i maxValue) {
-  const __m128i k = _mm_set1_epi32(16 + kSumOffset);
-  const __m128i lo = _mm_srai_epi32(_mm_add_epi32(s.lo, k), 5);
-  return clampPack(lo, N == 8 ? _mm_srai_epi32(_mm_add_epi32(s.hi, k), 5) : lo, maxValue);
+  const __m128i lo = roundLanes(s.lo);
+  return clampPack(lo, N == 8 ? roundLanes(s.hi) : lo, maxValue);
+}
+inline __m128i roundHalf(const RowSums& s, __m128i maxValue) {
+  return columnOrder(clampPack(roundLanes(s.even), roundLanes(s.odd), maxValue));
 }
 
 // a + f - 5 (b + e) + 20 (c + d) in 32-bit lanes.
@@ -100,14 +116,13 @@ inline __m128i sixTap32(__m128i a, __m128i b, __m128i c, __m128i d, __m128i e, _
 // Centre Clip1((J + 512) >> 10) from six rows of horizontal sums: the
 // vertical taps over the exact 32-bit sums, the same J as the horizontal
 // taps over vertical sums.
-template <int N>
-inline __m128i centre(const Sums& b0, const Sums& b1, const Sums& b2, const Sums& b3, const Sums& b4, const Sums& b5,
-                      __m128i maxValue) {
+inline __m128i centre(const RowSums& b0, const RowSums& b1, const RowSums& b2, const RowSums& b3, const RowSums& b4,
+                      const RowSums& b5, __m128i maxValue) {
   const __m128i k = _mm_set1_epi32(512 + 32 * kSumOffset);
-  const __m128i lo = _mm_srai_epi32(_mm_add_epi32(sixTap32(b0.lo, b1.lo, b2.lo, b3.lo, b4.lo, b5.lo), k), 10);
-  const __m128i hi =
-      N == 8 ? _mm_srai_epi32(_mm_add_epi32(sixTap32(b0.hi, b1.hi, b2.hi, b3.hi, b4.hi, b5.hi), k), 10) : lo;
-  return clampPack(lo, hi, maxValue);
+  auto lanes = [&](__m128i RowSums::*half) {
+    return _mm_srai_epi32(_mm_add_epi32(sixTap32(b0.*half, b1.*half, b2.*half, b3.*half, b4.*half, b5.*half), k), 10);
+  };
+  return columnOrder(clampPack(lanes(&RowSums::even), lanes(&RowSums::odd), maxValue));
 }
 
 inline __m128i unsignedLanes(__m128i v) { return signedLanes(v); }
@@ -121,12 +136,14 @@ void lumaKernel(const ReferenceArea16uArgs* a) {
   const ptrdiff_t ss = a->srcStep, ds = a->dstStep;
   const int32_t h = a->height;
   const __m128i maxValue = _mm_set1_epi16(int16_t(maxSampleOf(a->bitDepth)));
+  const uint16_t* const src = a->pSrc;
+  uint16_t* const dst = a->pDst;
   simd16::forChunks<4>(a->width, [&]<int N>(int32_t x) {
-    const uint16_t* s = a->pSrc + x;
-    uint16_t* d = a->pDst + x;
+    const uint16_t* s = src + x;
+    uint16_t* d = dst + x;
     if constexpr (DY == 0) {  // a, b, c
       for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {
-        __m128i v = roundHalf<N>(horizontalSums<N>(s), maxValue);
+        __m128i v = roundHalf(horizontalSums<N>(s), maxValue);
         if constexpr (DX != 2) v = _mm_avg_epu16(v, load<N>(s + (DX == 3)));
         store<N>(d, v);
       }
@@ -139,7 +156,7 @@ void lumaKernel(const ReferenceArea16uArgs* a) {
           if constexpr (DY == 1) v = _mm_avg_epu16(v, unsignedLanes(c.r2));
           if constexpr (DY == 3) v = _mm_avg_epu16(v, unsignedLanes(c.r3));
         } else {
-          v = _mm_avg_epu16(v, roundHalf<N>(horizontalSums<N>(s + (DY == 3 ? ss : 0)), maxValue));
+          v = _mm_avg_epu16(v, roundHalf(horizontalSums<N>(s + (DY == 3 ? ss : 0)), maxValue));
         }
         store<N>(d, v);
         if (++y == h) break;
@@ -148,15 +165,15 @@ void lumaKernel(const ReferenceArea16uArgs* a) {
         c = slideColumn<N>(c, s + kCol, ss);
       }
     } else {
-      Sums b0 = horizontalSums<N>(s - 2 * ss), b1 = horizontalSums<N>(s - ss), b2 = horizontalSums<N>(s),
-           b3 = horizontalSums<N>(s + ss), b4 = horizontalSums<N>(s + 2 * ss);
+      RowSums b0 = horizontalSums<N>(s - 2 * ss), b1 = horizontalSums<N>(s - ss), b2 = horizontalSums<N>(s),
+              b3 = horizontalSums<N>(s + ss), b4 = horizontalSums<N>(s + 2 * ss);
       Column c{};
       if constexpr (kSide) c = loadColumn<N>(s + (DX == 3), ss);
       for (int32_t y = 0;;) {
-        const Sums b5 = horizontalSums<N>(s + 3 * ss);
-        __m128i v = centre<N>(b0, b1, b2, b3, b4, b5, maxValue);
-        if constexpr (DX == 2 && DY == 1) v = _mm_avg_epu16(v, roundHalf<N>(b2, maxValue));
-        if constexpr (DX == 2 && DY == 3) v = _mm_avg_epu16(v, roundHalf<N>(b3, maxValue));
+        const RowSums b5 = horizontalSums<N>(s + 3 * ss);
+        __m128i v = centre(b0, b1, b2, b3, b4, b5, maxValue);
+        if constexpr (DX == 2 && DY == 1) v = _mm_avg_epu16(v, roundHalf(b2, maxValue));
+        if constexpr (DX == 2 && DY == 3) v = _mm_avg_epu16(v, roundHalf(b3, maxValue));
         if constexpr (kSide) v = _mm_avg_epu16(v, roundHalf<N>(verticalSums<N>(c), maxValue));
         store<N>(d, v);
         if (++y == h) break;
@@ -199,10 +216,17 @@ constexpr LumaInterpolation16uKernelTable makePlainTable(std::integer_sequence<i
 }  // namespace
 
 void ownzoriCopy_16u_C1R(const ReferenceArea16uArgs* a) {
-  const uint16_t* s = a->pSrc;
-  uint16_t* d = a->pDst;
-  for (int32_t y = 0; y < a->height; ++y, s += a->srcStep, d += a->dstStep)
-    std::memcpy(d, s, size_t(a->width) * sizeof(uint16_t));
+  // Column strips, each top to bottom; the record's words in locals, since
+  // vector stores may alias them.
+  const ptrdiff_t ss = a->srcStep, ds = a->dstStep;
+  const int32_t h = a->height;
+  const uint16_t* const src = a->pSrc;
+  uint16_t* const dst = a->pDst;
+  simd16::forChunks<2>(a->width, [&]<int N>(int32_t x) {
+    const uint16_t* s = src + x;
+    uint16_t* d = dst + x;
+    for (int32_t y = 0; y < h; ++y, s += ss, d += ds) store<N>(d, load<N>(s));
+  });
 }
 
 constexpr LumaInterpolation16uKernelTable kLumaInterpolation16uKernels =

@@ -34,9 +34,10 @@ void weightRows(const uint16_t* s1, int32_t st1, const uint16_t* s2, int32_t st2
   const __m128i off = _mm_set1_epi32(p.offset), sh = _mm_cvtsi32_si128(int32_t(p.sh));
   const __m128i maxValue = _mm_set1_epi16(int16_t(p.maxValue));
   auto finish = [&](__m128i sum) { return _mm_add_epi32(_mm_sra_epi32(_mm_add_epi32(sum, rnd), sh), off); };
-  for (int32_t y = 0; y < height; ++y, s1 += st1, s2 += st2, d += dst) {
-    simd16::forChunks<2>(width, [&]<int N>(int32_t x) {
-      const __m128i a = load<N>(s1 + x), b = load<N>(s2 + x);
+  // Column strips, each top to bottom.
+  simd16::forChunks<2>(width, [&]<int N>(int32_t x) {
+    for (int32_t y = 0; y < height; ++y) {
+      const __m128i a = load<N>(offsetRows(s1, y, st1, x)), b = load<N>(offsetRows(s2, y, st2, x));
       __m128i lo, hi;
       if constexpr (kNarrow) {
         const __m128i sa = signedLanes(a), sb = signedLanes(b);
@@ -50,9 +51,9 @@ void weightRows(const uint16_t* s1, int32_t st1, const uint16_t* s2, int32_t st2
         lo = half(_mm_unpacklo_epi16);
         hi = N == 8 ? half(_mm_unpackhi_epi16) : lo;
       }
-      store<N>(d + x, clampPack(lo, hi, maxValue));
-    });
-  }
+      store<N>(offsetRows(d, y, dst, x), clampPack(lo, hi, maxValue));
+    }
+  });
 }
 
 constexpr bool fits16(int32_t v) { return v >= -32768 && v <= 32767; }
@@ -68,12 +69,14 @@ void weightBlock(const uint16_t* s1, int32_t st1, const uint16_t* s2, int32_t st
 }  // namespace
 
 void ownzoriBidir_H264_16u(const BidirBlock16uArgs* a) {
-  const uint16_t *s1 = a->pSrc1, *s2 = a->pSrc2;
-  uint16_t* d = a->pDst;
-  for (int32_t y = 0; y < a->height; ++y, s1 += a->src1Step, s2 += a->src2Step, d += a->dstStep)
-    simd16::forChunks<1>(a->width, [&]<int N>(int32_t x) {
-      store<N>(d + x, _mm_avg_epu16(load<N>(s1 + x), load<N>(s2 + x)));
-    });
+  // The record's words in locals: vector stores may alias them.
+  const BidirBlock16uArgs r = *a;
+  simd16::forChunks<1>(r.width, [&]<int N>(int32_t x) {
+    const uint16_t *s1 = r.pSrc1 + x, *s2 = r.pSrc2 + x;
+    uint16_t* d = r.pDst + x;
+    for (int32_t y = 0; y < r.height; ++y, s1 += r.src1Step, s2 += r.src2Step, d += r.dstStep)
+      store<N>(d, _mm_avg_epu16(load<N>(s1), load<N>(s2)));
+  });
 }
 
 void ownzoriBidirWeight_H264_16u(const BidirBlock16uArgs* a, const Weight16uParams& p) {
