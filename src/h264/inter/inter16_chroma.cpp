@@ -196,32 +196,22 @@ ZorStatus zoriInterpolateChromaBlock_H264_16u_P2R(const MotionBlock16uArgs* pArg
     interpolatePlanes(a);
     return StatusOk;
   }
+  // Replication needs at least one frame sample.
   if (m.frameWidth < 1 || m.frameHeight < 1) return StatusBadSize;
-  const int32_t fx = m.mvX & 7, fy = m.mvY & 7;
-  // An area far outside the frame is pulled in to a position with the same
-  // clamped samples.
-  const int64_t limit = int64_t(1) << 30;
-  const int64_t ax = clamp3<int64_t>(int64_t(m.blockX) + (m.mvX >> 3), -limit, limit);
-  const int64_t ay = clamp3<int64_t>(int64_t(m.blockY) + (m.mvY >> 3), -limit, limit);
-  a.dx = fx;
-  a.dy = fy;
-  a.kernelIndex = chromaIndex(fx, fy);
-  a.areaX = int32_t(ax);
-  a.areaY = int32_t(ay);
-  a.areaWidth = m.blockWidth + (fx ? 1 : 0);
-  a.areaHeight = m.blockHeight + (fy ? 1 : 0);
-  a.frameWidth = m.frameWidth;
-  a.frameHeight = m.frameHeight;
-  const int32_t flags = borderFlagsOf(ax, ay, a.areaWidth, a.areaHeight, m.frameWidth, m.frameHeight);
-  if (flags == 0) {
-    a.pSrc = offsetRows(m.pSrc, ay, m.srcStep, ax);
-    a.pSrc2 = offsetRows(m.pSrc2, ay, m.srcStep, ax);
+  const BlockArea b =
+      blockAreaOf(m.blockX, m.blockY, m.mvX, m.mvY, m.blockWidth, m.blockHeight, m.frameWidth, m.frameHeight, 3, 0, 1);
+  a.dx = b.fx;
+  a.dy = b.fy;
+  a.kernelIndex = chromaIndex(b.fx, b.fy);
+  if (b.flags == 0) {
+    a.pSrc = offsetRows(m.pSrc, b.y, m.srcStep, b.x);
+    a.pSrc2 = offsetRows(m.pSrc2, b.y, m.srcStep, b.x);
     interpolatePlanes(a);
     return StatusOk;
   }
-  a.pSrc = m.pSrc;
+  setReferenceArea(a, b, m.pSrc, m.frameWidth, m.frameHeight);
   a.pSrc2 = m.pSrc2;
-  return ownzoriInterpolateChromaReplicated_H264_16u_P2R(flags, &a);
+  return ownzoriInterpolateChromaReplicated_H264_16u_P2R(b.flags, &a);
 }
 
 }  // extern "C"

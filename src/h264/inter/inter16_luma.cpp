@@ -272,18 +272,7 @@ ZorStatus interpolateLumaEdge(const Interpolation16uArgs* pArgs, int32_t outside
 
 int32_t ownzoriInterpolateLumaReplicated_H264_16u_C1R(int32_t borderFlags, ReferenceArea16uArgs* args) {
   AreaBuffer buf;
-  uint16_t* const dst = args->pDst;
-  const int32_t dstStep = args->dstStep;
-  const int32_t pitch = (args->areaWidth + 15) & ~15;
-  args->pDst = buf.e;
-  args->dstStep = pitch;
-  ownzoriReplicateBorder_16u_C1R(borderFlags, args);
-  args->pSrc = buf.e + ((args->kernelIndex & 12) ? 2 * pitch : 0) + ((args->kernelIndex & 3) ? 2 : 0);
-  args->srcStep = pitch;
-  args->pDst = dst;
-  args->dstStep = dstStep;
-  kLumaInterpolation16uKernels.entry[args->kernelIndex](args);
-  return StatusOk;
+  return interpolateOnReplicatedArea(borderFlags, args, buf.e, kLumaInterpolation16uKernels);
 }
 
 }  // namespace zorvc
@@ -330,30 +319,17 @@ ZorStatus zoriInterpolateLumaBlock_H264_16u_P1R(const MotionBlock16uArgs* pArgs)
   }
   // Replication needs at least one frame sample.
   if (m.frameWidth < 1 || m.frameHeight < 1) return StatusBadSize;
-  const int32_t fx = m.mvX & 3, fy = m.mvY & 3;
-  const int64_t x = int64_t(m.blockX) + (m.mvX >> 2), y = int64_t(m.blockY) + (m.mvY >> 2);
-  const int32_t areaWidth = m.blockWidth + (fx ? 5 : 0), areaHeight = m.blockHeight + (fy ? 5 : 0);
-  // Areas far outside the frame replicate the same edge samples as one that
-  // just leaves it: keep the start within 32-bit reach of the frame.
-  const int64_t areaX = clamp3<int64_t>(x - (fx ? 2 : 0), -int64_t(areaWidth), m.frameWidth);
-  const int64_t areaY = clamp3<int64_t>(y - (fy ? 2 : 0), -int64_t(areaHeight), m.frameHeight);
-  area.kernelIndex = 4 * fy + fx;
-  const int32_t flags = borderFlagsOf(areaX, areaY, areaWidth, areaHeight, m.frameWidth, m.frameHeight);
-  if (flags == 0) {
-    area.pSrc = offsetRows(m.pSrc, y, m.srcStep, x);
-    area.srcStep = m.srcStep;
+  const BlockArea b =
+      blockAreaOf(m.blockX, m.blockY, m.mvX, m.mvY, m.blockWidth, m.blockHeight, m.frameWidth, m.frameHeight, 2, 2, 5);
+  area.kernelIndex = 4 * b.fy + b.fx;
+  area.srcStep = m.srcStep;
+  if (b.flags == 0) {
+    area.pSrc = offsetRows(m.pSrc, b.y, m.srcStep, b.x);
     kLumaInterpolation16uKernels.entry[area.kernelIndex](&area);
     return StatusOk;
   }
-  area.pSrc = m.pSrc;
-  area.srcStep = m.srcStep;
-  area.areaX = int32_t(areaX);
-  area.areaY = int32_t(areaY);
-  area.areaWidth = areaWidth;
-  area.areaHeight = areaHeight;
-  area.frameWidth = m.frameWidth;
-  area.frameHeight = m.frameHeight;
-  return ownzoriInterpolateLumaReplicated_H264_16u_C1R(flags, &area);
+  setReferenceArea(area, b, m.pSrc, m.frameWidth, m.frameHeight);
+  return ownzoriInterpolateLumaReplicated_H264_16u_C1R(b.flags, &area);
 }
 
 }  // extern "C"

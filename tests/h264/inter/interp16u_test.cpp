@@ -86,17 +86,7 @@ std::vector<uint16_t> chromaExpected(const R& ref, int dx, int dy, int w, int h)
 
 zorvc::ReferenceArea16uArgs kernelArgs(const uint16_t* src, int srcStep, uint16_t* dst, int dstStep, int dx, int dy,
                                        int w, int h, int bitDepth) {
-  zorvc::ReferenceArea16uArgs a{};
-  a.pSrc = src;
-  a.srcStep = srcStep;
-  a.pDst = dst;
-  a.dstStep = dstStep;
-  a.dx = dx;
-  a.dy = dy;
-  a.width = w;
-  a.height = h;
-  a.bitDepth = bitDepth;
-  return a;
+  return zorvc::kernelRecordOf(Interpolation16uArgs{src, srcStep, dst, dstStep, dx, dy, w, h, bitDepth}, src, srcStep);
 }
 
 // Runs a kernel into a guarded destination with a gap after each row and
@@ -213,8 +203,9 @@ TEST(Chroma16u, KernelsMatchTheFormulaAtEveryFractionAndSize) {
   zt::reseed(104);
   for (int w = 2; w <= 16; w += 2)
     for (int h = 2; h <= 16; h += 2) {
+      const int depth = 8 + (w + h / 2) % 9;  // 8 .. 16
       Plane ref(w, h, zt::randInt(0, 1) ? w + 19 : -(w + 19), int(zt::randInt(0, 7)),
-                pattern(h == 16 ? 1 : 0, 65535));
+                pattern(h == 16 ? 1 : 0, maxOf(depth)));
       for (int dx = 0; dx < 8; ++dx)
         for (int dy = 0; dy < 8; ++dy) {
           const auto want = chromaExpected(ref, dx, dy, w, h);

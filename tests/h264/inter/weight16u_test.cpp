@@ -146,6 +146,35 @@ TEST(Weight16u, KernelsMatchTheirPlainForms) {
   }
 }
 
+// Reads stay in the blocks: each source (and the in-place block) touches a
+// protected page on one side.
+TEST(Weight16u, KernelsReadOnlyTheirBlocks) {
+  zt::reseed(205);
+  for (auto side : {zt::GuardPage::Side::After, zt::GuardPage::Side::Before})
+    for (int w = 2; w <= 16; ++w) {
+      const int h = 4, n = w * h;
+      zt::GuardPage g1(size_t(n) * 2, side), g2(size_t(n) * 2, side);
+      uint16_t* a = g1.as<uint16_t>();
+      uint16_t* b = g2.as<uint16_t>();
+      zt::fillRandom(a, size_t(n), 0, 65535);
+      zt::fillRandom(b, size_t(n), 0, 65535);
+      std::vector<uint16_t> got(static_cast<size_t>(n)), want(static_cast<size_t>(n));
+      BidirBlock16uArgs ka{a, w, b, w, got.data(), w, w, h, 12}, ra{a, w, b, w, want.data(), w, w, h, 12};
+      zorvc::ownzoriBidir_H264_16u(&ka);
+      zorvc::ref::bidir16u(&ra);
+      ASSERT_EQ(got, want) << "average w " << w;
+      if (w % 2) continue;  // the weighted forms take even widths
+      const zorvc::Weight16uParams p{-77, 300, 1 << 6, 7, 11, 4095};
+      zorvc::ownzoriBidirWeight_H264_16u(&ka, p);
+      zorvc::ref::bidirWeight16u(&ra, p);
+      ASSERT_EQ(got, want) << "weighted w " << w;
+      std::vector<uint16_t> copy(a, a + n);
+      zorvc::ownzoriUnidirWeight_H264_16u(a, w, p, w, h);
+      zorvc::ref::unidirWeight16u(copy.data(), w, p, w, h);
+      ASSERT_EQ(std::vector<uint16_t>(a, a + n), copy) << "uni w " << w;
+    }
+}
+
 // Hand-worked values and clamps, large denominators included.
 TEST(Weight16u, HandWorkedValuesAndClamps) {
   auto bi = [](uint16_t a, uint16_t b, int logWD, int w1, int o1, int w2, int o2, int depth) {
