@@ -9,11 +9,27 @@
 
 namespace {
 
-std::vector<uint8_t> plane(size_t n) {
-  std::vector<uint8_t> v(n);
-  std::mt19937 g(7);
-  for (auto& b : v) b = uint8_t(g());
-  return v;
+// Planes are carved from one arena at offsets that differ modulo 4 KiB, so
+// loads of one and stores to another never alias in the low address bits,
+// whatever the heap did before.
+struct Arena {
+  std::vector<uint8_t> mem = std::vector<uint8_t>(1 << 20);
+  size_t next = 0;
+  Arena() {
+    std::mt19937 g(7);
+    for (auto& b : mem) b = uint8_t(g());
+  }
+};
+struct PlaneView {
+  uint8_t* p;
+  uint8_t* data() { return p; }
+};
+PlaneView plane(size_t n) {
+  static Arena arena;
+  uint8_t* base = arena.mem.data() + ((4096 - (reinterpret_cast<uintptr_t>(arena.mem.data()) & 4095)) & 4095);
+  uint8_t* p = base + arena.next;
+  arena.next = (arena.next + ((n + 4095) & ~size_t(4095)) + 1024 + 64) % (512 * 1024);
+  return {p};
 }
 
 template <int W>
@@ -76,36 +92,3 @@ void BM_BiDirWeightBlock_16x16_ref(benchmark::State& st) {
 BENCHMARK(BM_BiDirWeightBlock_16x16_ref);
 
 }  // namespace
-namespace {
-void BM_ChromaKernelOnly_8x8(benchmark::State& st) {
-  auto src = plane(64 * 32), dst = plane(64 * 32);
-  const zorvc::InterpolationArgs a{src.data() + 64, 64, dst.data(), 64, 3, 5, 8, 8};
-  auto k = zorvc::chromaPlanarKernel(zorvc::chromaKernelIndex(8, 3, 5));
-  for (auto _ : st) {
-    k(&a);
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_ChromaKernelOnly_8x8);
-}
-namespace {
-void BM_ChromaKernelStackArgs_8x8(benchmark::State& st) {
-  auto src = plane(64 * 32), dst = plane(64 * 32);
-  auto k = zorvc::chromaPlanarKernel(zorvc::chromaKernelIndex(8, 3, 5));
-  benchmark::DoNotOptimize(k);
-  for (auto _ : st) {
-    const zorvc::InterpolationArgs a{src.data() + 64, 64, dst.data(), 64, 3, 5, 8, 8};
-    k(&a);
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_ChromaKernelStackArgs_8x8);
-void BM_ChromaExport_diffbuf_8x8(benchmark::State& st) {
-  std::vector<uint8_t> src(64*64, 9), dst(64*64, 1);
-  for (auto _ : st) {
-    zoriInterpolateChroma_H264_8u_C1R(src.data() + 64, 64, dst.data() + 1024, 64, 3, 5, 8, 8);
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_ChromaExport_diffbuf_8x8);
-}

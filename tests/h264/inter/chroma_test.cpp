@@ -60,11 +60,11 @@ TEST(H264Chroma, PlainFormMatchesTheFormulaWithinItsFootprint) {
 }
 
 TEST(H264Chroma, KnownAnswersAndChecks) {
-  uint8_t src[32] = {0, 1};
+  uint8_t src[48] = {0, 1};
   uint8_t dst[16];
   ASSERT_EQ(zoriInterpolateChroma_H264_8u_C1R(src, 16, dst, 8, 4, 0, 2, 2), StatusOk);
   EXPECT_EQ(dst[0], 1);  // (4*0 + 4*1 + 4) >> 3: halves round up
-  uint8_t s2[32] = {64};
+  uint8_t s2[48] = {64};
   ASSERT_EQ(zoriInterpolateChroma_H264_8u_C1R(s2, 16, dst, 8, 1, 1, 2, 2), StatusOk);
   EXPECT_EQ(dst[0], 49);
   zt::Snapshot snap;
