@@ -49,27 +49,18 @@ inline Sums sixTap(__m128i s0, __m128i s1, __m128i s2, __m128i s3, __m128i s4, _
 }
 
 // Horizontal sums of the N outputs starting at p, even outputs (0, 2, 4, 6)
-// apart from odd ones: pmaddwd on a row shifted by k elements pairs the
-// samples 2j + k and 2j + k + 1, the taps of output 2j or 2j + 1. Reads
-// columns -2 .. N + 2 and nothing else.
+// apart from odd ones: pmaddwd on the row from column k - 2 pairs the
+// samples 2j + k - 2 and 2j + k - 1, taps of output 2j (k even) or 2j + 1
+// (k odd). Six loads rather than shifts: the last reaches column N + 2, so
+// every load stays in the footprint.
 struct RowSums {
   __m128i even, odd;
 };
 template <int N>
 inline RowSums horizontalSums(const uint16_t* p) {
   const __m128i t0 = weightPair(1, -5), t1 = weightPair(20, 20), t2 = weightPair(-5, 1);
-  const __m128i v0 = signedLanes(load<8>(p - 2));
-  const __m128i v5 = signedLanes(load<N>(p + 3));
-  __m128i s1, s2, s3, s4;
-  if constexpr (N == 8) {
-    const __m128i tail = _mm_srli_si128(v5, 6);  // columns 6 .. 10
-    s1 = _mm_alignr_epi8(tail, v0, 2), s2 = _mm_alignr_epi8(tail, v0, 4);
-    s3 = _mm_alignr_epi8(tail, v0, 6), s4 = _mm_alignr_epi8(tail, v0, 8);
-  } else {
-    s1 = _mm_srli_si128(v0, 2), s2 = _mm_srli_si128(v0, 4), s3 = _mm_srli_si128(v0, 6), s4 = _mm_srli_si128(v0, 8);
-  }
-  return {_mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(v0, t0), _mm_madd_epi16(s2, t1)), _mm_madd_epi16(s4, t2)),
-          _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(s1, t0), _mm_madd_epi16(s3, t1)), _mm_madd_epi16(v5, t2))};
+  auto at = [&](int k) { return _mm_madd_epi16(signedLanes(load<N>(p + k - 2)), k < 2 ? t0 : k < 4 ? t1 : t2); };
+  return {_mm_add_epi32(_mm_add_epi32(at(0), at(2)), at(4)), _mm_add_epi32(_mm_add_epi32(at(1), at(3)), at(5))};
 }
 
 // Results packed as even outputs then odd ones, back in column order.
