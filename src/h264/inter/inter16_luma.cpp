@@ -24,13 +24,14 @@ using simd16::signedLanes;
 using simd16::store;
 using simd16::weightPair;
 
-// Six-tap sums of N outputs in 32-bit lanes (lo: outputs 0..3, hi: 4..7)
-// from six vectors of signed lanes, each holding the tap's sample of every
-// output. They lack 32 * 32768, the taps' sum times the lane offset.
+// Six-tap sums in 32-bit lanes come from signed lanes (samples less 32768),
+// so they lack 32 * 32768: the taps' sum times that offset.
+constexpr int32_t kSumOffset = 32 * 32768;
+
+// Vertical sums of N outputs (lo: outputs 0..3, hi: 4..7) from six rows.
 struct Sums {
   __m128i lo, hi;
 };
-constexpr int32_t kSumOffset = 32 * 32768;
 
 template <int N>
 inline Sums sixTap(__m128i s0, __m128i s1, __m128i s2, __m128i s3, __m128i s4, __m128i s5) {
@@ -116,6 +117,7 @@ inline __m128i centre(const RowSums& b0, const RowSums& b1, const RowSums& b2, c
   return columnOrder(clampPack(lanes(&RowSums::even), lanes(&RowSums::odd), maxValue));
 }
 
+// Signed lanes back to samples.
 inline __m128i unsignedLanes(__m128i v) { return signedLanes(v); }
 
 // Position (DX, DY), eight (then four) columns at a time, each column strip
