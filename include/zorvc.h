@@ -12,6 +12,7 @@
 #include "zorvc/h264_inter.h"
 #include "zorvc/h264_weight.h"
 #include "zorvc/h264_chroma.h"
+#include "zorvc/h264_inter16.h"
 #include "zorvc/h264_deblock.h"
 #include "zorvc/mc.h"
 #include "zorvc/metrics.h"
