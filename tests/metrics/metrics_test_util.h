@@ -52,3 +52,32 @@ inline int32_t randomStep(int bytes, bool allowZero = true, bool allowNegative =
 }
 
 }  // namespace mt
+
+namespace mt {
+
+// A block of T filled by f(x, y), rows `stride` elements apart.
+template <class T>
+struct Block {
+  std::vector<T> v;
+  int stride;
+  template <class F>
+  Block(int w, int h, F f, int stride_ = 0) : v(size_t(stride_ ? stride_ : w) * h), stride(stride_ ? stride_ : w) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) v[size_t(y) * stride + x] = T(f(x, y));
+  }
+  T* p() { return v.data(); }
+  int32_t step() const { return int32_t(stride * sizeof(T)); }
+};
+
+template <class T>
+Block<T> flat(int w, int h, int64_t value) {
+  return Block<T>(w, h, [=](int, int) { return value; });
+}
+
+// The pointer, or null in slot `nullAt`.
+template <class T>
+T* nz(T* p, int slot, int nullAt) {
+  return slot == nullAt ? nullptr : p;
+}
+
+}  // namespace mt
