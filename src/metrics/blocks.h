@@ -33,24 +33,32 @@ inline void sadBlocks4x4_8u(const uint8_t* s, int32_t ss, const uint8_t* r, int3
   }
 }
 
-// 16-bit samples read as signed: |s - r| in 32-bit lanes, four columns each.
+// 16-bit samples read as signed: |s - r| in 32-bit lanes, four columns
+// each, summed per band of B rows.
 template <int B>
 inline void sadBlocks_16u(const uint16_t* s, int32_t ss, const uint16_t* r, int32_t rs, uint32_t* out) {
-  __m128i acc[16];
-  for (auto& a : acc) a = _mm_setzero_si128();
-  for (int y = 0; y < 16; ++y) {
-    const uint8_t* sr = reinterpret_cast<const uint8_t*>(rowAt(s, ss, y));
-    const uint8_t* rr = reinterpret_cast<const uint8_t*>(rowAt(r, rs, y));
-    for (int q = 0; q < 4; ++q) {
-      const __m128i d = _mm_sub_epi32(_mm_cvtepi16_epi32(load8(sr + 8 * q)), _mm_cvtepi16_epi32(load8(rr + 8 * q)));
-      const int k = B == 4 ? 4 * (y / 4) + q : 2 * (y / 8) + q / 2;
-      acc[k] = _mm_add_epi32(acc[k], _mm_abs_epi32(d));
+  for (int band = 0; band < 16; band += B) {
+    __m128i acc[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+    for (int y = band; y < band + B; ++y) {
+      const uint8_t* sr = reinterpret_cast<const uint8_t*>(rowAt(s, ss, y));
+      const uint8_t* rr = reinterpret_cast<const uint8_t*>(rowAt(r, rs, y));
+      for (int h = 0; h < 2; ++h) {
+        const __m128i a = load16(sr + 16 * h), b = load16(rr + 16 * h);
+        const __m128i lo = _mm_sub_epi32(_mm_cvtepi16_epi32(a), _mm_cvtepi16_epi32(b));
+        const __m128i hi = _mm_sub_epi32(_mm_srai_epi32(_mm_unpackhi_epi16(a, a), 16),
+                                         _mm_srai_epi32(_mm_unpackhi_epi16(b, b), 16));
+        acc[2 * h] = _mm_add_epi32(acc[2 * h], _mm_abs_epi32(lo));
+        acc[2 * h + 1] = _mm_add_epi32(acc[2 * h + 1], _mm_abs_epi32(hi));
+      }
     }
-  }
-  constexpr int kOut = B == 4 ? 16 : 4;
-  for (int k = 0; k < kOut; k += 4) {
-    const __m128i a = _mm_hadd_epi32(acc[k], acc[k + 1]), b = _mm_hadd_epi32(acc[k + 2], acc[k + 3]);
-    blk::store16(out + k, _mm_hadd_epi32(a, b));
+    // Four columns of four lanes: the 4x4 sums in order, or two per quarter.
+    const __m128i sums = _mm_hadd_epi32(_mm_hadd_epi32(acc[0], acc[1]), _mm_hadd_epi32(acc[2], acc[3]));
+    if constexpr (B == 4) {
+      blk::store16(out + band, sums);
+    } else {
+      const __m128i q = _mm_hadd_epi32(sums, sums);
+      blk::store8(out + band / 4, q);
+    }
   }
 }
 

@@ -67,23 +67,28 @@ int32_t satd(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
   return sumU16(acc);
 }
 
-// Butterflies across 8 rows: 1, 2 and 4 apart.
+// Butterflies across 8 rows: 1, 2 and 4 apart, written out so that the
+// rows stay in registers.
 template <class V, class Add, class Sub>
 inline void columns8(V* v, Add add, Sub sub) {
-  for (int d = 1; d < 8; d *= 2)
-    for (int i = 0; i < 8; ++i)
-      if (!(i & d)) {
-        const V a = v[i], b = v[i + d];
-        v[i] = add(a, b);
-        v[i + d] = sub(a, b);
-      }
+  auto bf = [&](int i, int j) {
+    const V a = v[i], b = v[j];
+    v[i] = add(a, b);
+    v[j] = sub(a, b);
+  };
+  bf(0, 1), bf(2, 3), bf(4, 5), bf(6, 7);
+  bf(0, 2), bf(1, 3), bf(4, 6), bf(5, 7);
+  bf(0, 4), bf(1, 5), bf(2, 6), bf(3, 7);
 }
 
 inline int32_t sat8x8d8u(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
   __m128i v[8];
+#pragma GCC unroll 8
   for (int y = 0; y < 8; ++y) v[y] = rowStage8(rowAt(s, ss, y), rowAt(r, rs, y));
-  columns8(v, _mm_add_epi16, _mm_sub_epi16);
+  columns8(v, [](__m128i a, __m128i b) { return _mm_add_epi16(a, b); },
+           [](__m128i a, __m128i b) { return _mm_sub_epi16(a, b); });
   __m128i acc = _mm_setzero_si128();
+#pragma GCC unroll 8
   for (int y = 0; y < 8; ++y) {
     // Values 4 samples apart: pair sums in lanes 0, 1 (4, 5), differences in 2, 3 (6, 7).
     const __m128i sh = _mm_shuffle_epi32(v[y], _MM_SHUFFLE(2, 3, 0, 1));
@@ -102,15 +107,19 @@ inline __m128i butterfly32(__m128i v) {
 
 inline int32_t sat8x8d16u(const uint16_t* s, int32_t ss, const uint16_t* r, int32_t rs) {
   __m128i lo[8], hi[8];
+#pragma GCC unroll 8
   for (int y = 0; y < 8; ++y) {
     const __m128i d = _mm_sub_epi16(load16(rowAt(s, ss, y)), load16(rowAt(r, rs, y)));
     const __m128i a = _mm_cvtepi16_epi32(d), b = _mm_cvtepi16_epi32(_mm_unpackhi_epi64(d, d));
     lo[y] = butterfly32<_MM_SHUFFLE(2, 3, 0, 1), 0xCC>(butterfly32<_MM_SHUFFLE(1, 0, 3, 2), 0xF0>(_mm_add_epi32(a, b)));
     hi[y] = butterfly32<_MM_SHUFFLE(2, 3, 0, 1), 0xCC>(butterfly32<_MM_SHUFFLE(1, 0, 3, 2), 0xF0>(_mm_sub_epi32(a, b)));
   }
-  columns8(lo, _mm_add_epi32, _mm_sub_epi32);
-  columns8(hi, _mm_add_epi32, _mm_sub_epi32);
+  auto add = [](__m128i a, __m128i b) { return _mm_add_epi32(a, b); };
+  auto sub = [](__m128i a, __m128i b) { return _mm_sub_epi32(a, b); };
+  columns8(lo, add, sub);
+  columns8(hi, add, sub);
   __m128i acc = _mm_setzero_si128();
+#pragma GCC unroll 8
   for (int y = 0; y < 8; ++y) acc = _mm_add_epi32(acc, _mm_add_epi32(_mm_abs_epi32(lo[y]), _mm_abs_epi32(hi[y])));
   return sum32(acc);
 }
