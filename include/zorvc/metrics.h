@@ -72,7 +72,8 @@ ZORVC_API ZorStatus zoriFrameFieldSAD16x16_8u32s_C1R(const uint8_t* pSrc, int32_
                                                      int32_t* pFieldSAD);
 ZORVC_API ZorStatus zoriFrameFieldSAD16x16_16s32s_C1R(const int16_t* pSrc, int32_t srcStep, int32_t* pFrameSAD,
                                                       int32_t* pFieldSAD);
-/* 8x8 differences src - ref (diffStep in bytes) and their SAD. */
+/* 8x8 differences src - ref (diffStep in bytes) and their SAD; pSAD is
+   required like the other pointers. */
 ZORVC_API ZorStatus zoriSubSAD8x8_8u16s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
                                             int16_t* pDiff, int32_t diffStep, int32_t* pSAD);
 

@@ -64,7 +64,8 @@ int32_t satd(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
       const uint8_t* rp = rowAt(r, rs, y) + x;
       acc = _mm_add_epi16(acc, W == 4 ? band4(sp, ss, rp, rs) : band8(sp, ss, rp, rs));
     }
-  return sumU16(acc);
+  if constexpr (W * H <= 64) return sum32(_mm_madd_epi16(acc, ones16()));  // lanes below 32768
+  else return sumU16(acc);
 }
 
 // Butterflies across 8 rows: 1, 2 and 4 apart, written out so that the
