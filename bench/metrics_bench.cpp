@@ -22,7 +22,8 @@ struct Planes {
   static constexpr int32_t kStep = 64;
   std::vector<uint8_t> src, ref;
   std::vector<int16_t> diff;
-  Planes() : src(kStep * 84), ref(kStep * 84), diff(256 * 16) {
+  std::vector<int32_t> outs;  // results land here, 16 apart, away from the rows
+  Planes() : src(kStep * 84), ref(kStep * 84), diff(256 * 16), outs(256) {
     std::mt19937 g(11);
     for (auto& v : src) v = uint8_t(g());
     for (auto& v : ref) v = uint8_t(g() % 64 + 96);
@@ -44,24 +45,19 @@ void loop(benchmark::State& st, F f) {
     f(p, i);
     i = (i + 1) & 15;
   }
+  benchmark::DoNotOptimize(p.outs.data());
 }
 
 template <class Table>
 void table8(benchmark::State& st, const Table& t) {
   const auto k = t[int(st.range(0))];
-  int32_t out = 0;
-  loop(st, [&](Planes& p, int i) {
-    k(p.s(i), Planes::kStep, p.r(i), Planes::kStep, &out);
-    benchmark::DoNotOptimize(out);
-  });
+  loop(st, [&](Planes& p, int i) { k(p.s(i), Planes::kStep, p.r(i), Planes::kStep, &p.outs[16 * i]); });
 }
 template <class Table>
 void table16(benchmark::State& st, const Table& t) {
   const auto k = t[int(st.range(0))];
-  int32_t out = 0;
   loop(st, [&](Planes& p, int i) {
-    k(p.s<uint16_t>(i), Planes::kStep, p.r<uint16_t>(i), Planes::kStep, &out);
-    benchmark::DoNotOptimize(out);
+    k(p.s<uint16_t>(i), Planes::kStep, p.r<uint16_t>(i), Planes::kStep, &p.outs[16 * i]);
   });
 }
 void entries(benchmark::internal::Benchmark* b) {
