@@ -113,20 +113,25 @@ struct Sad8u {
 };
 
 // ---- 8-bit SSD -----------------------------------------------------------------
+// Source and prediction bytes interleaved, then s - p by a multiply-add
+// with (+1, -1); the squares pair up in one more multiply-add.
+inline __m128i squaredDiffs(__m128i a, __m128i b, bool bothHalves) {
+  const __m128i pm = _mm_set1_epi16(int16_t(0xFF01));  // bytes +1, -1
+  const __m128i lo = _mm_maddubs_epi16(_mm_unpacklo_epi8(a, b), pm);
+  __m128i sq = _mm_madd_epi16(lo, lo);
+  if (bothHalves) {
+    const __m128i hi = _mm_maddubs_epi16(_mm_unpackhi_epi8(a, b), pm);
+    sq = _mm_add_epi32(sq, _mm_madd_epi16(hi, hi));
+  }
+  return sq;
+}
+
 template <int W, int Hgt, Pos P>
 struct Ssd8u {
   static void run(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs, int32_t* out) {
     __m128i acc = _mm_setzero_si128();
-    const __m128i zero = _mm_setzero_si128();
-    forRowPairs<W, Hgt, P>(s, ss, r, rs, [&](__m128i a, __m128i b) {
-      const __m128i d = absDiffU8(a, b);
-      const __m128i lo = _mm_unpacklo_epi8(d, zero);
-      acc = _mm_add_epi32(acc, _mm_madd_epi16(lo, lo));
-      if constexpr (W != 4) {
-        const __m128i hi = _mm_unpackhi_epi8(d, zero);
-        acc = _mm_add_epi32(acc, _mm_madd_epi16(hi, hi));
-      }
-    });
+    forRowPairs<W, Hgt, P>(s, ss, r, rs,
+                           [&](__m128i a, __m128i b) { acc = _mm_add_epi32(acc, squaredDiffs(a, b, W != 4)); });
     *out = sum32(acc);
   }
 };
@@ -137,13 +142,10 @@ struct SqrDiffBidir16x16 {
   static int32_t run(const uint8_t* s, int32_t ss, const uint8_t* f, int32_t fs, const uint8_t* b, int32_t bs) {
     RowPredictor<16, 1, PF> pf(f, fs);
     RowPredictor<16, 1, PB> pb(b, bs);
-    const __m128i zero = _mm_setzero_si128();
-    __m128i acc = zero;
+    __m128i acc = _mm_setzero_si128();
     for (int y = 0; y < 16; ++y) {
       const __m128i a = pf.row(y);
-      const __m128i d = absDiffU8(load16(rowAt(s, ss, y)), _mm_avg_epu8(a, pb.row(y)));
-      const __m128i lo = _mm_unpacklo_epi8(d, zero), hi = _mm_unpackhi_epi8(d, zero);
-      acc = _mm_add_epi32(acc, _mm_add_epi32(_mm_madd_epi16(lo, lo), _mm_madd_epi16(hi, hi)));
+      acc = _mm_add_epi32(acc, squaredDiffs(load16(rowAt(s, ss, y)), _mm_avg_epu8(a, pb.row(y)), true));
     }
     return sum32(acc);
   }
