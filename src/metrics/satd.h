@@ -88,14 +88,17 @@ inline int32_t sat8x8d8u(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t
   for (int y = 0; y < 8; ++y) v[y] = rowStage8(rowAt(s, ss, y), rowAt(r, rs, y));
   columns8(v, [](__m128i a, __m128i b) { return _mm_add_epi16(a, b); },
            [](__m128i a, __m128i b) { return _mm_sub_epi16(a, b); });
+  // Values 4 samples apart: pair sums in lanes 0, 1 (4, 5), differences in
+  // 2, 3 (6, 7); then the folded last stage, two rows per widening (each
+  // lane at most 2 x 16320).
+  auto stage2 = [](__m128i v) {
+    const __m128i sh = _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1));
+    return foldPairs(_mm_blend_epi16(_mm_add_epi16(v, sh), _mm_sub_epi16(v, sh), 0xCC));
+  };
   __m128i acc = _mm_setzero_si128();
-#pragma GCC unroll 8
-  for (int y = 0; y < 8; ++y) {
-    // Values 4 samples apart: pair sums in lanes 0, 1 (4, 5), differences in 2, 3 (6, 7).
-    const __m128i sh = _mm_shuffle_epi32(v[y], _MM_SHUFFLE(2, 3, 0, 1));
-    const __m128i t = _mm_blend_epi16(_mm_add_epi16(v[y], sh), _mm_sub_epi16(v[y], sh), 0xCC);
-    acc = _mm_add_epi32(acc, _mm_madd_epi16(foldPairs(t), ones16()));
-  }
+#pragma GCC unroll 4
+  for (int y = 0; y < 8; y += 2)
+    acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_add_epi16(stage2(v[y]), stage2(v[y + 1])), ones16()));
   return sum32(acc);
 }
 
