@@ -8,6 +8,7 @@
 #include "zorvc/h264_residual_enc.h"
 #include "zorvc/h264_cabac.h"
 #include "zorvc/h264_reconstruct.h"
+#include "zorvc/h264_reconstruct_high.h"
 #include "zorvc/h264_inter.h"
 #include "zorvc/h264_weight.h"
 #include "zorvc/h264_chroma.h"

@@ -5,5 +5,71 @@
 
 ZORVC_EXTERN_C_BEGIN
 
+/* MPEG-2 quantisation of one 8x8 block in place (raster order). Forward
+   weights are reciprocals 1/W (null: the default intra matrix, or the flat
+   weight 16 for non-intra blocks); the intra forms leave the DC alone.
+   Inverse weights are W (null allowed for non-intra blocks: flat 16);
+   reconstructions are saturated to -2048..2047 before mismatch control. */
+ZORVC_API ZorStatus zoriQuantIntra_MPEG2_16s_C1I(int16_t* pCoeffs, int32_t QP, const float* pMatrix,
+                                                 int32_t* pNonzeroCount);
+ZORVC_API ZorStatus zoriQuant_MPEG2_16s_C1I(int16_t* pCoeffs, int32_t QP, const float* pMatrix,
+                                            int32_t* pNonzeroCount);
+ZORVC_API ZorStatus zoriQuantInvIntra_MPEG2_16s_C1I(int16_t* pCoeffs, int32_t QP, const int16_t* pMatrix);
+ZORVC_API ZorStatus zoriQuantInv_MPEG2_16s_C1I(int16_t* pCoeffs, int32_t QP, const int16_t* pMatrix);
+
+/* DV dequantisation of one block of 64 coefficients in place (raster order),
+   as the segment decoder stores them (DC times 128, AC levels times 64). */
+ZORVC_API ZorStatus zoriQuantInv_DV_16s_C1I(int16_t* pCoeffs, const int16_t* pTable);
+ZORVC_API ZorStatus zoriQuantWeightBlockInv_DV_16s_C1I(int16_t* pCoeffs, const int16_t* pTableA,
+                                                       const int16_t* pTableB);
+ZORVC_API ZorStatus zoriQuantWeightBlockInv_DV100_16s_C1I(int16_t* pCoeffs, const int16_t* pWeights,
+                                                          int32_t quantStep);
+
+/* Field-mode (2-4-8) DCT of an 8x8 block in place: rows 0-3 hold the
+   coefficients of the line-pair sums, rows 4-7 those of their differences.
+   The half-size inverse writes a 4x4 block (2x2 averages) into the first 16
+   values and leaves the rest. */
+ZORVC_API ZorStatus zoriDCT2x4x8Frw_16s_C1I(int16_t* pSrcDst);
+ZORVC_API ZorStatus zoriDCT2x4x8Inv_16s_C1I(int16_t* pSrcDst);
+ZORVC_API ZorStatus zoriDCT8x4x2To4x4Inv_DV_16s_C1I(int16_t* pSrcDst);
+
+/* MPEG-1/2 DCT block decoding with dequantisation, at a word-stream
+   position, through caller-built Huffman decode tables (run/level entries:
+   run 254 end of block, 255 escape; the MPEG-2 AC and first-coefficient
+   tables have a 9-bit first level). pScan maps scan index to raster
+   position; the block is cleared and written in raster order. A stream
+   needs one readable word after the word holding its last bit. */
+ZORVC_API ZorStatus zoriReconstructDCTBlockIntra_MPEG1_32s(uint32_t** ppStream, int32_t* pBitOffset,
+                                                           const int32_t* pDcSizeTable, const int32_t* pAcTable,
+                                                           const int32_t* pScan, int32_t QP, const int16_t* pMatrix,
+                                                           int16_t* pDcPred, int16_t* pDst, int32_t* pLastIndex);
+ZORVC_API ZorStatus zoriReconstructDCTBlock_MPEG1_32s(uint32_t** ppStream, int32_t* pBitOffset,
+                                                      const int32_t* pFirstTable, const int32_t* pAcTable,
+                                                      const int32_t* pScan, int32_t QP, const int16_t* pMatrix,
+                                                      int16_t* pDst, int32_t* pLastIndex);
+ZORVC_API ZorStatus zoriReconstructDCTBlockIntra_MPEG2_32s(uint32_t** ppStream, int32_t* pBitOffset,
+                                                           const int32_t* pDcSizeTable, const int32_t* pAcTable,
+                                                           const int32_t* pScan, int32_t QP, const int16_t* pMatrix,
+                                                           int16_t* pDcPred, int32_t dcShift, int16_t* pDst,
+                                                           int32_t* pLastIndex);
+ZORVC_API ZorStatus zoriReconstructDCTBlock_MPEG2_32s(uint32_t** ppStream, int32_t* pBitOffset,
+                                                      const int32_t* pFirstTable, const int32_t* pAcTable,
+                                                      const int32_t* pScan, int32_t QP, const int16_t* pMatrix,
+                                                      int16_t* pDst, int32_t* pLastIndex);
+
+/* MPEG-1/2 block writing. The run/level encode table is built from a code
+   list of {code, run, level} records (run 255 escape, 254 end of block) and
+   released with zoriHuffmanTableFree_32s. The writers OR codes into the
+   current word at *ppStream (free bits *pFreeBits, 1..32; the free bits and
+   every later word must be zero). pDcSizeCodes holds {code, length} per DC
+   size. */
+ZORVC_API ZorStatus zoriCreateRLEncodeTable(const int32_t* pSrcTable, int32_t** ppTable);
+ZORVC_API ZorStatus zoriPutIntraBlock(uint32_t** ppStream, int32_t* pFreeBits, const int16_t* pCoeffs,
+                                      int32_t* pDcPred, const int32_t* pDcSizeCodes, const int32_t* pRunLevelTable,
+                                      const int32_t* pScan, int32_t eobLength, int32_t eobCode, int32_t acCount);
+ZORVC_API ZorStatus zoriPutNonIntraBlock(uint32_t** ppStream, int32_t* pFreeBits, const int16_t* pCoeffs,
+                                         const int32_t* pRunLevelTable, const int32_t* pScan, int32_t eobLength,
+                                         int32_t eobCode, int32_t nonzeroCount);
+
 ZORVC_EXTERN_C_END
 #endif

@@ -8,22 +8,25 @@ namespace zorvc {
 namespace {
 
 template <int N>
-inline __m128i loadRow(const uint8_t* p) {
-  if constexpr (N == 16) return blk::load16(p);
-  else return blk::load8(p);
-}
-template <int N>
-inline void storeRow(uint8_t* p, __m128i v) {
-  if constexpr (N == 16) blk::store16(p, v);
-  else blk::store8(p, v);
-}
-
-template <int N>
 inline void averageRows(const uint8_t* a, int32_t aStep, const uint8_t* b, int32_t bStep, uint8_t* d,
                         int32_t dStep) {
-  for (int y = 0; y < N; ++y)
-    storeRow<N>(d + ptrdiff_t(dStep) * y,
-                _mm_avg_epu8(loadRow<N>(a + ptrdiff_t(aStep) * y), loadRow<N>(b + ptrdiff_t(bStep) * y)));
+  if constexpr (N == 16) {
+#pragma GCC unroll 16
+    for (int y = 0; y < N; ++y)
+      blk::store16(d + ptrdiff_t(dStep) * y,
+                   _mm_avg_epu8(blk::load16(a + ptrdiff_t(aStep) * y), blk::load16(b + ptrdiff_t(bStep) * y)));
+  } else {
+    // Two 8-byte rows to a vector.
+#pragma GCC unroll 8
+    for (int y = 0; y < N; y += 2) {
+      const uint8_t* ra = a + ptrdiff_t(aStep) * y;
+      const uint8_t* rb = b + ptrdiff_t(bStep) * y;
+      uint8_t* rd = d + ptrdiff_t(dStep) * y;
+      const __m128i v = _mm_avg_epu8(blk::load8x2(ra, ra + aStep), blk::load8x2(rb, rb + bStep));
+      blk::store8(rd, v);
+      blk::store8hi(rd + dStep, v);
+    }
+  }
 }
 
 template <int N>

@@ -25,8 +25,27 @@ struct Interleaved {
   }
 };
 
-// Byte weight pairs (w0, w1) for pmaddubsw; every weight is 0..64.
-inline __m128i weightPair(int32_t w0, int32_t w1) { return _mm_set1_epi16(int16_t(((w1 & 0xFF) << 8) | (w0 & 0xFF))); }
+// Byte weight pairs (w0, w1) for pmaddubsw, as 16-bit words, for every
+// fraction: one axis ((8 - f), f), and the two rows of the two-axis filter
+// ((8 - dx)(8 - dy), dx(8 - dy)) and ((8 - dx)dy, dx dy); all 0..64.
+struct ChromaWeightWords {
+  uint16_t single[8];
+  uint16_t top[8][8];
+  uint16_t bottom[8][8];
+};
+constexpr uint16_t wordOf(int w0, int w1) { return uint16_t((w1 << 8) | w0); }
+constexpr ChromaWeightWords makeChromaWeights() {
+  ChromaWeightWords t{};
+  for (int f = 0; f < 8; ++f) t.single[f] = wordOf(8 - f, f);
+  for (int dx = 0; dx < 8; ++dx)
+    for (int dy = 0; dy < 8; ++dy) {
+      t.top[dx][dy] = wordOf((8 - dx) * (8 - dy), dx * (8 - dy));
+      t.bottom[dx][dy] = wordOf((8 - dx) * dy, dx * dy);
+    }
+  return t;
+}
+constexpr ChromaWeightWords kChromaWeights = makeChromaWeights();
+inline __m128i broadcastWord(uint16_t w) { return _mm_set1_epi16(int16_t(w)); }
 
 // Two rows of at most 8 interleaved bytes in one register.
 inline __m128i twoRows(__m128i r0, __m128i r1) { return _mm_unpacklo_epi64(r0, r1); }
@@ -57,8 +76,9 @@ void chromaKernel(const InterpolationArgs* a) {
     const int32_t dx = a->dx, dy = a->dy;
     // Pairs (A, next) where next is the right neighbour (kH) or the sample below.
     const int32_t next = kH ? kStride : ss;
-    const __m128i wT = kH ? weightPair((8 - dx) * (kV ? 8 - dy : 1), dx * (kV ? 8 - dy : 1)) : weightPair(8 - dy, dy);
-    const __m128i wB = weightPair((8 - dx) * dy, dx * dy);
+    const int32_t fx = dx & 7, fy = dy & 7;
+    const __m128i wT = broadcastWord(kH && kV ? kChromaWeights.top[fx][fy] : kChromaWeights.single[kH ? fx : fy]);
+    const __m128i wB = broadcastWord(kChromaWeights.bottom[fx][fy]);
     constexpr int kShift = kH && kV ? 6 : 3;
     const __m128i rnd = _mm_set1_epi16(kH && kV ? 32 : 4);
     auto finish = [&](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(v, rnd), kShift); };

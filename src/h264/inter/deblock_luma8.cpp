@@ -1,0 +1,259 @@
+// 8-bit luma edge kernels: horizontal edges filter whole 16-sample rows,
+// vertical edges work on the transposed macroblock.
+#include "h264/inter/deblock_kernels.h"
+#include "h264/inter/deblock_simd.h"
+
+namespace zorvc {
+using namespace dbk;
+
+namespace {
+
+// bS / tc0 byte j of an edge spread over lanes 4j..4j+3.
+ZORVC_DBK_INLINE __m128i spread4(uint32_t v) {
+  return pick(_mm_cvtsi32_si128(int(v)), _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3));
+}
+
+ZORVC_DBK_INLINE LineParams edgeParams(uint32_t bs4, uint32_t tc4, uint8_t alpha, uint8_t beta) {
+  const __m128i bs = spread4(bs4);
+  return {_mm_set1_epi8(char(alpha)), _mm_set1_epi8(char(beta)), spread4(tc4), nonZero(bs), _mm_setzero_si128()};
+}
+
+// Transpose of 16 rows of 16 bytes: four rounds of interleaving row i with
+// row i + 8 rotate the (row, column) bit string by four.
+ZORVC_DBK_INLINE void transpose16(__m128i* v) {
+#pragma GCC unroll 4
+  for (int round = 0; round < 4; ++round) {
+    __m128i t[16];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+      t[2 * i] = _mm_unpacklo_epi8(v[i], v[i + 8]);
+      t[2 * i + 1] = _mm_unpackhi_epi8(v[i], v[i + 8]);
+    }
+#pragma GCC unroll 16
+    for (int i = 0; i < 16; ++i) v[i] = t[i];
+  }
+}
+
+// 4x4 transpose of 32-bit lanes.
+ZORVC_DBK_INLINE void transpose4x32(__m128i& a, __m128i& b, __m128i& c, __m128i& d) {
+  const __m128i t0 = _mm_unpacklo_epi32(a, b), t1 = _mm_unpacklo_epi32(c, d);
+  const __m128i t2 = _mm_unpackhi_epi32(a, b), t3 = _mm_unpackhi_epi32(c, d);
+  a = _mm_unpacklo_epi64(t0, t1);
+  b = _mm_unpackhi_epi64(t0, t1);
+  c = _mm_unpacklo_epi64(t2, t3);
+  d = _mm_unpackhi_epi64(t2, t3);
+}
+
+// Byte transpose within each 4x4 block of a vector (self-inverse).
+ZORVC_DBK_INLINE __m128i transpose4x4Bytes(__m128i v) {
+  return pick(v, _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+}
+
+// Columns x..x+3 of Rows (8 or 16) rows as four vectors (lane = row; lanes
+// past the rows are 0).
+template <int Rows = 16>
+ZORVC_DBK_INLINE void loadColumns4(const uint8_t* p, ptrdiff_t step, __m128i* c) {
+  __m128i g[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+  for (int j = 0; j < Rows / 4; ++j) {
+    const uint8_t* r = p + ptrdiff_t(4 * j) * step;
+    g[j] = transpose4x4Bytes(
+        _mm_setr_epi32(int(load32(r)), int(load32(r + step)), int(load32(r + 2 * step)), int(load32(r + 3 * step))));
+  }
+  transpose4x32(g[0], g[1], g[2], g[3]);
+  for (int j = 0; j < 4; ++j) c[j] = g[j];
+}
+
+template <int Rows = 16>
+ZORVC_DBK_INLINE void storeColumns4(uint8_t* p, ptrdiff_t step, const __m128i* c) {
+  __m128i g[4] = {c[0], c[1], c[2], c[3]};
+  transpose4x32(g[0], g[1], g[2], g[3]);
+  for (int j = 0; j < Rows / 4; ++j) {
+    const __m128i v = transpose4x4Bytes(g[j]);
+    uint8_t* r = p + ptrdiff_t(4 * j) * step;
+    store32(r, uint32_t(_mm_cvtsi128_si32(v)));
+    store32(r + step, uint32_t(_mm_extract_epi32(v, 1)));
+    store32(r + 2 * step, uint32_t(_mm_extract_epi32(v, 2)));
+    store32(r + 3 * step, uint32_t(_mm_extract_epi32(v, 3)));
+  }
+}
+
+// One vertical edge before column 0 of Rows rows, columns -4..3 moved to
+// lanes; only columns -3..2 are written back.
+template <int Rows, bool MayStrong, bool Bytes>
+ZORVC_DBK_INLINE void verEdgeColumns(uint8_t* p, ptrdiff_t s, const LineParams& lp) {
+  __m128i c[8];
+  loadColumns4<Rows>(p - 4, s, c);
+  loadColumns4<Rows>(p, s, c + 4);
+  LumaLines l = {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]};
+  if (!lumaFilter<MayStrong, Bytes>(l, lp)) return;
+  putBack(c, l);
+  if (MayStrong) {
+    storeColumns4<Rows>(p - 3, s, c + 1);
+    storeColumns4<Rows>(p - 1, s, c + 3);
+  } else {  // the normal filter changes columns -2..1 only
+    storeColumns4<Rows>(p - 2, s, c + 2);
+  }
+}
+
+template <bool Bytes>
+void lumaHor(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t* pBeta, const uint8_t* pThresholds,
+             const uint8_t* pBS) {
+  // Rows q1, q2 of a filtered edge are rows p2, p1 of the next: kept in
+  // registers while `held`.
+  __m128i r1 = _mm_setzero_si128(), r2 = _mm_setzero_si128();
+  bool held = false;
+  const uint32_t bs0 = load32(pBS);
+  if (bs0 != 0) {
+    uint8_t* q = pSrcDst;
+    LineParams lp = edgeParams(bs0, load32(pThresholds), pAlpha[0], pBeta[0]);
+    LumaLines l = {_mm_setzero_si128(), load(q - 3 * s), load(q - 2 * s),    load(q - s), load(q),
+                   load(q + s),         load(q + 2 * s), _mm_setzero_si128()};
+    // Top edge: the strong filter on all 16 columns only when all four bS are 4.
+    bool hit;
+    if (bs0 == 0x04040404u) {
+      l.p3 = load(q - 4 * s);
+      l.q3 = load(q + 3 * s);
+      lp.strong = ones();
+      hit = lumaFilter<true, Bytes>(l, lp);
+      if (hit) {
+        store(q - 3 * s, l.p2);
+        store(q + 2 * s, l.q2);
+      }
+    } else {
+      hit = lumaFilter<false, Bytes>(l, lp);
+    }
+    if (hit) {
+      store(q - 2 * s, l.p1);
+      store(q - s, l.p0);
+      store(q, l.q0);
+      store(q + s, l.q1);
+    }
+    r1 = l.q1;
+    r2 = l.q2;
+    held = true;
+  }
+  uint64_t inner;
+  std::memcpy(&inner, pBS + 8, 8);
+  if ((inner | load32(pBS + 4)) == 0) return;
+  const __m128i alpha = _mm_set1_epi8(char(pAlpha[1])), beta = _mm_set1_epi8(char(pBeta[1]));
+  for (int k = 1; k < 4; ++k) {
+    const uint32_t bs4 = load32(pBS + 4 * k);
+    if (bs4 == 0) {
+      held = false;
+      continue;
+    }
+    uint8_t* q = pSrcDst + 4 * k * s;
+    if (!held) {
+      r1 = load(q - 3 * s);
+      r2 = load(q - 2 * s);
+    }
+    LumaLines l = {r1, r1, r2, load(q - s), load(q), load(q + s), load(q + 2 * s), r1};
+    const LineParams lp = {alpha, beta, spread4(load32(pThresholds + 4 * k)), nonZero(spread4(bs4)),
+                           _mm_setzero_si128()};
+    if (lumaFilter<false, Bytes>(l, lp)) {
+      store(q - 2 * s, l.p1);
+      store(q - s, l.p0);
+      store(q, l.q0);
+      store(q + s, l.q1);
+    }
+    r1 = l.q1;
+    r2 = l.q2;
+    held = true;
+  }
+}
+
+template <bool Bytes>
+void lumaVer(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t* pBeta, const uint8_t* pThresholds,
+             const uint8_t* pBS) {
+  uint64_t inner;
+  std::memcpy(&inner, pBS + 8, 8);
+  if ((inner | load32(pBS + 4)) == 0) {
+    // Only the left edge: its 8 columns alone are transposed.
+    const uint32_t bs4 = load32(pBS);
+    LineParams lp = edgeParams(bs4, load32(pThresholds), pAlpha[0], pBeta[0]);
+    const bool top = (bs4 & 0xFFFFu) == 0x0404u, bottom = (bs4 >> 16) == 0x0404u;
+    lp.strong = _mm_set_epi64x(bottom ? -1 : 0, top ? -1 : 0);
+    if (top || bottom)
+      verEdgeColumns<16, true, Bytes>(pSrcDst, s, lp);
+    else
+      verEdgeColumns<16, false, Bytes>(pSrcDst, s, lp);
+    return;
+  }
+  // col[0..3]: columns -4..-1; col[4 + x]: column x (lane = row).
+  __m128i col[20];
+  loadColumns4<16>(pSrcDst - 4, s, col);
+#pragma GCC unroll 16
+  for (int r = 0; r < 16; ++r) col[4 + r] = load(pSrcDst + r * s);
+  transpose16(col + 4);
+  bool changed = false, strongLeft = false;
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) {
+    const uint32_t bs4 = load32(pBS + 4 * k);
+    if (bs4 == 0) continue;
+    LineParams lp = edgeParams(bs4, load32(pThresholds + 4 * k), pAlpha[k ? 1 : 0], pBeta[k ? 1 : 0]);
+    __m128i* c = col + 4 * k;
+    LumaLines l = {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]};
+    bool hit;
+    if (k == 0) {
+      // Left edge: the strong filter on each half of 8 rows whose two bS are 4.
+      const bool top = (bs4 & 0xFFFFu) == 0x0404u, bottom = (bs4 >> 16) == 0x0404u;
+      lp.strong = _mm_set_epi64x(bottom ? -1 : 0, top ? -1 : 0);
+      hit = (top || bottom) ? lumaFilter<true, Bytes>(l, lp) : lumaFilter<false, Bytes>(l, lp);
+      strongLeft = hit && (top || bottom);
+    } else {
+      hit = lumaFilter<false, Bytes>(l, lp);
+    }
+    if (!hit) continue;
+    changed = true;
+    putBack(c, l);
+  }
+  if (!changed) return;
+  // Rows go back as columns -2..13, the most that can change but column -3,
+  // which only the strong filter changes (stored with columns -2..0 again).
+  if (strongLeft) storeColumns4<16>(pSrcDst - 3, s, col + 1);
+  transpose16(col + 2);
+#pragma GCC unroll 16
+  for (int r = 0; r < 16; ++r) store(pSrcDst - 2 + r * s, col[2 + r]);
+}
+
+}  // namespace
+
+void ownzoriFilterDeblockingLumaHorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
+                                                     const uint8_t* pBeta, const uint8_t* pThresholds,
+                                                     const uint8_t* pBS) {
+  // Edges whose bS are all 0 read nothing (lumaHor tests them first).
+  if (bytesServe(pThresholds, 16))
+    lumaHor<true>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+  else
+    lumaHor<false>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+}
+
+void ownzoriFilterDeblockingLumaVerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
+                                                     const uint8_t* pBeta, const uint8_t* pThresholds,
+                                                     const uint8_t* pBS) {
+  uint64_t bsLo, bsHi;
+  std::memcpy(&bsLo, pBS, 8);
+  std::memcpy(&bsHi, pBS + 8, 8);
+  if ((bsLo | bsHi) == 0) return;
+  if (bytesServe(pThresholds, 16))
+    lumaVer<true>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+  else
+    lumaVer<false>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+}
+
+void ownzoriFilterDeblockingLumaVerEdgeMBAFF_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, uint32_t alpha, uint32_t beta,
+                                                          const uint8_t* pThresholds, const uint8_t* pBS) {
+  // Rows 2j and 2j+1 share bS and tc0 j; every row with bS 4 is strong.
+  const __m128i pairs = _mm_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i bs = pick(_mm_cvtsi32_si128(int(load32(pBS))), pairs);
+  const __m128i on = nonZero(bs);
+  const LineParams lp = {_mm_set1_epi8(char(alpha)), _mm_set1_epi8(char(beta)),
+                         pick(_mm_cvtsi32_si128(int(load32(pThresholds))), pairs), on, _mm_and_si128(isFour(bs), on)};
+  const bool strong = _mm_movemask_epi8(lp.strong) != 0, bytes = bytesServe(pThresholds, 4);
+  if (strong)
+    bytes ? verEdgeColumns<8, true, true>(pSrcDst, step, lp) : verEdgeColumns<8, true, false>(pSrcDst, step, lp);
+  else
+    bytes ? verEdgeColumns<8, false, true>(pSrcDst, step, lp) : verEdgeColumns<8, false, false>(pSrcDst, step, lp);
+}
+
+}  // namespace zorvc

@@ -1,0 +1,116 @@
+// Block walkers of the macroblock reconstruction, shared by every form: they
+// own the walk order, the coded-block bits, the cursor and the per-block
+// availability; the form supplies its predictor and residual step
+// (the arithmetic policy) as callables. Sample type S, coefficient type C.
+#pragma once
+#include <cstdint>
+
+#include "core/checks.h"
+#include "h264/reconstruct/intra_predict.h"
+#include "h264/reconstruct/recon_layout.h"
+#include "zorvc/types.h"
+
+namespace zorvc {
+
+// -8 when the cursor, any of the pointers or the pointer the cursor holds is
+// null (all give the same status, so their order is not visible).
+template <class C, class... P>
+constexpr ZorStatus checkCursorAndPointers(C* const* ppCoeff, const P*... ptrs) {
+  if (ppCoeff == nullptr) return StatusNullPointer;
+  ZORVC_TRY(checkNotNull(ptrs...));
+  return *ppCoeff == nullptr ? StatusNullPointer : StatusOk;
+}
+
+// QPs are compared as unsigned, so a negative value fails too.
+constexpr ZorStatus checkQp(int32_t qp, uint32_t max) { return uint32_t(qp) > max ? StatusOutOfRange : StatusOk; }
+
+// The 4x4 blocks with coded bits firstBit + k, k = 0..count-1, in decoding
+// order: residual(block, coefficients) for each coded block, cursor + 16.
+template <class S, class C, class Residual>
+void walkCoded4x4(C*& c, S* p, int32_t step, uint32_t cbp, int firstBit, int count, Residual residual) {
+  for (int k = 0; k < count; ++k) {
+    if (!cbpBit(cbp, firstBit + k)) continue;
+    const Block4x4Layout& b = Block4x4LayoutTable[k];
+    residual(p + blockOffset(b.x, b.y, step), c);
+    c += 16;
+  }
+}
+
+// The same for the 8x8 blocks (bit k), 64 coefficients each.
+template <class S, class C, class Residual>
+void walkCoded8x8(C*& c, S* p, int32_t step, uint32_t cbp, int count, Residual residual) {
+  for (int k = 0; k < count; ++k) {
+    if (!cbpBit(cbp, k)) continue;
+    const Block8x8Layout& b = Block8x8LayoutTable[k];
+    residual(p + blockOffset(b.x, b.y, step), c);
+    c += 64;
+  }
+}
+
+// The eight horizontal pairs (k, k + 1), k even, with coded bits 1 + k and
+// 2 + k. pair(block, k, coded left, coded right, coefficients) returns the
+// number of coefficients it consumed.
+template <class S, class C, class Pair>
+void walkPairs4x4(C*& c, S* p, int32_t step, uint32_t cbp, Pair pair) {
+  for (int k = 0; k < 16; k += 2) {
+    const Block4x4Layout& b = Block4x4LayoutTable[k];
+    c += pair(p + blockOffset(b.x, b.y, step), k, cbpBit(cbp, 1 + k), cbpBit(cbp, 2 + k), c);
+  }
+}
+
+// Intra4x4 over `count` blocks (16, or 8 for a 16x8 half): each block is
+// predicted with its mode, then its residual is added, before the next block
+// is predicted. A mode above 8 returns -11 at its block: earlier blocks stay
+// written and the cursor keeps its entry value. predict(mode, block, avail)
+// returns non-zero when it fell back for a missing neighbour.
+template <class S, class C, class Predict, class Residual>
+ZorStatus walkIntra4x4(C** ppCoeff, S* p, int32_t step, const int32_t* pModes, uint32_t cbp, int firstBit,
+                       int count, uint32_t edge, Predict predict, Residual residual) {
+  C* c = *ppCoeff;
+  bool fellBack = false;
+  for (int k = 0; k < count; ++k) {
+    const uint32_t mode = uint32_t(pModes[k]);
+    if (mode > 8) return StatusOutOfRange;
+    const Block4x4Layout& b = Block4x4LayoutTable[k];
+    S* blk = p + blockOffset(b.x, b.y, step);
+    fellBack |= predict(mode, blk, intra4x4Avail(k, edge)) != 0;
+    if (cbpBit(cbp, firstBit + k)) {
+      residual(blk, c);
+      c += 16;
+    }
+  }
+  *ppCoeff = c;
+  return fellBack ? StatusIntraFallbackWarning : StatusOk;
+}
+
+// Intra8x8 over `count` blocks (4, or 2 for a half): references built and
+// filtered, mode tested (above 8: -11 with the cursor at its entry value),
+// predicted, residual added when bit k is set.
+template <class S, class C, class Residual>
+ZorStatus walkIntra8x8(C** ppCoeff, S* p, int32_t step, const int32_t* pModes, uint32_t cbp, int count,
+                       uint32_t edge, int32_t fallback, Residual residual) {
+  C* c = *ppCoeff;
+  for (int k = 0; k < count; ++k) {
+    const Block8x8Layout& b = Block8x8LayoutTable[k];
+    S* blk = p + blockOffset(b.x, b.y, step);
+    const uint32_t avail = intra8x8Avail(k, edge);
+    const Intra8x8Refs refs = filterIntra8x8Refs(blk, step, avail, fallback);
+    const uint32_t mode = uint32_t(pModes[k]);
+    if (mode > 8) return StatusOutOfRange;
+    predictIntra8x8(refs, mode, avail, fallback, blk, step);
+    if (cbpBit(cbp, k)) {
+      residual(blk, c);
+      c += 64;
+    }
+  }
+  *ppCoeff = c;
+  return StatusOk;
+}
+
+// Split-left chroma modes: 0 DC always, 2 vertical with the top; anything
+// else cannot be predicted.
+constexpr bool splitLeftModeOk(uint32_t mode, uint32_t edge) {
+  return mode == 0 || (mode == 2 && !(edge & kEdgeTopMissing));
+}
+
+}  // namespace zorvc

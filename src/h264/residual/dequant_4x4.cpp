@@ -1,0 +1,291 @@
+// 4x4 dequantisation and inverse transforms: flat, scaling-matrix, SP/SI
+// and bare forms.
+#include "core/arith.h"
+#include "core/checks.h"
+#include "h264/residual/dequant_kernels.h"
+#include "h264/residual/dequant_shared.h"
+#include "h264/residual/dequant_simd.h"
+#include "h264/residual/h264_tables.h"
+#include "zorvc/h264_residual.h"
+
+namespace zorvc {
+
+using namespace simd;
+
+void ownzoriDequantTransformAdd4x4_H264_16s8u(const uint8_t* pPred, int16_t* pCoeffs, const int16_t* pDC,
+                                              uint8_t* pDst, int32_t predStep, int32_t dstStep, uint32_t qp,
+                                              int32_t acCoded) {
+  const int16_t* factor = FlatDequant4x4Table[qp].data();
+  if (acCoded == 0) {
+    const int32_t dc = pDC ? *pDC : pCoeffs[0] * factor[0];
+    const __m128i r = _mm_set1_epi16(int16_t(wrap16(dc + 32) >> 6));
+    addPred4x4(pPred, predStep, pDst, dstStep, r, r);
+    return;
+  }
+  __m128i r01 = _mm_mullo_epi16(load128(pCoeffs), load128(factor));
+  __m128i r23 = _mm_mullo_epi16(load128(pCoeffs + 8), load128(factor + 8));
+  if (pDC) r01 = _mm_insert_epi16(r01, *pDC, 0);
+  transform4x4S16(r01, r23);
+  store128(pCoeffs, r01);
+  store128(pCoeffs + 8, r23);
+  addPred4x4(pPred, predStep, pDst, dstStep, r01, r23);
+}
+
+namespace {
+
+// Eight scaling-matrix dequantised levels, saturated to 16 bits.
+inline __m128i dequantScaled8(__m128i c, __m128i ls, uint32_t qp) {
+  const __m128i lo = _mm_mullo_epi16(c, ls), hi = _mm_mulhi_epi16(c, ls);
+  __m128i p0 = _mm_unpacklo_epi16(lo, hi), p1 = _mm_unpackhi_epi16(lo, hi);
+  const int per = int(qp / 6);
+  if (qp >= 24) {
+    // sat16(p << k) as k saturating doublings of sat16(p).
+    __m128i v = _mm_packs_epi32(p0, p1);
+    for (int k = per - 4; k > 0; --k) v = _mm_adds_epi16(v, v);
+    return v;
+  }
+  const __m128i bias = _mm_set1_epi32(1 << (3 - per));
+  const __m128i cnt = _mm_cvtsi32_si128(4 - per);
+  p0 = _mm_sra_epi32(_mm_add_epi32(p0, bias), cnt);
+  p1 = _mm_sra_epi32(_mm_add_epi32(p1, bias), cnt);
+  return _mm_packs_epi32(p0, p1);
+}
+
+}  // namespace
+
+void ownzoriTransformQuantInvAddPred4x4_H264_16s8u(const uint8_t* pPred, int32_t predStep, int16_t* pCoeffs,
+                                                   const int16_t* pDC, uint8_t* pDst, int32_t dstStep, uint32_t qp,
+                                                   int32_t acCoded, const int16_t* pLevelScale) {
+  const int16_t* ls = pLevelScale ? pLevelScale : DefaultLevelScale4x4Table[qp % 6].data();
+  if ((acCoded & 1) == 0) {
+    const int32_t dc = pDC ? *pDC : int32_t(dequant4x4(pCoeffs[0], ls[0], qp));
+    const __m128i r = _mm_set1_epi16(wrap16(addw32(dc, 32) >> 6));
+    addPred4x4(pPred, predStep, pDst, dstStep, r, r);
+    return;
+  }
+  __m128i r01 = dequantScaled8(load128(pCoeffs), load128(ls), qp);
+  __m128i r23 = dequantScaled8(load128(pCoeffs + 8), load128(ls + 8), qp);
+  if (pDC) r01 = _mm_insert_epi16(r01, *pDC, 0);
+  transform4x4S16(r01, r23);
+  store128(pCoeffs, r01);
+  store128(pCoeffs + 8, r23);
+  addPred4x4(pPred, predStep, pDst, dstStep, r01, r23);
+}
+
+void ownzoriTransformQuantInvAddPred4x4_H264_32s16u(const uint16_t* pPred, int32_t predStep, int32_t* pCoeffs,
+                                                    const int32_t* pDC, uint16_t* pDst, int32_t dstStep, uint32_t qp,
+                                                    int32_t acCoded, uint32_t bitDepth, const int16_t* pLevelScale) {
+  const int16_t* ls = pLevelScale ? pLevelScale : DefaultLevelScale4x4Table[qp % 6].data();
+  __m128i r[4];
+  if ((acCoded & 1) == 0) {
+    const int32_t dc = pDC ? *pDC : int32_t(dequant4x4(pCoeffs[0], ls[0], qp));
+    r[0] = r[1] = r[2] = r[3] = _mm_set1_epi32(wrap16(addw32(dc, 32) >> 6));
+  } else {
+    const int per = int(qp / 6);
+    for (int i = 0; i < 4; ++i) {
+      const __m128i c = load128(pCoeffs + 4 * i);
+      const __m128i s = _mm_cvtepi16_epi32(load64(ls + 4 * i));
+      if (qp >= 24) r[i] = _mm_sll_epi32(_mm_mullo_epi32(c, s), _mm_cvtsi32_si128(per - 4));
+      else r[i] = mulAddShift64(c, s, _mm_set1_epi64x(int64_t(1) << (3 - per)), 4 - per);
+    }
+    if (pDC) r[0] = _mm_insert_epi32(r[0], *pDC, 0);
+    transform4x4X32(r[0], r[1], r[2], r[3]);
+    for (int i = 0; i < 4; ++i) store128(pCoeffs + 4 * i, r[i]);
+  }
+  const __m128i maxv = _mm_set1_epi32(int32_t((1u << bitDepth) - 1));
+  __m128i out[4];
+  for (int i = 0; i < 4; ++i) {
+    const __m128i p = _mm_cvtepu16_epi32(load64(byteOffset(pPred, ptrdiff_t(predStep) * i)));
+    out[i] = _mm_min_epi32(_mm_max_epi32(_mm_add_epi32(p, r[i]), _mm_setzero_si128()), maxv);
+  }
+  for (int i = 0; i < 4; ++i) store64(byteOffset(pDst, ptrdiff_t(dstStep) * i), _mm_packus_epi32(out[i], out[i]));
+}
+
+void ownzoriTransformResidual4x4Inv_H264_16s(const int16_t* pSrc, int16_t* pDst) {
+  __m128i r01 = load128(pSrc), r23 = load128(pSrc + 8);
+  transform4x4S16(r01, r23);
+  store128(pDst, r01);
+  store128(pDst + 8, r23);
+}
+
+void ownzoriTransformResidual4x4Inv_H264_32s(const int32_t* pSrc, int32_t* pDst) {
+  __m128i a = load128(pSrc), b = load128(pSrc + 4), c = load128(pSrc + 8), d = load128(pSrc + 12);
+  transform4x4X32(a, b, c, d);
+  store128(pDst, a);
+  store128(pDst + 4, b);
+  store128(pDst + 8, c);
+  store128(pDst + 12, d);
+}
+
+namespace {
+
+// Wrap-around 4x4 transform: the horizontal pass and the vertical e values
+// wrap at 16 bits, the final sums are exact before the shift.
+void transformW16(const int16_t* d, int16_t* r) {
+  int16_t h[16];
+  for (int i = 0; i < 4; ++i) {
+    const int16_t* x = d + 4 * i;
+    const int16_t e0 = wrap16(x[0] + x[2]), e1 = wrap16(x[0] - x[2]);
+    const int16_t e2 = wrap16((x[1] >> 1) - x[3]), e3 = wrap16(x[1] + (x[3] >> 1));
+    h[4 * i + 0] = wrap16(e0 + e3);
+    h[4 * i + 1] = wrap16(e1 + e2);
+    h[4 * i + 2] = wrap16(e1 - e2);
+    h[4 * i + 3] = wrap16(e0 - e3);
+  }
+  for (int j = 0; j < 4; ++j) {
+    const int16_t x0 = h[j], x1 = h[4 + j], x2 = h[8 + j], x3 = h[12 + j];
+    const int32_t e0 = wrap16(x0 + x2), e1 = wrap16(x0 - x2);
+    const int32_t e2 = wrap16((x1 >> 1) - x3), e3 = wrap16(x1 + (x3 >> 1));
+    r[j] = int16_t((e0 + e3 + 32) >> 6);
+    r[4 + j] = int16_t((e1 + e2 + 32) >> 6);
+    r[8 + j] = int16_t((e1 - e2 + 32) >> 6);
+    r[12 + j] = int16_t((e0 - e3 + 32) >> 6);
+  }
+}
+
+void dequantTransformResidual4x4(int16_t* pSrcDst, int32_t step, const int16_t* pDC, int32_t acCoded, uint32_t qp) {
+  const int32_t rowStep = step & ~1;
+  int16_t* rows[4];
+  for (int i = 0; i < 4; ++i) rows[i] = byteOffset(pSrcDst, ptrdiff_t(rowStep) * i);
+  const auto& f = FlatDequantClassTable[qp];
+  const int16_t dc = pDC ? *pDC : wrap16(rows[0][0] * f[0]);
+  if (acCoded == 0) {
+    const int16_t r = int16_t((dc + 32) >> 6);
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) rows[i][j] = r;
+    return;
+  }
+  int16_t d[16], r[16];
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) d[4 * i + j] = wrap16(rows[i][j] * f[kPosClass4x4[4 * i + j]]);
+  d[0] = dc;
+  transformW16(d, r);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) rows[i][j] = r[4 * i + j];
+}
+
+// Flat factor of QP at position class k.
+constexpr int64_t flatFactor(int32_t q, int k) { return int64_t(kNormAdjust4x4[q % 6][k]) << (q / 6); }
+constexpr int32_t kTransformNorm[3] = {16, 25, 20};
+
+// SP/SI requantisation of a transform-domain value s at class k.
+inline int64_t requantise(int64_t s, int k, int32_t qs) {
+  const int64_t mag = s < 0 ? -s : s;
+  const int64_t q = ((mag * kQuantFactor4x4[qs % 6][k] + (int64_t(1) << (14 + qs / 6))) >> (15 + qs / 6)) *
+                    flatFactor(qs, k);
+  return s <= 0 ? -q : q;
+}
+
+void dequantTransformSISP4x4(int16_t* pSrcDst, const int16_t* pPredCoeffs, const int16_t* pDC, int32_t acCoded,
+                             int32_t qp, int32_t qs, int32_t switchFlag) {
+  const int32_t qx = switchFlag ? qs : qp;
+  int16_t d[16], r[16];
+  for (int pos = 0; pos < 16; ++pos) {
+    if (pos == 0 && pDC) {
+      d[0] = *pDC;
+      continue;
+    }
+    const int k = kPosClass4x4[pos];
+    const int32_t level = (acCoded == 0 && pos != 0) ? 0 : pSrcDst[pos];
+    const int64_t s = ((kTransformNorm[k] * level * flatFactor(qx, k)) >> 6) + pPredCoeffs[pos];
+    d[pos] = wrap16(int32_t(requantise(s, k, qs)));
+  }
+  transformW16(d, r);
+  for (int i = 0; i < 16; ++i) pSrcDst[i] = int16_t(clipU8(r[i]));
+}
+
+}  // namespace
+
+// Chroma DC of SP/SI slices, shared with the DC file.
+void dequantTransformChromaDcSISP(int16_t* pSrcDst, const int16_t* pPredDC, int32_t qp, int32_t qs,
+                                  int32_t switchFlag) {
+  const int32_t qx = switchFlag ? qs : qp;
+  const int16_t* c = pPredDC;
+  const int32_t pr[4] = {wrap16(c[0] + c[1] + c[2] + c[3]), wrap16(c[0] - c[1] + c[2] - c[3]),
+                         wrap16(c[0] + c[1] - c[2] - c[3]), wrap16(c[0] - c[1] - c[2] + c[3])};
+  int32_t d[4];
+  for (int k = 0; k < 4; ++k) {
+    const int64_t s = ((int64_t(pSrcDst[k]) * 16 * flatFactor(qx, 0)) >> 5) + pr[k];
+    const int64_t mag = s < 0 ? -s : s;
+    const int32_t m = wrap16(int32_t(((mag * kQuantFactor4x4[qs % 6][0] + (int64_t(1) << (15 + qs / 6))) >>
+                                      (16 + qs / 6)) * flatFactor(qs, 0)));
+    d[k] = s <= 0 ? -m : m;
+  }
+  pSrcDst[0] = wrap16((d[0] + d[1] + d[2] + d[3]) >> 1);
+  pSrcDst[1] = wrap16((d[0] - d[1] + d[2] - d[3]) >> 1);
+  pSrcDst[2] = wrap16((d[0] + d[1] - d[2] - d[3]) >> 1);
+  pSrcDst[3] = wrap16((d[0] - d[1] - d[2] + d[3]) >> 1);
+}
+
+}  // namespace zorvc
+
+using namespace zorvc;
+
+extern "C" {
+
+ZORVC_API ZorStatus zoriDequantTransformResidualAndAdd_H264_16s_C1I(const uint8_t* pPred, int16_t* pCoeffs,
+                                                                    const int16_t* pDC, uint8_t* pDst,
+                                                                    int32_t predStep, int32_t dstStep, uint32_t qp,
+                                                                    int32_t acCoded) {
+  ZORVC_TRY(checkNotNull(pPred, pDst));
+  if (qp > 51) return StatusOutOfRange;
+  if (pCoeffs == nullptr && !(pDC != nullptr && acCoded == 0)) return StatusNullPointer;
+  ownzoriDequantTransformAdd4x4_H264_16s8u(pPred, pCoeffs, pDC, pDst, predStep, dstStep, qp, acCoded);
+  return StatusOk;
+}
+
+ZORVC_API ZorStatus zoriDequantTransformResidual_H264_16s_C1I(int16_t* pSrcDst, int32_t step, const int16_t* pDC,
+                                                              int32_t acCoded, uint32_t qp) {
+  ZORVC_TRY(checkNotNull(pSrcDst));
+  if (qp > 51) return StatusOutOfRange;
+  if (step < 8) return StatusBadStep;
+  dequantTransformResidual4x4(pSrcDst, step, pDC, acCoded, qp);
+  return StatusOk;
+}
+
+ZORVC_API ZorStatus zoriDequantTransformResidual_SISP_H264_16s_C1I(int16_t* pSrcDst, const int16_t* pPredCoeffs,
+                                                                   const int16_t* pDC, int32_t acCoded, int32_t qp,
+                                                                   int32_t qs, int32_t switchFlag) {
+  ZORVC_TRY(checkNotNull(pSrcDst, pPredCoeffs));
+  if (uint32_t(qp) > 51 || uint32_t(qs) > 51) return StatusOutOfRange;
+  dequantTransformSISP4x4(pSrcDst, pPredCoeffs, pDC, acCoded, qp, qs, switchFlag);
+  return StatusOk;
+}
+
+ZORVC_API ZorStatus zoriTransformQuantInvAddPred4x4_H264_16s_C1IR(const uint8_t* pPred, int32_t predStep,
+                                                                  int16_t* pCoeffs, const int16_t* pDC,
+                                                                  uint8_t* pDst, int32_t dstStep, uint32_t qp,
+                                                                  int32_t acCoded, const int16_t* pLevelScale) {
+  ZORVC_TRY(checkNotNull(pPred, pDst, pCoeffs));
+  if (qp > 51) return StatusOutOfRange;
+  ownzoriTransformQuantInvAddPred4x4_H264_16s8u(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded,
+                                                pLevelScale);
+  return StatusOk;
+}
+
+ZORVC_API ZorStatus zoriTransformQuantInvAddPred4x4_H264_32s_C1IR(const uint16_t* pPred, int32_t predStep,
+                                                                  int32_t* pCoeffs, const int32_t* pDC,
+                                                                  uint16_t* pDst, int32_t dstStep, uint32_t qp,
+                                                                  int32_t acCoded, uint32_t bitDepth,
+                                                                  const int16_t* pLevelScale) {
+  ZORVC_TRY(checkNotNull(pPred, pCoeffs, pDst));
+  if (qp > 87) return StatusOutOfRange;
+  if (bitDepth < 9 || bitDepth > 14) return StatusOutOfRange;
+  ownzoriTransformQuantInvAddPred4x4_H264_32s16u(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, bitDepth,
+                                                 pLevelScale);
+  return StatusOk;
+}
+
+ZORVC_API ZorStatus zoriTransformResidual4x4Inv_H264_16s_C1(const int16_t* pSrc, int16_t* pDst) {
+  ZORVC_TRY(checkNotNull(pSrc, pDst));
+  ownzoriTransformResidual4x4Inv_H264_16s(pSrc, pDst);
+  return StatusOk;
+}
+
+ZORVC_API ZorStatus zoriTransformResidual4x4Inv_H264_32s_C1(const int32_t* pSrc, int32_t* pDst) {
+  ZORVC_TRY(checkNotNull(pSrc, pDst));
+  ownzoriTransformResidual4x4Inv_H264_32s(pSrc, pDst);
+  return StatusOk;
+}
+
+}  // extern "C"

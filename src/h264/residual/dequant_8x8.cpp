@@ -1,0 +1,202 @@
+// 8x8 dequantisation and inverse transform with add.
+#include "core/arith.h"
+#include "core/checks.h"
+#include "h264/residual/dequant_kernels.h"
+#include "h264/residual/dequant_simd.h"
+#include "zorvc/h264_residual.h"
+
+namespace zorvc {
+
+using namespace simd;
+
+void ownzoriQuantLuma8x8Inv_H264_16s(int16_t* pSrcDst, uint32_t qpPer, const int16_t* pLevelScale) {
+  const __m128i cntUp = _mm_cvtsi32_si128(int(qpPer) - 6);
+  const __m128i bias = _mm_set1_epi32(qpPer < 6 ? 1 << (5 - qpPer) : 0);
+  const __m128i cntDown = _mm_cvtsi32_si128(6 - int(qpPer));
+  for (int i = 0; i < 64; i += 8) {
+    const __m128i c = load128(pSrcDst + i), ls = load128(pLevelScale + i);
+    const __m128i lo = _mm_mullo_epi16(c, ls);
+    __m128i v;
+    if (qpPer >= 6) {
+      v = _mm_sll_epi16(lo, cntUp);
+    } else {
+      const __m128i hi = _mm_mulhi_epi16(c, ls);
+      v = _mm_packs_epi32(_mm_sra_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), bias), cntDown),
+                          _mm_sra_epi32(_mm_add_epi32(_mm_unpackhi_epi16(lo, hi), bias), cntDown));
+    }
+    store128(pSrcDst + i, v);
+  }
+}
+
+void ownzoriQuantInvLuma8x8_H264_32s(int32_t* pSrcDst, uint32_t qpPer, const int16_t* pLevelScale) {
+  const __m128i cntUp = _mm_cvtsi32_si128(int(qpPer) - 6);
+  const __m128i bias = _mm_set1_epi32(qpPer < 6 ? 1 << (5 - qpPer) : 0);
+  const __m128i cntDown = _mm_cvtsi32_si128(6 - int(qpPer));
+  for (int i = 0; i < 64; i += 4) {
+    // Levels saturate to 16 bits first; the product then fits 32 bits.
+    const __m128i c = load128(pSrcDst + i);
+    const __m128i c16 = _mm_cvtepi16_epi32(_mm_packs_epi32(c, c));
+    const __m128i p = _mm_mullo_epi32(c16, _mm_cvtepi16_epi32(load64(pLevelScale + i)));
+    store128(pSrcDst + i, qpPer >= 6 ? _mm_sll_epi32(p, cntUp) : _mm_sra_epi32(_mm_add_epi32(p, bias), cntDown));
+  }
+}
+
+namespace {
+
+// 8x8 of int16 rows r[0..7], transposed in place.
+inline void transpose8x8w(__m128i* r) {
+  const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
+  const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
+  const __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
+  const __m128i a6 = _mm_unpacklo_epi16(r[6], r[7]), a7 = _mm_unpackhi_epi16(r[6], r[7]);
+  const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+  const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+  const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+  const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+  r[0] = _mm_unpacklo_epi64(b0, b4);
+  r[1] = _mm_unpackhi_epi64(b0, b4);
+  r[2] = _mm_unpacklo_epi64(b1, b5);
+  r[3] = _mm_unpackhi_epi64(b1, b5);
+  r[4] = _mm_unpacklo_epi64(b2, b6);
+  r[5] = _mm_unpackhi_epi64(b2, b6);
+  r[6] = _mm_unpacklo_epi64(b3, b7);
+  r[7] = _mm_unpackhi_epi64(b3, b7);
+}
+
+// One 8-point pass over vectors d[0..7] with the vector sums of Ops.
+template <class Ops>
+inline void pass8(__m128i* d) {
+  const __m128i e0 = Ops::add(d[0], d[4]), e2 = Ops::sub(d[0], d[4]);
+  const __m128i e4 = Ops::sub(Ops::half(d[2]), d[6]), e6 = Ops::add(d[2], Ops::half(d[6]));
+  const __m128i e1 = Ops::sub(Ops::sub(d[5], d[3]), Ops::add(d[7], Ops::half(d[7])));
+  const __m128i e3 = Ops::sub(Ops::add(d[7], d[1]), Ops::add(d[3], Ops::half(d[3])));
+  const __m128i e5 = Ops::add(Ops::sub(d[7], d[1]), Ops::add(d[5], Ops::half(d[5])));
+  const __m128i e7 = Ops::add(Ops::add(d[5], d[3]), Ops::add(d[1], Ops::half(d[1])));
+  const __m128i f0 = Ops::add(e0, e6), f2 = Ops::add(e2, e4), f4 = Ops::sub(e2, e4), f6 = Ops::sub(e0, e6);
+  const __m128i f1 = Ops::add(e1, Ops::quarter(e7)), f3 = Ops::add(e3, Ops::quarter(e5));
+  const __m128i f5 = Ops::sub(Ops::quarter(e3), e5), f7 = Ops::sub(e7, Ops::quarter(e1));
+  d[0] = Ops::add(f0, f7);
+  d[1] = Ops::add(f2, f5);
+  d[2] = Ops::add(f4, f3);
+  d[3] = Ops::add(f6, f1);
+  d[4] = Ops::sub(f6, f1);
+  d[5] = Ops::sub(f4, f3);
+  d[6] = Ops::sub(f2, f5);
+  d[7] = Ops::sub(f0, f7);
+}
+
+struct SatOps16 {
+  static __m128i add(__m128i a, __m128i b) { return _mm_adds_epi16(a, b); }
+  static __m128i sub(__m128i a, __m128i b) { return _mm_subs_epi16(a, b); }
+  static __m128i half(__m128i a) { return _mm_srai_epi16(a, 1); }
+  static __m128i quarter(__m128i a) { return _mm_srai_epi16(a, 2); }
+};
+
+struct WrapOps32 {
+  static __m128i add(__m128i a, __m128i b) { return _mm_add_epi32(a, b); }
+  static __m128i sub(__m128i a, __m128i b) { return _mm_sub_epi32(a, b); }
+  static __m128i half(__m128i a) { return _mm_srai_epi32(a, 1); }
+  static __m128i quarter(__m128i a) { return _mm_srai_epi32(a, 2); }
+};
+
+}  // namespace
+
+void ownzoriTransformLuma8x8InvAddPred_H264_16s8u(const uint8_t* pPred, int32_t predStep, const int16_t* pCoeffs,
+                                                  uint8_t* pDst, int32_t dstStep) {
+  __m128i r[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) r[i] = load128(pCoeffs + 8 * i);
+  transpose8x8w(r);
+  pass8<SatOps16>(r);
+  transpose8x8w(r);
+  pass8<SatOps16>(r);
+  // (g + 32) >> 6 saturates only where the sum clamps to 255 anyway.
+  const __m128i k32 = _mm_set1_epi16(32);
+  __m128i out[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) {
+    const __m128i res = _mm_srai_epi16(_mm_adds_epi16(r[i], k32), 6);
+    out[i] = _mm_add_epi16(_mm_cvtepu8_epi16(load64(pPred + ptrdiff_t(predStep) * i)), res);
+  }
+#pragma GCC unroll 4
+  for (int i = 0; i < 8; i += 2) {
+    const __m128i s = _mm_packus_epi16(out[i], out[i + 1]);
+    store64(pDst + ptrdiff_t(dstStep) * i, s);
+    _mm_storeh_pd(reinterpret_cast<double*>(pDst + ptrdiff_t(dstStep) * (i + 1)), _mm_castsi128_pd(s));
+  }
+}
+
+void ownzoriTransformInvAddPredLuma8x8_H264_32s16u(const uint16_t* pPred, int32_t predStep, int32_t* pCoeffs,
+                                                   uint16_t* pDst, int32_t dstStep, int32_t maxSample) {
+  // Horizontal pass on two halves of four rows: column vectors h[k][half].
+  __m128i h[8][2];
+  for (int half = 0; half < 2; ++half) {
+    __m128i d[8];
+    for (int q = 0; q < 2; ++q) {
+      __m128i* c = d + 4 * q;
+      for (int i = 0; i < 4; ++i) c[i] = load128(pCoeffs + 8 * (4 * half + i) + 4 * q);
+      transpose4x4d(c[0], c[1], c[2], c[3]);
+    }
+    pass8<WrapOps32>(d);
+    for (int k = 0; k < 8; ++k) h[k][half] = d[k];
+  }
+  const __m128i k32 = _mm_set1_epi32(32), maxv = _mm_set1_epi32(maxSample);
+  __m128i out[2][8];
+  for (int q = 0; q < 2; ++q) {  // columns 4q..4q+3
+    __m128i d[8];
+    for (int half = 0; half < 2; ++half) {
+      __m128i* c = d + 4 * half;
+      for (int k = 0; k < 4; ++k) c[k] = h[4 * q + k][half];
+      transpose4x4d(c[0], c[1], c[2], c[3]);  // rows 4 * half .. + 3
+    }
+    pass8<WrapOps32>(d);
+    for (int i = 0; i < 8; ++i) {
+      store128(pCoeffs + 8 * i + 4 * q, d[i]);
+      const __m128i res = _mm_srai_epi32(_mm_add_epi32(d[i], k32), 6);
+      const __m128i p = _mm_cvtepu16_epi32(load64(byteOffset(pPred, ptrdiff_t(predStep) * i) + 4 * q));
+      out[q][i] = _mm_min_epi32(_mm_max_epi32(_mm_add_epi32(p, res), _mm_setzero_si128()), maxv);
+    }
+  }
+  for (int i = 0; i < 8; ++i)
+    store128(byteOffset(pDst, ptrdiff_t(dstStep) * i), _mm_packus_epi32(out[0][i], out[1][i]));
+}
+
+}  // namespace zorvc
+
+using namespace zorvc;
+
+extern "C" {
+
+ZORVC_API ZorStatus zoriQuantLuma8x8Inv_H264_16s_C1I(int16_t* pSrcDst, uint32_t qpPer, const int16_t* pLevelScale) {
+  ZORVC_TRY(checkNotNull(pSrcDst, pLevelScale));
+  if (qpPer > 8) return StatusBadQuantiser;
+  ownzoriQuantLuma8x8Inv_H264_16s(pSrcDst, qpPer, pLevelScale);
+  return StatusOk;
+}
+
+ZORVC_API ZorStatus zoriQuantInvLuma8x8_H264_32s_C1I(int32_t* pSrcDst, uint32_t qpPer, const int16_t* pLevelScale) {
+  ZORVC_TRY(checkNotNull(pSrcDst, pLevelScale));
+  if (qpPer > 14) return StatusBadQuantiser;
+  ownzoriQuantInvLuma8x8_H264_32s(pSrcDst, qpPer, pLevelScale);
+  return StatusOk;
+}
+
+ZORVC_API ZorStatus zoriTransformLuma8x8InvAddPred_H264_16s8u_C1R(const uint8_t* pPred, int32_t predStep,
+                                                                  const int16_t* pCoeffs, uint8_t* pDst,
+                                                                  int32_t dstStep) {
+  ZORVC_TRY(checkNotNull(pPred, pCoeffs, pDst));
+  ownzoriTransformLuma8x8InvAddPred_H264_16s8u(pPred, predStep, pCoeffs, pDst, dstStep);
+  return StatusOk;
+}
+
+ZORVC_API ZorStatus zoriTransformInvAddPredLuma8x8_H264_32s16u_C1R(const uint16_t* pPred, int32_t predStep,
+                                                                   int32_t* pCoeffs, uint16_t* pDst, int32_t dstStep,
+                                                                   int32_t bitDepth) {
+  ZORVC_TRY(checkNotNull(pPred, pCoeffs, pDst));
+  // The depth is not checked; clamping the exponent keeps the shift defined.
+  const int32_t depth = bitDepth < 1 ? 1 : (bitDepth > 16 ? 16 : bitDepth);
+  ownzoriTransformInvAddPredLuma8x8_H264_32s16u(pPred, predStep, pCoeffs, pDst, dstStep, (1 << depth) - 1);
+  return StatusOk;
+}
+
+}  // extern "C"

@@ -1,0 +1,136 @@
+// 128-bit helpers of the inverse-transform kernels.
+#pragma once
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace zorvc::simd {
+
+inline __m128i load128(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+inline void store128(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+inline __m128i load32(const void* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return _mm_cvtsi32_si128(v);
+}
+inline void store32(void* p, __m128i v) {
+  const int32_t x = _mm_cvtsi128_si32(v);
+  std::memcpy(p, &x, 4);
+}
+inline __m128i load64(const void* p) { return _mm_loadl_epi64(static_cast<const __m128i*>(p)); }
+inline void store64(void* p, __m128i v) { _mm_storel_epi64(static_cast<__m128i*>(p), v); }
+
+template <class T>
+inline const T* byteOffset(const T* p, ptrdiff_t bytes) {
+  return reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(p) + bytes);
+}
+template <class T>
+inline T* byteOffset(T* p, ptrdiff_t bytes) {
+  return reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(p) + bytes);
+}
+
+// 4x4 of int16 held as [m0|m1], [m2|m3] (rows in 64-bit halves): transposed
+// in place.
+inline void transpose4x4w(__m128i& a, __m128i& b) {
+  const __m128i t0 = _mm_unpacklo_epi16(a, b);  // m0, m2 interleaved
+  const __m128i t1 = _mm_unpackhi_epi16(a, b);  // m1, m3 interleaved
+  a = _mm_unpacklo_epi16(t0, t1);
+  b = _mm_unpackhi_epi16(t0, t1);
+}
+
+// One saturating 4-point pass over [x0|x1], [x2|x3] (each a 4-lane vector),
+// giving [y0|y1] and [y3|y2]; `round` is added with saturation to e0, e1.
+inline void pass4S16(__m128i a, __m128i b, __m128i round, __m128i& y01, __m128i& y32) {
+  const __m128i aHalf = _mm_blend_epi16(a, _mm_srai_epi16(a, 1), 0xF0);  // [x0 | x1>>1]
+  const __m128i bHalf = _mm_blend_epi16(b, _mm_srai_epi16(b, 1), 0xF0);  // [x2 | x3>>1]
+  const __m128i e03 = _mm_adds_epi16(a, bHalf);                          // [e0 | e3]
+  const __m128i e12 = _mm_subs_epi16(aHalf, b);                          // [e1 | e2]
+  const __m128i p = _mm_adds_epi16(_mm_unpacklo_epi64(e03, e12), round); // [e0 | e1]
+  const __m128i q = _mm_unpackhi_epi64(e03, e12);                        // [e3 | e2]
+  y01 = _mm_adds_epi16(p, q);
+  y32 = _mm_subs_epi16(p, q);
+}
+
+// Saturating 4x4 transform with rounding of rows [r0|r1], [r2|r3]; returns
+// the residual rows the same way.
+inline void transform4x4S16(__m128i& r01, __m128i& r23) {
+  __m128i a = r01, b = r23;
+  transpose4x4w(a, b);  // columns
+  __m128i y01, y32;
+  pass4S16(a, b, _mm_setzero_si128(), y01, y32);
+  a = y01;
+  b = _mm_shuffle_epi32(y32, 0x4E);  // [y2 | y3]
+  transpose4x4w(a, b);               // rows of the horizontal pass
+  pass4S16(a, b, _mm_set1_epi16(32), y01, y32);
+  r01 = _mm_srai_epi16(y01, 6);
+  r23 = _mm_srai_epi16(_mm_shuffle_epi32(y32, 0x4E), 6);
+}
+
+// Adds residual rows [r0|r1], [r2|r3] to a 4x4 8-bit prediction and clamps.
+// Reads all prediction rows before writing.
+inline int32_t loadInt(const void* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline void storeInt(void* p, int32_t v) { std::memcpy(p, &v, 4); }
+
+inline void addPred4x4(const uint8_t* pPred, int32_t predStep, uint8_t* pDst, int32_t dstStep, __m128i r01,
+                       __m128i r23) {
+  const ptrdiff_t ps = predStep, ds = dstStep;
+  __m128i p = _mm_cvtsi32_si128(loadInt(pPred));
+  p = _mm_insert_epi32(p, loadInt(pPred + ps), 1);
+  p = _mm_insert_epi32(p, loadInt(pPred + 2 * ps), 2);
+  p = _mm_insert_epi32(p, loadInt(pPred + 3 * ps), 3);
+  const __m128i s = _mm_packus_epi16(_mm_adds_epi16(_mm_cvtepu8_epi16(p), r01),
+                                     _mm_adds_epi16(_mm_unpackhi_epi8(p, _mm_setzero_si128()), r23));
+  storeInt(pDst, _mm_cvtsi128_si32(s));
+  storeInt(pDst + ds, _mm_extract_epi32(s, 1));
+  storeInt(pDst + 2 * ds, _mm_extract_epi32(s, 2));
+  storeInt(pDst + 3 * ds, _mm_extract_epi32(s, 3));
+}
+
+// 4x4 of int32 rows a..d, transposed in place.
+inline void transpose4x4d(__m128i& a, __m128i& b, __m128i& c, __m128i& d) {
+  const __m128i t0 = _mm_unpacklo_epi32(a, b), t1 = _mm_unpackhi_epi32(a, b);
+  const __m128i t2 = _mm_unpacklo_epi32(c, d), t3 = _mm_unpackhi_epi32(c, d);
+  a = _mm_unpacklo_epi64(t0, t2);
+  b = _mm_unpackhi_epi64(t0, t2);
+  c = _mm_unpacklo_epi64(t1, t3);
+  d = _mm_unpackhi_epi64(t1, t3);
+}
+
+// 32-bit 4-point pass (wrap-around).
+inline void pass4X32(__m128i& x0, __m128i& x1, __m128i& x2, __m128i& x3) {
+  const __m128i e0 = _mm_add_epi32(x0, x2), e1 = _mm_sub_epi32(x0, x2);
+  const __m128i e2 = _mm_sub_epi32(_mm_srai_epi32(x1, 1), x3), e3 = _mm_add_epi32(x1, _mm_srai_epi32(x3, 1));
+  x0 = _mm_add_epi32(e0, e3);
+  x1 = _mm_add_epi32(e1, e2);
+  x2 = _mm_sub_epi32(e1, e2);
+  x3 = _mm_sub_epi32(e0, e3);
+}
+
+// 32-bit 4x4 transform with rounding of rows a..d, in place.
+inline void transform4x4X32(__m128i& a, __m128i& b, __m128i& c, __m128i& d) {
+  transpose4x4d(a, b, c, d);
+  pass4X32(a, b, c, d);
+  transpose4x4d(a, b, c, d);
+  pass4X32(a, b, c, d);
+  const __m128i k32 = _mm_set1_epi32(32);
+  a = _mm_srai_epi32(_mm_add_epi32(a, k32), 6);
+  b = _mm_srai_epi32(_mm_add_epi32(b, k32), 6);
+  c = _mm_srai_epi32(_mm_add_epi32(c, k32), 6);
+  d = _mm_srai_epi32(_mm_add_epi32(d, k32), 6);
+}
+
+// Low 32 bits of (x * s + bias) >> shift per lane, the product and sum
+// exact in 64 bits (shift 0..31).
+inline __m128i mulAddShift64(__m128i x, __m128i s, __m128i bias64, int shift) {
+  const __m128i cnt = _mm_cvtsi32_si128(shift);
+  const __m128i even = _mm_srl_epi64(_mm_add_epi64(_mm_mul_epi32(x, s), bias64), cnt);
+  const __m128i odd = _mm_srl_epi64(_mm_add_epi64(_mm_mul_epi32(_mm_srli_epi64(x, 32), _mm_srli_epi64(s, 32)), bias64), cnt);
+  return _mm_blend_epi16(even, _mm_slli_epi64(odd, 32), 0xCC);
+}
+
+}  // namespace zorvc::simd

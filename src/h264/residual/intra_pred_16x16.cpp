@@ -1,0 +1,166 @@
+// Intra16x16 prediction: vertical, horizontal, DC and plane.
+#include <immintrin.h>
+
+#include <cstddef>
+
+#include "core/checks.h"
+#include "h264/residual/intra_kernels.h"
+#include "zorvc/h264_residual.h"
+
+namespace zorvc {
+namespace {
+
+inline void storeRow(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i loadRow(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+inline void fill16x16(uint8_t* p, int32_t step, __m128i v) {
+#pragma GCC unroll 16
+  for (int y = 0; y < 16; ++y) storeRow(p + ptrdiff_t(step) * y, v);
+}
+
+}  // namespace
+
+void ownzoriPredictIntraVertical16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
+  fill16x16(p, step, loadRow(p - step));
+}
+
+void ownzoriPredictIntraHorizontal16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
+#pragma GCC unroll 16
+  for (int y = 0; y < 16; ++y) {
+    uint8_t* row = p + ptrdiff_t(step) * y;
+    storeRow(row, _mm_set1_epi8(char(row[-1])));
+  }
+}
+
+void ownzoriPredictIntraDC16x16_H264_8u_C1IR(uint8_t* p, int32_t step, int32_t topMissing, int32_t leftMissing) {
+  int32_t sum = 0;
+  if (!topMissing) {
+    const __m128i s = _mm_sad_epu8(loadRow(p - step), _mm_setzero_si128());
+    sum += _mm_cvtsi128_si32(s) + _mm_extract_epi16(s, 4);
+  }
+  if (!leftMissing) {
+#pragma GCC unroll 16
+    for (int y = 0; y < 16; ++y) sum += p[ptrdiff_t(step) * y - 1];
+  }
+  int32_t dc = 128;
+  if (!topMissing && !leftMissing) dc = (sum + 16) >> 5;
+  else if (!topMissing || !leftMissing) dc = (sum + 8) >> 4;
+  fill16x16(p, step, _mm_set1_epi8(char(dc)));
+}
+
+void ownzoriPredictIntraPlane16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
+  const uint8_t* top = p - step;
+  // H: weights -8..-1, 0, 1..7 on p[-1..14, -1], and 8 on p[15, -1].
+  const __m128i w = _mm_setr_epi8(-8, -7, -6, -5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7);
+  __m128i s = _mm_madd_epi16(_mm_maddubs_epi16(loadRow(top - 1), w), _mm_set1_epi16(1));
+  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4E));
+  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xB1));
+  const int32_t h = _mm_cvtsi128_si32(s) + 8 * top[15];
+  const uint8_t* l = p - 1;
+  const ptrdiff_t st = step;
+  int32_t v = 0;
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) v += (i + 1) * (l[st * (8 + i)] - l[st * (6 - i)]);
+  const int32_t a = 16 * (l[st * 15] + top[15]);
+  const int32_t b = (5 * h + 32) >> 6, c = (5 * v + 32) >> 6;
+  // Row y, x = 0..15: (a + b (x - 7) + c (y - 7) + 16) >> 5; no lane leaves
+  // 16 bits for 8-bit samples.
+  const __m128i bx = _mm_mullo_epi16(_mm_set1_epi16(int16_t(b)), _mm_setr_epi16(-7, -6, -5, -4, -3, -2, -1, 0));
+  const __m128i b8 = _mm_set1_epi16(int16_t(8 * b)), cv = _mm_set1_epi16(int16_t(c));
+  __m128i lo = _mm_add_epi16(bx, _mm_set1_epi16(int16_t(a - 7 * c + 16)));
+  __m128i hi = _mm_add_epi16(lo, b8);
+#pragma GCC unroll 16
+  for (int y = 0; y < 16; ++y) {
+    storeRow(p + ptrdiff_t(step) * y, _mm_packus_epi16(_mm_srai_epi16(lo, 5), _mm_srai_epi16(hi, 5)));
+    lo = _mm_add_epi16(lo, cv);
+    hi = _mm_add_epi16(hi, cv);
+  }
+}
+
+// Plain forms over the sample type: `half` for the DC without neighbours,
+// plane samples clamped to 0..maxVal. Mode 0 vertical, 1 horizontal, 2 DC,
+// 3 plane; the caller has tested the neighbours.
+template <class S>
+void predictIntra16x16(S* p, int32_t step, uint32_t mode, bool topMissing, bool leftMissing, int32_t half,
+                       int32_t maxVal) {
+  auto at = [&](int x, int y) { return int32_t(p[ptrdiff_t(step) * y + x]); };
+  auto fill = [&](auto value) {
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) p[ptrdiff_t(step) * y + x] = S(value(x, y));
+  };
+  if (mode == 0) return fill([&](int x, int) { return at(x, -1); });
+  if (mode == 1) return fill([&](int, int y) { return at(-1, y); });
+  if (mode == 2) {
+    int32_t top = 0, left = 0;
+    for (int i = 0; i < 16; ++i) {
+      if (!topMissing) top += at(i, -1);
+      if (!leftMissing) left += at(-1, i);
+    }
+    int32_t dc = half;
+    if (!topMissing && !leftMissing) dc = (top + left + 16) >> 5;
+    else if (!topMissing) dc = (top + 8) >> 4;
+    else if (!leftMissing) dc = (left + 8) >> 4;
+    return fill([&](int, int) { return dc; });
+  }
+  int32_t h = 0, v = 0;
+  for (int i = 0; i < 8; ++i) {
+    h += (i + 1) * (at(8 + i, -1) - at(6 - i, -1));
+    v += (i + 1) * (at(-1, 8 + i) - at(-1, 6 - i));
+  }
+  const int32_t a = 16 * (at(-1, 15) + at(15, -1));
+  const int32_t b = (5 * h + 32) >> 6, c = (5 * v + 32) >> 6;
+  fill([&](int x, int y) {
+    const int32_t s = (a + b * (x - 7) + c * (y - 7) + 16) >> 5;
+    return s < 0 ? 0 : (s > maxVal ? maxVal : s);
+  });
+}
+template void predictIntra16x16<uint8_t>(uint8_t*, int32_t, uint32_t, bool, bool, int32_t, int32_t);
+template void predictIntra16x16<uint16_t>(uint16_t*, int32_t, uint32_t, bool, bool, int32_t, int32_t);
+
+namespace ref {
+
+void ownzoriPredictIntraVertical16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
+  predictIntra16x16(p, step, 0, false, false, 128, 255);
+}
+
+void ownzoriPredictIntraHorizontal16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
+  predictIntra16x16(p, step, 1, false, false, 128, 255);
+}
+
+void ownzoriPredictIntraDC16x16_H264_8u_C1IR(uint8_t* p, int32_t step, int32_t topMissing, int32_t leftMissing) {
+  predictIntra16x16(p, step, 2, topMissing != 0, leftMissing != 0, 128, 255);
+}
+
+void ownzoriPredictIntraPlane16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
+  predictIntra16x16(p, step, 3, false, false, 128, 255);
+}
+
+}  // namespace ref
+}  // namespace zorvc
+
+using namespace zorvc;
+
+extern "C" ZORVC_API ZorStatus zoriPredictIntra_16x16_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, uint32_t mode,
+                                                                   IntraAvailFlags availFlags) {
+  ZORVC_TRY(checkNotNull(pSrcDst));
+  const bool top = availFlags & kAvailTop, left = availFlags & kAvailLeft, topLeft = availFlags & kAvailTopLeft;
+  switch (mode) {
+    case 0:
+      if (!top) return StatusIntraNeighbourMissing;
+      ownzoriPredictIntraVertical16x16_H264_8u_C1IR(pSrcDst, step);
+      return StatusOk;
+    case 1:
+      if (!left) return StatusIntraNeighbourMissing;
+      ownzoriPredictIntraHorizontal16x16_H264_8u_C1IR(pSrcDst, step);
+      return StatusOk;
+    case 2:
+      ownzoriPredictIntraDC16x16_H264_8u_C1IR(pSrcDst, step, !top, !left);
+      return StatusOk;
+    case 3:
+      if (!top || !left || !topLeft) return StatusIntraNeighbourMissing;
+      ownzoriPredictIntraPlane16x16_H264_8u_C1IR(pSrcDst, step);
+      return StatusOk;
+    default:
+      return StatusOutOfRange;
+  }
+}

@@ -1,0 +1,129 @@
+// Forward quantisation of H.264 residual blocks: the plain forms (namespace
+// ref, also the test references) and the vector kernels.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "core/arith.h"
+#include "h264/residual/h264_tables.h"
+
+namespace zorvc {
+
+// Built-in 4x4 quantisation scales by QP % 6, spread over the raster
+// positions.
+alignas(16) inline constexpr auto kQuantScale4x4Default = [] {
+  std::array<std::array<int16_t, 16>, 6> t{};
+  for (int m = 0; m < 6; ++m)
+    for (int p = 0; p < 16; ++p) t[m][p] = int16_t(kQuantFactor4x4[m][kPosClass4x4[p]]);
+  return t;
+}();
+alignas(16) inline constexpr auto kQuantScale4x4Default32 = [] {
+  std::array<std::array<int32_t, 16>, 6> t{};
+  for (int m = 0; m < 6; ++m)
+    for (int p = 0; p < 16; ++p) t[m][p] = kQuantFactor4x4[m][kPosClass4x4[p]];
+  return t;
+}();
+
+// QP / 6 and QP % 6 for every QP a quantiser accepts (0..90).
+inline constexpr auto kQpDiv6 = [] {
+  std::array<uint8_t, 91> t{};
+  for (int q = 0; q < 91; ++q) t[q] = uint8_t(q / 6);
+  return t;
+}();
+inline constexpr auto kQpMod6 = [] {
+  std::array<uint8_t, 91> t{};
+  for (int q = 0; q < 91; ++q) t[q] = uint8_t(q % 6);
+  return t;
+}();
+
+// Shift and rounding offset of one quantiser call.
+struct QuantParams {
+  uint32_t qbits;
+  int32_t f;
+};
+// f = 2^qbits / 3 (intra) or / 6 (inter), rounded down; from a table, as
+// the frames run per block.
+inline constexpr auto kExactRounding = [] {
+  std::array<std::array<int32_t, 32>, 2> t{};
+  for (int q = 0; q < 32; ++q) {
+    t[0][q] = int32_t((int64_t(1) << q) / 6);
+    t[1][q] = int32_t((int64_t(1) << q) / 3);
+  }
+  return t;
+}();
+constexpr QuantParams quantExact(uint32_t qbits, bool intra) { return {qbits, kExactRounding[intra][qbits]}; }
+// f = 682 or 342 times 2^(qbits - 11).
+constexpr QuantParams quantScaled(uint32_t qbits, bool intra) {
+  return {qbits, int32_t((intra ? 682 : 342) << (qbits - 11))};
+}
+
+// Count of nonzero levels and the largest scan index among them (0 when
+// none; scan indexes below 0 count as 0).
+struct QuantResult {
+  int32_t count;
+  int32_t last;
+};
+
+// Entries of int16 scale tables are read as unsigned 16-bit (valid quant
+// scales are below 32768); int32 entries are signed.
+constexpr int64_t scaleValue(int16_t s) { return uint16_t(s); }
+constexpr int64_t scaleValue(int32_t s) { return s; }
+
+namespace ref {
+
+// m = (|y| * s + f) >> qbits in 64 bits.
+constexpr int64_t quantMagnitude(int64_t y, int64_t s, QuantParams q) {
+  return ((y < 0 ? -y : y) * s + q.f) >> q.qbits;
+}
+
+// int16 levels saturated to +-32767; kLimit first limits |y| to 32767.
+template <bool kLimit, class Y, class S>
+constexpr int16_t quantLevel16(Y y, S s, QuantParams q) {
+  int64_t a = y < 0 ? -int64_t(y) : int64_t(y);
+  if (kLimit && a > 32767) a = 32767;
+  const int64_t m = (a * scaleValue(s) + q.f) >> q.qbits;
+  const int64_t l = y < 0 ? -m : m;
+  return int16_t(l > 32767 ? 32767 : (l < -32767 ? -32767 : l));
+}
+
+// int32 levels: the low 32 bits of +-m.
+template <class Y, class S>
+constexpr int32_t quantLevel32(Y y, S s, QuantParams q) {
+  const int64_t m = quantMagnitude(y, scaleValue(s), q);
+  return int32_t(uint32_t(uint64_t(y < 0 ? -m : m)));
+}
+
+template <class L>
+constexpr QuantResult countLast(const L* lv, int n, const int16_t* scanPos) {
+  QuantResult r{0, 0};
+  for (int i = 0; i < n; ++i)
+    if (lv[i] != 0) {
+      ++r.count;
+      if (scanPos && scanPos[i] > r.last) r.last = scanPos[i];
+    }
+  return r;
+}
+
+// Quantise n values; a scale table of one entry (kBcast) serves all.
+template <bool kLimit, bool kBcast, class Y, class S>
+QuantResult quant16(const Y* y, int16_t* lv, int n, const S* s, QuantParams q, const int16_t* scanPos) {
+  for (int i = 0; i < n; ++i) lv[i] = quantLevel16<kLimit>(y[i], s[kBcast ? 0 : i], q);
+  return countLast(lv, n, scanPos);
+}
+template <bool kBcast, class Y, class S>
+QuantResult quant32(const Y* y, int32_t* lv, int n, const S* s, QuantParams q, const int16_t* scanPos) {
+  for (int i = 0; i < n; ++i) lv[i] = quantLevel32(y[i], s[kBcast ? 0 : i], q);
+  return countLast(lv, n, scanPos);
+}
+
+}  // namespace ref
+
+// Vector kernels, same results as ref::quant16 / ref::quant32 with the same
+// arguments; N values (4, 8, 16 or 64). The last position is formed for
+// N >= 16 only (scanPos is not read for 4 and 8; last = 0).
+template <int N, bool kLimit, bool kBcast>
+QuantResult quant16(const int16_t* y, int16_t* lv, const int16_t* s, QuantParams q, const int16_t* scanPos);
+template <int N, bool kBcast, class Y, class S, class L>
+QuantResult quantWide(const Y* y, L* lv, const S* s, QuantParams q, const int16_t* scanPos);
+
+}  // namespace zorvc
