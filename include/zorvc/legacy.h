@@ -71,5 +71,28 @@ ZORVC_API ZorStatus zoriPutNonIntraBlock(uint32_t** ppStream, int32_t* pFreeBits
                                          const int32_t* pRunLevelTable, const int32_t* pScan, int32_t eobLength,
                                          int32_t eobCode, int32_t nonzeroCount);
 
+/* DV macroblocks (six int16[64] blocks Y0, Y1, Y2, Y3, Cr, Cb; half-size
+   forms read 4x4 values per block) to packed 4:2:2 (Y Cb Y Cr), v + 128
+   clamped. The five-macroblock forms take five source and five destination
+   pointers sharing dstStep; the DV100 form takes the 40-block array and ten
+   destinations. */
+ZORVC_API ZorStatus zoriYCrCb411ToYCbCr422_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst,
+                                                             int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb411ToYCbCr422_EdgeDV_16s8u_P3C2R(const int16_t* pSrcMB, uint8_t* pDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb420ToYCbCr422_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst,
+                                                             int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb422ToYCbCr422_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst,
+                                                             int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb422ToYCbCr422_10HalvesMB16x8_DV100_16s8u_P3C2R(const int16_t* pSrc,
+                                                                            uint8_t* const* ppDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb411ToYCbCr422_16x4x5MB_DV_16s8u_P3C2R(const int16_t* const* ppSrcMB,
+                                                                   uint8_t* const* ppDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb411ToYCbCr422_8x8MB_DV_16s8u_P3C2R(const int16_t* pSrcMB, uint8_t* pDst,
+                                                                int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb420ToYCbCr422_8x8x5MB_DV_16s8u_P3C2R(const int16_t* const* ppSrcMB,
+                                                                  uint8_t* const* ppDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb422ToYCbCr422_8x4x5MB_DV_16s8u_P3C2R(const int16_t* const* ppSrcMB,
+                                                                  uint8_t* const* ppDst, int32_t dstStep);
+
 ZORVC_EXTERN_C_END
 #endif
