@@ -94,5 +94,21 @@ ZORVC_API ZorStatus zoriYCrCb420ToYCbCr422_8x8x5MB_DV_16s8u_P3C2R(const int16_t*
 ZORVC_API ZorStatus zoriYCrCb422ToYCbCr422_8x4x5MB_DV_16s8u_P3C2R(const int16_t* const* ppSrcMB,
                                                                   uint8_t* const* ppDst, int32_t dstStep);
 
+/* DV macroblocks at 1/2, 1/4 and 1/8 size in packed 4:2:2: averages with a
+   floor rule (4:1:1, 4:2:0) or truncation (4:2:2); the 1/8 forms take element
+   0 of each block. */
+ZORVC_API ZorStatus zoriYCrCb411ToYCbCr422_ZoomOut2_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb411ToYCbCr422_ZoomOut2_EdgeDV_16s8u_P3C2R(const int16_t* pSrcMB, uint8_t* pDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb411ToYCbCr422_ZoomOut4_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb411ToYCbCr422_ZoomOut4_EdgeDV_16s8u_P3C2R(const int16_t* pSrcMB, uint8_t* pDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb411ToYCbCr422_ZoomOut8_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst);
+ZORVC_API ZorStatus zoriYCrCb411ToYCbCr422_ZoomOut8_EdgeDV_16s8u_P3C2R(const int16_t* pSrcMB, uint8_t* pDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb420ToYCbCr422_ZoomOut2_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb420ToYCbCr422_ZoomOut4_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb420ToYCbCr422_ZoomOut8_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb422ToYCbCr422_ZoomOut2_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb422ToYCbCr422_ZoomOut4_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb422ToYCbCr422_ZoomOut8_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst);
+
 ZORVC_EXTERN_C_END
 #endif
