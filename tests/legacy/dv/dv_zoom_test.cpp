@@ -100,7 +100,7 @@ TEST(DvZoom, HalfAndQuarterSizeLumaAverageTheFullPicture) {
 TEST(DvZoom, KnownAnswers) {
   std::vector<int16_t> mb(384, 0);
   mb[0] = -1;  // 2x2 area -1, 0, 0, 0
-  uint8_t a[64], b[64], c[64];
+  uint8_t a[256], b[256], c[256];
   const int16_t* src[5] = {mb.data(), nullptr, nullptr, nullptr, nullptr};
   uint8_t* da[5] = {a, nullptr, nullptr, nullptr, nullptr};
   uint8_t* db[5] = {b, nullptr, nullptr, nullptr, nullptr};
