@@ -12,9 +12,15 @@ namespace vt {
 // guarded buffer (steps and offsets may be odd).
 struct Block16 {
   int rows, cols, step;
+  size_t misalign;
   zt::Guarded<uint8_t> mem;
-  Block16(int r, int c, int stepBytes, size_t misalign)
-      : rows(r), cols(c), step(stepBytes), mem(size_t(stepBytes) * (r - 1) + 2 * c, misalign) {}
+  Block16(int r, int c, int stepBytes, size_t mis)
+      : rows(r), cols(c), step(stepBytes), misalign(mis), mem(size_t(stepBytes) * (r - 1) + 2 * c, mis) {}
+  // A copy owns its own memory (with the same geometry and bytes).
+  Block16(const Block16& o) : Block16(o.rows, o.cols, o.step, o.misalign) {
+    std::memcpy(mem.data(), o.mem.data(), mem.bytes());
+  }
+  Block16& operator=(const Block16&) = delete;
   int16_t* p() { return reinterpret_cast<int16_t*>(mem.data()); }
   int16_t get(int r, int c) const {
     int16_t v;
