@@ -87,7 +87,7 @@ constexpr QuantKernel kInter[15] = {
     nullptr,
     kByClass<Quant, 8, 8, false, N>[0], kByClass<Quant, 8, 8, false, N>[1], kByClass<Quant, 8, 8, false, N>[2]};
 
-inline bool outOfRange(int32_t dq) { return uint32_t(dq - 2) > 60u; }
+inline bool outOfRange(int32_t dq) { return uint32_t(dq) - 2u > 60u; }
 inline int32_t kernelValue(bool nonuniform, int32_t dq) { return nonuniform ? dq : dq - 2; }
 
 template <bool N>

@@ -34,6 +34,41 @@ void inverseFull(const int16_t* pSrc, int32_t srcStep, int16_t* pDst, int32_t ds
 template <int W, int H>
 void ownzoriTransformFwd_VC1_16s_C1R(const int16_t* pSrc, int32_t srcStep, int16_t* pDst, int32_t dstStep);
 
+// Row times matrix on 16-bit lanes: out[o] = sum_s row[s] x M[s][o], as
+// 32-bit sums for o = 0..3 (lo) and 4..7 (hi). The table holds the pairs
+// (M[s][o], M[s + 1][o]) that one multiply-add takes.
+template <int N>
+struct PairTable {
+  alignas(16) int16_t v[N / 2][2][8];
+};
+template <int N, class F>
+constexpr PairTable<N> makePairs(F m) {
+  PairTable<N> t{};
+  for (int s = 0; s < N; s += 2)
+    for (int half = 0; half < 2; ++half)
+      for (int o = 0; o < 4; ++o) {
+        const int col = 4 * half + o;
+        t.v[s / 2][half][2 * o] = col < N ? m(s, col) : 0;
+        t.v[s / 2][half][2 * o + 1] = col < N ? m(s + 1, col) : 0;
+      }
+  return t;
+}
+template <int N>
+inline void rowTimesMatrix(__m128i row, const PairTable<N>& t, __m128i& lo, __m128i& hi) {
+  for (int s = 0; s < N; s += 2) {
+    __m128i pair;
+    switch (s) {
+      case 0: pair = _mm_shuffle_epi32(row, 0x00); break;
+      case 2: pair = _mm_shuffle_epi32(row, 0x55); break;
+      case 4: pair = _mm_shuffle_epi32(row, 0xAA); break;
+      default: pair = _mm_shuffle_epi32(row, 0xFF); break;
+    }
+    lo = _mm_add_epi32(lo, _mm_madd_epi16(pair, _mm_load_si128(reinterpret_cast<const __m128i*>(t.v[s / 2][0]))));
+    if constexpr (N == 8)
+      hi = _mm_add_epi32(hi, _mm_madd_epi16(pair, _mm_load_si128(reinterpret_cast<const __m128i*>(t.v[s / 2][1]))));
+  }
+}
+
 namespace ref {
 template <int W, int H>
 void inverseFull(const int16_t* pSrc, int32_t srcStep, int16_t* pDst, int32_t dstStep);

@@ -34,13 +34,9 @@ constexpr int kRowShift = W == 4 ? 11 : 12;
 template <int H>
 constexpr int kColShift = H == 4 ? 19 : 20;
 
+// Pairs of the transposed matrix: the row pass sums over a row's samples.
 template <int N>
-inline __m128i fwdRow(int k) {
-  if constexpr (N == 8)
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kF8[k]));
-  else
-    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kF4[k]));
-}
+constexpr PairTable<N> kFwdPairs = makePairs<N>([](int j, int k) { return fwd<N>(k, j); });
 
 inline __m128i pairs(int16_t a, int16_t b) { return _mm_set1_epi32(int32_t(uint16_t(a)) | (int32_t(b) << 16)); }
 
@@ -51,14 +47,9 @@ void ownzoriTransformFwd_VC1_16s_C1R(const int16_t* pSrc, int32_t srcStep, int16
   __m128i y[H];
   const __m128i r1 = _mm_set1_epi32(1 << (kRowShift<W> - 1));
   for (int r = 0; r < H; ++r) {
-    const __m128i x = loadRow<W>(bytesAt(pSrc, srcStep, r));
-    __m128i m[8];
-    for (int k = 0; k < W; ++k) m[k] = _mm_madd_epi16(x, fwdRow<W>(k));
-    const __m128i y03 = _mm_hadd_epi32(_mm_hadd_epi32(m[0], m[1]), _mm_hadd_epi32(m[2], m[3]));
-    __m128i y47 = _mm_setzero_si128();
-    if constexpr (W == 8) y47 = _mm_hadd_epi32(_mm_hadd_epi32(m[4], m[5]), _mm_hadd_epi32(m[6], m[7]));
-    y[r] = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(y03, r1), kRowShift<W>),
-                           _mm_srai_epi32(_mm_add_epi32(y47, r1), kRowShift<W>));
+    __m128i lo = r1, hi = r1;
+    rowTimesMatrix<W>(loadRow<W>(bytesAt(pSrc, srcStep, r)), kFwdPairs<W>, lo, hi);
+    y[r] = _mm_packs_epi32(_mm_srai_epi32(lo, kRowShift<W>), _mm_srai_epi32(hi, kRowShift<W>));
   }
   const __m128i r2 = _mm_set1_epi32(1 << (kColShift<H> - 1));
   for (int k = 0; k < H; ++k) {

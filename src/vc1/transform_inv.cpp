@@ -22,13 +22,6 @@ constexpr int16_t basis(int k, int j) {
     return kT8[k][j];
 }
 
-// Pairs (T[k][j], T[k+1][j]) for columns j0..j0+3, as one pmaddwd operand.
-template <int N>
-inline __m128i basisPairs(int k, int j0) {
-  return _mm_setr_epi16(basis<N>(k, j0), basis<N>(k + 1, j0), basis<N>(k, j0 + 1), basis<N>(k + 1, j0 + 1),
-                        basis<N>(k, j0 + 2), basis<N>(k + 1, j0 + 2), basis<N>(k, j0 + 3), basis<N>(k + 1, j0 + 3));
-}
-
 inline __m128i pairs(int16_t a, int16_t b) { return _mm_set1_epi32(int32_t(uint16_t(a)) | (int32_t(b) << 16)); }
 inline __m128i madd(__m128i x, __m128i y, int16_t a, int16_t b) {
   return _mm_madd_epi16(_mm_unpacklo_epi16(x, y), pairs(a, b));
@@ -37,22 +30,14 @@ inline __m128i maddHi(__m128i x, __m128i y, int16_t a, int16_t b) {
   return _mm_madd_epi16(_mm_unpackhi_epi16(x, y), pairs(a, b));
 }
 
+template <int N>
+constexpr PairTable<N> kBasisPairs = makePairs<N>([](int k, int j) { return basis<N>(k, j); });
+
 // Row pass of one row: E[j] = sat16((sum_k D[k] T[k][j] + 4) >> 3).
 template <int W>
 inline __m128i rowPass(__m128i d) {
-  const __m128i four = _mm_set1_epi32(4);
-  __m128i lo = four, hi = four;
-  for (int k = 0; k < W; k += 2) {
-    __m128i pk;
-    switch (k) {
-      case 0: pk = _mm_shuffle_epi32(d, 0x00); break;
-      case 2: pk = _mm_shuffle_epi32(d, 0x55); break;
-      case 4: pk = _mm_shuffle_epi32(d, 0xAA); break;
-      default: pk = _mm_shuffle_epi32(d, 0xFF); break;
-    }
-    lo = _mm_add_epi32(lo, _mm_madd_epi16(pk, basisPairs<W>(k, 0)));
-    if constexpr (W == 8) hi = _mm_add_epi32(hi, _mm_madd_epi16(pk, basisPairs<W>(k, 4)));
-  }
+  __m128i lo = _mm_set1_epi32(4), hi = lo;
+  rowTimesMatrix<W>(d, kBasisPairs<W>, lo, hi);
   return _mm_packs_epi32(_mm_srai_epi32(lo, 3), _mm_srai_epi32(hi, 3));
 }
 
