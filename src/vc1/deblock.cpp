@@ -106,17 +106,24 @@ void horEdge8(uint8_t* pSrcDst, int32_t pquant, int32_t step, uint32_t stop, int
 template <int Nb>
 void verEdge8(uint8_t* pSrcDst, int32_t pquant, int32_t step, uint32_t stop, int plane = 0) {
   if ((stop & 3) == 3) return;
-  alignas(16) int16_t t[8][8];
+  // Rows as 16-bit lanes of the eight samples around the edge, transposed
+  // so that p[i] holds sample P(i+1) of every row; stopped rows stay 0.
+  __m128i p[8];
+  const __m128i evenMask = _mm_set1_epi16(0xFF);
   for (int r = 0; r < 8; ++r) {
     if (stop & (r < 4 ? 1u : 2u)) {
-      for (int i = 0; i < 8; ++i) t[i][r] = 0;  // stopped rows are neither read nor written
+      p[r] = _mm_setzero_si128();
       continue;
     }
-    const uint8_t* row = pSrcDst + ptrdiff_t(r) * step;
-    for (int i = 0; i < 8; ++i) t[i][r] = row[(i - 4) * Nb + plane];
+    const uint8_t* row = pSrcDst + ptrdiff_t(r) * step - 4 * Nb;
+    if constexpr (Nb == 1) {
+      p[r] = widen(row);
+    } else {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+      p[r] = plane ? _mm_srli_epi16(v, 8) : _mm_and_si128(v, evenMask);
+    }
   }
-  __m128i p[8];
-  for (int i = 0; i < 8; ++i) p[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(t[i]));
+  transpose8x8(p);
   filter8(p, int16_t(pquant), stop);
   alignas(16) int16_t a[8], b[8];
   _mm_store_si128(reinterpret_cast<__m128i*>(a), p[3]);

@@ -42,14 +42,17 @@ void horRows(const int16_t* pUpper, int32_t upperStep, const int16_t* pLower, in
   smooth8<true>(x, roundPattern(0));
 }
 
-// Gathers the two columns of each side into x[0..3] (lanes = rows).
+// Gathers the two columns of each side into x[0..3] (lanes = rows); built
+// from scalars in registers, not through memory.
+inline __m128i column(const int16_t* p, int32_t step, int c) {
+  return _mm_setr_epi16(load16(p, step, 0, c), load16(p, step, 1, c), load16(p, step, 2, c), load16(p, step, 3, c),
+                        load16(p, step, 4, c), load16(p, step, 5, c), load16(p, step, 6, c), load16(p, step, 7, c));
+}
 void verGather(const int16_t* pLeft, int32_t leftStep, const int16_t* pRight, int32_t rightStep, __m128i* x) {
-  alignas(16) int16_t c[4][8];
-  for (int r = 0; r < 8; ++r) {
-    c[0][r] = load16(pLeft, leftStep, r, 0), c[1][r] = load16(pLeft, leftStep, r, 1);
-    c[2][r] = load16(pRight, rightStep, r, 0), c[3][r] = load16(pRight, rightStep, r, 1);
-  }
-  for (int i = 0; i < 4; ++i) x[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(c[i]));
+  x[0] = column(pLeft, leftStep, 0);
+  x[1] = column(pLeft, leftStep, 1);
+  x[2] = column(pRight, rightStep, 0);
+  x[3] = column(pRight, rightStep, 1);
 }
 void verScatter(int16_t* pLeft, int32_t leftStep, int16_t* pRight, int32_t rightStep, const __m128i* x,
                 int16_t (&c)[4][8]) {
