@@ -227,6 +227,37 @@ TEST(Vc1QuantFwd, AllSizesKernelsAndIntraDc) {
   EXPECT_EQ(n[3], 0);
 }
 
+// Every forward kernel against its plain form, with any value of its class.
+struct FwdKernel {
+  int w, h;
+  bool nonuniform;
+  int cls;
+  QuantKernel simd, plain;
+};
+#define ZT_FWD(W, H, I, N, C) \
+  FwdKernel { W, H, N, C, &Quant<W, H, I, N, C>::run, &ref::Quant<W, H, I, N, C>::run }
+#define ZT_FWD_CLASSES(W, H, I, N) ZT_FWD(W, H, I, N, 0), ZT_FWD(W, H, I, N, 1), ZT_FWD(W, H, I, N, 2)
+const FwdKernel kFwdKernels[] = {ZT_FWD_CLASSES(8, 8, true, false),  ZT_FWD_CLASSES(8, 8, true, true),
+                                 ZT_FWD_CLASSES(4, 4, false, false), ZT_FWD_CLASSES(4, 4, false, true),
+                                 ZT_FWD_CLASSES(4, 8, false, false), ZT_FWD_CLASSES(8, 4, false, true),
+                                 ZT_FWD_CLASSES(8, 8, false, false)};
+
+TEST(Vc1QuantFwd, KernelsMatchPlainForms) {
+  zt::reseed(4);
+  for (const FwdKernel& k : kFwdKernels)
+    for (int dq = 2; dq <= 62; ++dq) {
+      if (QuantMultiplierTable_VC1[dq - 2].cls != k.cls) continue;
+      Block16 a(k.h, k.w, 2 * k.w + 3, size_t(zt::randInt(0, 15)));
+      a.fillRandom(-32768, 32767);
+      Block16 b = a;
+      const int32_t value = k.nonuniform ? dq : dq - 2;
+      k.simd(a.p(), a.step, value);
+      k.plain(b.p(), b.step, value);
+      ASSERT_EQ(a.values(), b.values()) << k.w << "x" << k.h << " dq " << dq;
+      EXPECT_TRUE(a.mem.guardsIntact());
+    }
+}
+
 TEST(Vc1QuantFwd, ChecksInOrderNothingWritten) {
   int16_t blk[64] = {100, 200};
   zt::Snapshot snap;
