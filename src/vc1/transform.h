@@ -55,17 +55,14 @@ constexpr PairTable<N> makePairs(F m) {
 }
 template <int N>
 inline void rowTimesMatrix(__m128i row, const PairTable<N>& t, __m128i& lo, __m128i& hi) {
-  for (int s = 0; s < N; s += 2) {
-    __m128i pair;
-    switch (s) {
-      case 0: pair = _mm_shuffle_epi32(row, 0x00); break;
-      case 2: pair = _mm_shuffle_epi32(row, 0x55); break;
-      case 4: pair = _mm_shuffle_epi32(row, 0xAA); break;
-      default: pair = _mm_shuffle_epi32(row, 0xFF); break;
-    }
-    lo = _mm_add_epi32(lo, _mm_madd_epi16(pair, _mm_load_si128(reinterpret_cast<const __m128i*>(t.v[s / 2][0]))));
+  // Fixed shuffles, one per pair of the row (no branch per step).
+  const __m128i pair[4] = {_mm_shuffle_epi32(row, 0x00), _mm_shuffle_epi32(row, 0x55), _mm_shuffle_epi32(row, 0xAA),
+                           _mm_shuffle_epi32(row, 0xFF)};
+#pragma GCC unroll 4
+  for (int s = 0; s < N / 2; ++s) {
+    lo = _mm_add_epi32(lo, _mm_madd_epi16(pair[s], _mm_load_si128(reinterpret_cast<const __m128i*>(t.v[s][0]))));
     if constexpr (N == 8)
-      hi = _mm_add_epi32(hi, _mm_madd_epi16(pair, _mm_load_si128(reinterpret_cast<const __m128i*>(t.v[s / 2][1]))));
+      hi = _mm_add_epi32(hi, _mm_madd_epi16(pair[s], _mm_load_si128(reinterpret_cast<const __m128i*>(t.v[s][1]))));
   }
 }
 

@@ -46,12 +46,14 @@ template <int W, int H>
 void ownzoriTransformFwd_VC1_16s_C1R(const int16_t* pSrc, int32_t srcStep, int16_t* pDst, int32_t dstStep) {
   __m128i y[H];
   const __m128i r1 = _mm_set1_epi32(1 << (kRowShift<W> - 1));
+#pragma GCC unroll 8
   for (int r = 0; r < H; ++r) {
     __m128i lo = r1, hi = r1;
     rowTimesMatrix<W>(loadRow<W>(bytesAt(pSrc, srcStep, r)), kFwdPairs<W>, lo, hi);
     y[r] = _mm_packs_epi32(_mm_srai_epi32(lo, kRowShift<W>), _mm_srai_epi32(hi, kRowShift<W>));
   }
   const __m128i r2 = _mm_set1_epi32(1 << (kColShift<H> - 1));
+#pragma GCC unroll 8
   for (int k = 0; k < H; ++k) {
     __m128i lo = r2, hi = r2;
     for (int i = 0; i < H; i += 2) {

@@ -78,6 +78,7 @@ inline void columnPass(const __m128i* e, __m128i* out) {
 template <int W, int H>
 void inverseFull(const int16_t* pSrc, int32_t srcStep, int16_t* pDst, int32_t dstStep) {
   __m128i e[H];
+#pragma GCC unroll 8
   for (int r = 0; r < H; ++r) e[r] = rowPass<W>(loadRow<W>(bytesAt(pSrc, srcStep, r)));
   __m128i lo[H], hi[H];
   columnPass<H, false>(e, lo);
