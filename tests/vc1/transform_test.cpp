@@ -95,6 +95,13 @@ TEST(Vc1TransformInv, KernelMatchesPlainForm) {
         }
 }
 
+// Side of the corner a shortened path reads, 0 for the full path.
+int cornerOf(const Size& s, int rw, int rh) {
+  InvPath p = s.w == 4 ? (s.h == 4 ? invPath<4, 4>(rw, rh) : invPath<4, 8>(rw, rh))
+                       : (s.h == 4 ? invPath<8, 4>(rw, rh) : invPath<8, 8>(rw, rh));
+  return p == InvPath::Dc ? 1 : p == InvPath::Corner2 ? 2 : p == InvPath::Corner4 ? 4 : 0;
+}
+
 TEST(Vc1TransformInv, ShortPathsEqualFullWhenThePromiseHolds) {
   zt::reseed(11);
   for (const Size& s : kSizes)
@@ -107,6 +114,14 @@ TEST(Vc1TransformInv, ShortPathsEqualFullWhenThePromiseHolds) {
           in[size_t(r * s.w + c)] = int16_t(zt::randInt(-lim, lim) / (rw <= 1 && rh <= 1 ? 3 : 1));
       const auto full = invBlock(s, in, {s.w, s.h});
       ASSERT_EQ(invBlock(s, in, {rw, rh}), full) << s.w << "x" << s.h << " region " << rw << "," << rh;
+      // A shortened path reads only its corner: values beyond it change nothing.
+      const int n = cornerOf(s, rw, rh);
+      if (n == 0) continue;
+      auto noisy = in;
+      for (int r = 0; r < s.h; ++r)
+        for (int c = 0; c < s.w; ++c)
+          if (r >= n || c >= n) noisy[size_t(r * s.w + c)] = int16_t(zt::randInt(-32768, 32767));
+      ASSERT_EQ(invBlock(s, noisy, {rw, rh}), full) << s.w << "x" << s.h << " region " << rw << "," << rh;
     }
   // The 8x4 corner path does not depend on alignment: a broken promise reads
   // only the corner, aligned or not.
