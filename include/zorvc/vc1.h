@@ -42,9 +42,11 @@ typedef struct QPInterpolationArgs_VC1 {
 /* Bicubic: 8x8, 16x8, 8x16 or 16x16 blocks, dx and dy 0..3 (-6 for another
    size, -5 for another fraction); roundControl enters the rounding unmasked. */
 ZORVC_API ZorStatus zoriInterpolateQPBicubic_VC1_8u_C1R(const QPInterpolationArgs_VC1* pArgs);
-/* Bilinear, one channel: widths 16 (height 16 or 8), 8 (height 8 or 4) and
-   4..7 serve a 4x4 block; a block whose kernel would write outside the
-   requested size gives -6. Fractions use bits 0-1, roundControl bit 0. */
+/* Bilinear, one channel: width 16 serves 16x16 (16 rows or more), or two
+   8x8 (8..15 rows) or two 8x4 blocks (4..7 rows); width 8 serves 8x8 (8
+   rows) or 8x4; other widths a 4x4 block. A block whose kernel would write
+   outside the requested size gives -6. Fractions use bits 0-1,
+   roundControl bit 0. */
 ZORVC_API ZorStatus zoriInterpolateQPBilinear_VC1_8u_C1R(const QPInterpolationArgs_VC1* pArgs);
 /* Bilinear, interleaved U/V: 8x8, 8x4 and 4x4 pairs, chosen as above. */
 ZORVC_API ZorStatus zoriInterpolateQPBilinear_VC1_8u_C2R(const QPInterpolationArgs_VC1* pArgs);
