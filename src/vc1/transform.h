@@ -22,10 +22,6 @@ constexpr InvPath invPath(int32_t rw, int32_t rh) {
   return InvPath::Full;
 }
 
-// Inverse W x H transform by region (the exported functions' work).
-template <int W, int H>
-void inverseTransform(const int16_t* pSrc, int32_t srcStep, int16_t* pDst, int32_t dstStep, int32_t rw, int32_t rh);
-
 // The full transform alone, 128-bit and plain.
 template <int W, int H>
 void inverseFull(const int16_t* pSrc, int32_t srcStep, int16_t* pDst, int32_t dstStep);

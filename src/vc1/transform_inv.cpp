@@ -91,8 +91,10 @@ void inverseFull(const int16_t* pSrc, int32_t srcStep, int16_t* pDst, int32_t ds
   }
 }
 
+// Inverse W x H transform by region (the exported functions' work).
 template <int W, int H>
-void inverseTransform(const int16_t* pSrc, int32_t srcStep, int16_t* pDst, int32_t dstStep, int32_t rw, int32_t rh) {
+[[gnu::always_inline]] inline void inverseTransform(const int16_t* pSrc, int32_t srcStep, int16_t* pDst, int32_t dstStep,
+                                                   int32_t rw, int32_t rh) {
   const InvPath path = invPath<W, H>(rw, rh);
   if (path == InvPath::Dc) {
     const int32_t kr = W == 4 ? 17 : 12, kc = H == 4 ? 17 : 12;
@@ -149,8 +151,7 @@ void inverseFull(const int16_t* pSrc, int32_t srcStep, int16_t* pDst, int32_t ds
 
 #define ZORVC_INV_SIZE(W, H)                                                                   \
   template void inverseFull<W, H>(const int16_t*, int32_t, int16_t*, int32_t);                 \
-  template void ref::inverseFull<W, H>(const int16_t*, int32_t, int16_t*, int32_t);            \
-  template void inverseTransform<W, H>(const int16_t*, int32_t, int16_t*, int32_t, int32_t, int32_t);
+  template void ref::inverseFull<W, H>(const int16_t*, int32_t, int16_t*, int32_t);
 ZORVC_INV_SIZE(4, 4)
 ZORVC_INV_SIZE(4, 8)
 ZORVC_INV_SIZE(8, 4)
