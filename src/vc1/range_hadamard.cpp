@@ -53,17 +53,20 @@ inline void butterfly(__m128i& a, __m128i& b) {
   a = s, b = d;
 }
 // Butterflies between vectors at distance 1, 2, 4.
-inline void stages(__m128i* v) {
+[[gnu::always_inline]] inline void stages(__m128i* v) {
+#pragma GCC unroll 3
   for (int dist = 1; dist < 8; dist <<= 1)
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i)
       if (!(i & dist)) butterfly(v[i], v[i + dist]);
 }
-void hadamard(__m128i* v, int16_t* pDst, int32_t* pSum) {
+[[gnu::always_inline]] inline void hadamard(__m128i* v, int16_t* pDst, int32_t* pSum) {
   transpose8x8(v);  // across each row first
   stages(v);
   transpose8x8(v);
   stages(v);        // then down each column
   __m128i a[8];
+#pragma GCC unroll 8
   for (int u = 0; u < 8; ++u) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + 8 * u), v[u]);
     a[u] = _mm_max_epi16(v[u], _mm_subs_epi16(_mm_setzero_si128(), v[u]));  // |x|, -32768 counts 32767
