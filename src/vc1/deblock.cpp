@@ -123,7 +123,7 @@ void verEdge8(uint8_t* pSrcDst, int32_t pquant, int32_t step, uint32_t stop, int
       p[r] = plane ? _mm_srli_epi16(v, 8) : _mm_and_si128(v, evenMask);
     }
   }
-  transpose8x8(p);
+  transpose8x8Epi16(p);
   filter8(p, int16_t(pquant), stop);
   alignas(16) int16_t a[8], b[8];
   _mm_store_si128(reinterpret_cast<__m128i*>(a), p[3]);

@@ -61,9 +61,9 @@ inline void butterfly(__m128i& a, __m128i& b) {
       if (!(i & dist)) butterfly(v[i], v[i + dist]);
 }
 [[gnu::always_inline]] inline void hadamard(__m128i* v, int16_t* pDst, int32_t* pSum) {
-  transpose8x8(v);  // across each row first
+  transpose8x8Epi16(v);  // across each row first
   stages(v);
-  transpose8x8(v);
+  transpose8x8Epi16(v);
   stages(v);        // then down each column
   __m128i a[8];
 #pragma GCC unroll 8
