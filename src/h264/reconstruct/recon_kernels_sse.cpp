@@ -1,4 +1,5 @@
 // Vector residual kernels over the building blocks of recon_simd.h.
+#include "core/simd_transpose.h"
 #include <cstring>
 
 #include "h264/reconstruct/recon_kernels.h"
@@ -154,47 +155,7 @@ void ownzoriScaleTransformAddUV4x4_H264_16s8u_C2R(const int16_t* pCoeffsU, const
 
 // 8x8: eight rows of eight 16-bit lanes, transposed between the passes.
 namespace {
-inline void transpose8(__m128i* x) {
-  const __m128i a0 = _mm_unpacklo_epi16(x[0], x[1]), a1 = _mm_unpackhi_epi16(x[0], x[1]);
-  const __m128i a2 = _mm_unpacklo_epi16(x[2], x[3]), a3 = _mm_unpackhi_epi16(x[2], x[3]);
-  const __m128i a4 = _mm_unpacklo_epi16(x[4], x[5]), a5 = _mm_unpackhi_epi16(x[4], x[5]);
-  const __m128i a6 = _mm_unpacklo_epi16(x[6], x[7]), a7 = _mm_unpackhi_epi16(x[6], x[7]);
-  const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
-  const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
-  const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
-  const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
-  x[0] = _mm_unpacklo_epi64(b0, b4);
-  x[1] = _mm_unpackhi_epi64(b0, b4);
-  x[2] = _mm_unpacklo_epi64(b1, b5);
-  x[3] = _mm_unpackhi_epi64(b1, b5);
-  x[4] = _mm_unpacklo_epi64(b2, b6);
-  x[5] = _mm_unpackhi_epi64(b2, b6);
-  x[6] = _mm_unpacklo_epi64(b3, b7);
-  x[7] = _mm_unpackhi_epi64(b3, b7);
-}
 
-inline void pass8(__m128i* d) {
-  const auto add = [](__m128i a, __m128i b) { return _mm_adds_epi16(a, b); };
-  const auto sub = [](__m128i a, __m128i b) { return _mm_subs_epi16(a, b); };
-  const auto sr = [](__m128i a, int s) { return _mm_srai_epi16(a, s); };
-  const __m128i e0 = add(d[0], d[4]), e2 = sub(d[0], d[4]);
-  const __m128i e4 = sub(sr(d[2], 1), d[6]), e6 = add(d[2], sr(d[6], 1));
-  const __m128i e1 = sub(sub(sub(d[5], d[3]), d[7]), sr(d[7], 1));
-  const __m128i e3 = sub(sub(add(d[1], d[7]), d[3]), sr(d[3], 1));
-  const __m128i e5 = add(add(sub(d[7], d[1]), d[5]), sr(d[5], 1));
-  const __m128i e7 = add(add(add(d[5], d[3]), d[1]), sr(d[1], 1));
-  const __m128i f0 = add(e0, e6), f6 = sub(e0, e6), f2 = add(e2, e4), f4 = sub(e2, e4);
-  const __m128i f1 = add(e1, sr(e7, 2)), f7 = sub(e7, sr(e1, 2));
-  const __m128i f3 = add(e3, sr(e5, 2)), f5 = sub(sr(e3, 2), e5);
-  d[0] = add(f0, f7);
-  d[1] = add(f2, f5);
-  d[2] = add(f4, f3);
-  d[3] = add(f6, f1);
-  d[4] = sub(f6, f1);
-  d[5] = sub(f4, f3);
-  d[6] = sub(f2, f5);
-  d[7] = sub(f0, f7);
-}
 }  // namespace
 
 void ownzoriScaleTransformAdd8x8_H264_16s8u(uint8_t* pSrcDst, const int16_t* pCoeffs, const int16_t* pLevelScale,
@@ -218,10 +179,10 @@ void ownzoriScaleTransformAdd8x8_H264_16s8u(uint8_t* pSrcDst, const int16_t* pCo
       x[i] = _mm_sll_epi16(_mm_mullo_epi16(load128(pCoeffs + 8 * i), load128(pLevelScale + 8 * i)), lsh);
     });
   }
-  transpose8(x);
-  pass8(x);
-  transpose8(x);
-  pass8(x);
+  transpose8x8Epi16(x);
+  pass8<Sat16Lanes>(x);
+  transpose8x8Epi16(x);
+  pass8<Sat16Lanes>(x);
   const __m128i k32 = _mm_set1_epi16(32);
   unroll<8>([&](int y) {
     uint8_t* p = pSrcDst + ptrdiff_t(y) * step;

@@ -24,6 +24,43 @@ ZORVC_RECON_INLINE void unroll(F f) {
   [&]<int... I>(std::integer_sequence<int, I...>) { (f(I), ...); }(std::make_integer_sequence<int, N>{});
 }
 
+// Lane policies of the 8-point pass: saturating 16-bit or wrapping 32-bit.
+struct Sat16Lanes {
+  static __m128i add(__m128i a, __m128i b) { return _mm_adds_epi16(a, b); }
+  static __m128i sub(__m128i a, __m128i b) { return _mm_subs_epi16(a, b); }
+  static __m128i sr(__m128i a, int s) { return _mm_srai_epi16(a, s); }
+};
+struct Wrap32Lanes {
+  static __m128i add(__m128i a, __m128i b) { return _mm_add_epi32(a, b); }
+  static __m128i sub(__m128i a, __m128i b) { return _mm_sub_epi32(a, b); }
+  static __m128i sr(__m128i a, int s) { return _mm_srai_epi32(a, s); }
+};
+
+// One 8-point pass across eight registers, lane by lane.
+template <class L>
+inline void pass8(__m128i* d) {
+  const auto add = L::add;
+  const auto sub = L::sub;
+  const auto sr = L::sr;
+  const __m128i e0 = add(d[0], d[4]), e2 = sub(d[0], d[4]);
+  const __m128i e4 = sub(sr(d[2], 1), d[6]), e6 = add(d[2], sr(d[6], 1));
+  const __m128i e1 = sub(sub(sub(d[5], d[3]), d[7]), sr(d[7], 1));
+  const __m128i e3 = sub(sub(add(d[1], d[7]), d[3]), sr(d[3], 1));
+  const __m128i e5 = add(add(sub(d[7], d[1]), d[5]), sr(d[5], 1));
+  const __m128i e7 = add(add(add(d[5], d[3]), d[1]), sr(d[1], 1));
+  const __m128i f0 = add(e0, e6), f6 = sub(e0, e6), f2 = add(e2, e4), f4 = sub(e2, e4);
+  const __m128i f1 = add(e1, sr(e7, 2)), f7 = sub(e7, sr(e1, 2));
+  const __m128i f3 = add(e3, sr(e5, 2)), f5 = sub(sr(e3, 2), e5);
+  d[0] = add(f0, f7);
+  d[1] = add(f2, f5);
+  d[2] = add(f4, f3);
+  d[3] = add(f6, f1);
+  d[4] = sub(f6, f1);
+  d[5] = sub(f4, f3);
+  d[6] = sub(f2, f5);
+  d[7] = sub(f0, f7);
+}
+
 struct Pair {
   __m128i r[4];  // rows 0..3: [left block row | right block row]
 };

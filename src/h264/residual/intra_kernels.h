@@ -32,6 +32,11 @@ inline constexpr Intra4x4Kernel Intra4x4KernelTable[9] = {
     ownzoriPredictIntraHorizontalDown4x4_H264_8u_C1IR, ownzoriPredictIntraVerticalLeft4x4_H264_8u_C1IR,
     ownzoriPredictIntraHorizontalUp4x4_H264_8u_C1IR};
 
+// Any sample type: mode 0..8, `half` in place of a missing neighbour;
+// non-zero when it stood in (instantiated for 16-bit samples).
+template <class S>
+int32_t predictIntra4x4(S* pSrcDst, int32_t step, uint32_t mode, uint32_t availFlags, int32_t half);
+
 // 16x16: the caller has tested the neighbours the mode needs.
 void ownzoriPredictIntraVertical16x16_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step);
 void ownzoriPredictIntraHorizontal16x16_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step);
@@ -62,6 +67,13 @@ inline constexpr ChromaIntraC2Kernel ChromaIntraC2KernelTable[4] = {
 
 // One 8x8 chroma block of one plane (top/left present as booleans).
 void predictChroma8x8Plane1(uint8_t* p, int32_t step, uint32_t mode, bool top, bool left);
+
+// Plain 16x16 predictor over the sample type (mode 0 vertical, 1 horizontal,
+// 2 DC, 3 plane; `half` for a DC without neighbours, plane clamped to
+// 0..maxVal); instantiated for 8- and 16-bit samples.
+template <class S>
+void predictIntra16x16(S* pSrcDst, int32_t step, uint32_t mode, bool topMissing, bool leftMissing, int32_t half,
+                       int32_t maxVal);
 
 namespace ref {
 void ownzoriPredictIntraVertical16x16_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step);

@@ -77,34 +77,31 @@ void ownzoriPredictIntraPlane16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
   }
 }
 
-namespace ref {
-
-void ownzoriPredictIntraVertical16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) p[ptrdiff_t(step) * y + x] = p[x - ptrdiff_t(step)];
-}
-
-void ownzoriPredictIntraHorizontal16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) p[ptrdiff_t(step) * y + x] = p[ptrdiff_t(step) * y - 1];
-}
-
-void ownzoriPredictIntraDC16x16_H264_8u_C1IR(uint8_t* p, int32_t step, int32_t topMissing, int32_t leftMissing) {
-  int32_t top = 0, left = 0;
-  for (int i = 0; i < 16; ++i) {
-    if (!topMissing) top += p[i - ptrdiff_t(step)];
-    if (!leftMissing) left += p[ptrdiff_t(step) * i - 1];
-  }
-  int32_t dc = 128;
-  if (!topMissing && !leftMissing) dc = (top + left + 16) >> 5;
-  else if (!topMissing) dc = (top + 8) >> 4;
-  else if (!leftMissing) dc = (left + 8) >> 4;
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) p[ptrdiff_t(step) * y + x] = uint8_t(dc);
-}
-
-void ownzoriPredictIntraPlane16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
+// Plain forms over the sample type: `half` for the DC without neighbours,
+// plane samples clamped to 0..maxVal. Mode 0 vertical, 1 horizontal, 2 DC,
+// 3 plane; the caller has tested the neighbours.
+template <class S>
+void predictIntra16x16(S* p, int32_t step, uint32_t mode, bool topMissing, bool leftMissing, int32_t half,
+                       int32_t maxVal) {
   auto at = [&](int x, int y) { return int32_t(p[ptrdiff_t(step) * y + x]); };
+  auto fill = [&](auto value) {
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) p[ptrdiff_t(step) * y + x] = S(value(x, y));
+  };
+  if (mode == 0) return fill([&](int x, int) { return at(x, -1); });
+  if (mode == 1) return fill([&](int, int y) { return at(-1, y); });
+  if (mode == 2) {
+    int32_t top = 0, left = 0;
+    for (int i = 0; i < 16; ++i) {
+      if (!topMissing) top += at(i, -1);
+      if (!leftMissing) left += at(-1, i);
+    }
+    int32_t dc = half;
+    if (!topMissing && !leftMissing) dc = (top + left + 16) >> 5;
+    else if (!topMissing) dc = (top + 8) >> 4;
+    else if (!leftMissing) dc = (left + 8) >> 4;
+    return fill([&](int, int) { return dc; });
+  }
   int32_t h = 0, v = 0;
   for (int i = 0; i < 8; ++i) {
     h += (i + 1) * (at(8 + i, -1) - at(6 - i, -1));
@@ -112,11 +109,30 @@ void ownzoriPredictIntraPlane16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
   }
   const int32_t a = 16 * (at(-1, 15) + at(15, -1));
   const int32_t b = (5 * h + 32) >> 6, c = (5 * v + 32) >> 6;
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      const int32_t s = (a + b * (x - 7) + c * (y - 7) + 16) >> 5;
-      p[ptrdiff_t(step) * y + x] = uint8_t(s < 0 ? 0 : (s > 255 ? 255 : s));
-    }
+  fill([&](int x, int y) {
+    const int32_t s = (a + b * (x - 7) + c * (y - 7) + 16) >> 5;
+    return s < 0 ? 0 : (s > maxVal ? maxVal : s);
+  });
+}
+template void predictIntra16x16<uint8_t>(uint8_t*, int32_t, uint32_t, bool, bool, int32_t, int32_t);
+template void predictIntra16x16<uint16_t>(uint16_t*, int32_t, uint32_t, bool, bool, int32_t, int32_t);
+
+namespace ref {
+
+void ownzoriPredictIntraVertical16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
+  predictIntra16x16(p, step, 0, false, false, 128, 255);
+}
+
+void ownzoriPredictIntraHorizontal16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
+  predictIntra16x16(p, step, 1, false, false, 128, 255);
+}
+
+void ownzoriPredictIntraDC16x16_H264_8u_C1IR(uint8_t* p, int32_t step, int32_t topMissing, int32_t leftMissing) {
+  predictIntra16x16(p, step, 2, topMissing != 0, leftMissing != 0, 128, 255);
+}
+
+void ownzoriPredictIntraPlane16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
+  predictIntra16x16(p, step, 3, false, false, 128, 255);
 }
 
 }  // namespace ref

@@ -62,25 +62,27 @@ inline std::vector<RowAccess> lumaAccess(int rows, Edge e, bool neighbours) {
 
 // Copies the allowed samples of an area into a plane (lane stride `lane`,
 // offset `off`), and back.
-inline void toPlane(const model::Area& a, uint8_t* o, int32_t step, const std::vector<RowAccess>& acc, int lane = 1,
+template <class S>
+inline void toPlane(const model::Area& a, S* o, int32_t step, const std::vector<RowAccess>& acc, int lane = 1,
                     int extra = 8) {
   for (int y = -1; y < a.h; ++y) {
     const RowAccess& r = acc[size_t(y + 1)];
-    uint8_t* row = o + ptrdiff_t(y) * step;
-    if (r.left) row[-lane] = uint8_t(a(-1, y));
+    S* row = o + ptrdiff_t(y) * step;
+    if (r.left) row[-lane] = S(a(-1, y));
     if (r.body)
-      for (int x = 0; x < a.w; ++x) row[x * lane] = uint8_t(a(x, y));
+      for (int x = 0; x < a.w; ++x) row[x * lane] = S(a(x, y));
     if (r.right)
-      for (int x = a.w; x < a.w + extra; ++x) row[x * lane] = uint8_t(a(x, y));
+      for (int x = a.w; x < a.w + extra; ++x) row[x * lane] = S(a(x, y));
   }
 }
 
-inline model::Area fromPlane(const model::Area& like, const uint8_t* o, int32_t step,
+template <class S>
+inline model::Area fromPlane(const model::Area& like, const S* o, int32_t step,
                              const std::vector<RowAccess>& acc, int lane = 1, int extra = 8) {
   model::Area a = like;
   for (int y = -1; y < a.h; ++y) {
     const RowAccess& r = acc[size_t(y + 1)];
-    const uint8_t* row = o + ptrdiff_t(y) * step;
+    const S* row = o + ptrdiff_t(y) * step;
     if (r.left) a(-1, y) = row[-lane];
     if (r.body)
       for (int x = 0; x < a.w; ++x) a(x, y) = row[x * lane];
@@ -108,21 +110,23 @@ inline void randomLevels(int16_t* c, int n, int shrink) {
 
 // Coefficient buffer whose last value touches a protected page, so that a
 // read past the consumed blocks faults.
-class CoeffBuffer {
+template <class T>
+class CoeffBufferOf {
  public:
-  explicit CoeffBuffer(const std::vector<int16_t>& v)
-      : page_(std::max<size_t>(v.size(), 1) * 2), n_(v.size()) {
-    data_ = page_.as<int16_t>() + (v.empty() ? 1 : 0);
-    if (!v.empty()) std::memcpy(data_, v.data(), v.size() * 2);
+  explicit CoeffBufferOf(const std::vector<T>& v)
+      : page_(std::max<size_t>(v.size(), 1) * sizeof(T)), n_(v.size()) {
+    data_ = page_.as<T>() + (v.empty() ? 1 : 0);
+    if (!v.empty()) std::memcpy(data_, v.data(), v.size() * sizeof(T));
   }
-  int16_t* data() { return data_; }
-  std::vector<int16_t> values() const { return std::vector<int16_t>(data_, data_ + n_); }
+  T* data() { return data_; }
+  std::vector<T> values() const { return std::vector<T>(data_, data_ + n_); }
 
  private:
   zt::GuardPage page_;
   size_t n_;
-  int16_t* data_;
+  T* data_;
 };
+using CoeffBuffer = CoeffBufferOf<int16_t>;
 
 // Weights of a scaling matrix: flat 16 or random 4..64.
 inline std::vector<int> randomWeights(int n) {

@@ -47,13 +47,20 @@ inline std::vector<int16_t> levelScale8(int m, const std::vector<int>& w) {
   return t;
 }
 
-inline int clip1(int64_t v) { return v < 0 ? 0 : (v > 255 ? 255 : int(v)); }
+inline int clip1(int64_t v, int bitDepth = 8) {
+  const int64_t m = (int64_t(1) << bitDepth) - 1;
+  return v < 0 ? 0 : (v > m ? int(m) : int(v));
+}
+// Half the sample range: the value of a missing neighbour.
+inline int halfRange(int bitDepth) { return 1 << (bitDepth - 1); }
 
-// Range keeper: every intermediate must fit the 16-bit range.
+// Range keeper: every intermediate must fit the 16-bit range (or the
+// range given, for the high-bit-depth forms).
 struct Range {
   bool ok = true;
+  int64_t lo = -32768, hi = 32767;
   int64_t operator()(int64_t v) {
-    if (v < -32768 || v > 32767) ok = false;
+    if (v < lo || v > hi) ok = false;
     return v;
   }
 };
@@ -61,7 +68,8 @@ struct Range {
 // ---- scaling and transforms --------------------------------------------------------
 // 4x4 levels to d: qP >= 24 left shift, else rounded right shift; position 0
 // from `dc` when given (Intra16x16 and chroma).
-inline std::array<int64_t, 16> scale4x4(const int16_t* c, int qP, const int16_t* ls, std::optional<int64_t> dc,
+template <class C>
+inline std::array<int64_t, 16> scale4x4(const C* c, int qP, const int16_t* ls, std::optional<int64_t> dc,
                                         Range& rg) {
   std::array<int64_t, 16> d{};
   for (int k = 0; k < 16; ++k) {
@@ -73,7 +81,8 @@ inline std::array<int64_t, 16> scale4x4(const int16_t* c, int qP, const int16_t*
   return d;
 }
 
-inline std::array<int64_t, 64> scale8x8(const int16_t* c, int qP, const int16_t* ls, Range& rg) {
+template <class C>
+inline std::array<int64_t, 64> scale8x8(const C* c, int qP, const int16_t* ls, Range& rg) {
   std::array<int64_t, 64> d{};
   for (int k = 0; k < 64; ++k) {
     const int64_t p = int64_t(c[k]) * ls[k];
@@ -143,7 +152,8 @@ inline std::array<int64_t, 64> transform8x8(const std::array<int64_t, 64>& d, Ra
 }
 
 // Intra16x16 DC: f = H c H, then scaled by LevelScale(qP % 6, 0, 0).
-inline std::array<int64_t, 16> lumaDc(const int16_t* c, int qP, int ls0, Range& rg) {
+template <class C>
+inline std::array<int64_t, 16> lumaDc(const C* c, int qP, int ls0, Range& rg) {
   static constexpr int H[4][4] = {{1, 1, 1, 1}, {1, 1, -1, -1}, {1, -1, -1, 1}, {1, -1, 1, -1}};
   int64_t t[4][4], f[4][4];
   for (int i = 0; i < 4; ++i)  // pairwise partial sums must fit as well
@@ -172,7 +182,8 @@ inline std::array<int64_t, 16> lumaDc(const int16_t* c, int qP, int ls0, Range& 
 }
 
 // 4:2:0 chroma DC: f = A c A, dcC = ((f * LevelScale(qP % 6, 0, 0)) << (qP / 6)) >> 5.
-inline std::array<int64_t, 4> chromaDc(const int16_t* c, int qP, int ls0, Range& rg) {
+template <class C>
+inline std::array<int64_t, 4> chromaDc(const C* c, int qP, int ls0, Range& rg) {
   for (int k = 0; k < 2; ++k) rg(int64_t(c[k]) + c[k + 2]), rg(int64_t(c[k]) - c[k + 2]);
   const int64_t f[4] = {rg(int64_t(c[0]) + c[1] + c[2] + c[3]), rg(int64_t(c[0]) - c[1] + c[2] - c[3]),
                         rg(int64_t(c[0]) + c[1] - c[2] - c[3]), rg(int64_t(c[0]) - c[1] - c[2] + c[3])};
@@ -192,28 +203,29 @@ struct Area {
   int operator()(int x, int y) const { return v[size_t(y + 1) * (w + 10) + (x + 1)]; }
 };
 
-// Neighbours of one block at (bx, by) of an Area, 128 where missing.
+// Neighbours of one block at (bx, by) of an Area, half the range where missing.
 struct Neighbours {
   bool top, left, topLeft, topRight;
 };
 
-inline void addResidual(Area& a, int bx, int by, int n, const int64_t* r) {
+inline void addResidual(Area& a, int bx, int by, int n, const int64_t* r, int bitDepth = 8) {
   for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) a(bx + x, by + y) = clip1(a(bx + x, by + y) + r[n * y + x]);
+    for (int x = 0; x < n; ++x) a(bx + x, by + y) = clip1(a(bx + x, by + y) + r[n * y + x], bitDepth);
 }
 
 // Intra4x4 prediction (the nine modes) of the block at (bx, by); missing
-// samples read as 128 (the top-right as p[3, -1] when only it is missing).
-// Returns true when the mode needed a missing neighbour.
-inline bool predict4x4(Area& a, int bx, int by, int mode, Neighbours n) {
+// samples read as half the range (the top-right as p[3, -1] when only it is
+// missing). Returns true when the mode needed a missing neighbour.
+inline bool predict4x4(Area& a, int bx, int by, int mode, Neighbours n, int bitDepth = 8) {
+  const int half = halfRange(bitDepth);
   int P[13];  // P[0] = p[-1,-1], P[1..8] = p[0..7,-1]
   int L[4];
   const auto top = [&](int x) { return P[1 + x]; };
   const auto lf = [&](int y) { return y < 0 ? P[0] : L[y]; };
-  P[0] = n.topLeft ? a(bx - 1, by - 1) : 128;
-  for (int x = 0; x < 4; ++x) P[1 + x] = n.top ? a(bx + x, by - 1) : 128;
-  for (int x = 4; x < 8; ++x) P[1 + x] = n.topRight ? a(bx + x, by - 1) : (n.top ? P[4] : 128);
-  for (int y = 0; y < 4; ++y) L[y] = n.left ? a(bx - 1, by + y) : 128;
+  P[0] = n.topLeft ? a(bx - 1, by - 1) : half;
+  for (int x = 0; x < 4; ++x) P[1 + x] = n.top ? a(bx + x, by - 1) : half;
+  for (int x = 4; x < 8; ++x) P[1 + x] = n.topRight ? a(bx + x, by - 1) : (n.top ? P[4] : half);
+  for (int y = 0; y < 4; ++y) L[y] = n.left ? a(bx - 1, by + y) : half;
   const auto at = [&](int x, int y) { return y < 0 ? (x < 0 ? P[0] : top(x)) : lf(y); };
   bool missing = false;
   int pred[4][4];
@@ -226,7 +238,7 @@ inline bool predict4x4(Area& a, int bx, int by, int mode, Neighbours n) {
         case 2: {
           int st = 0, sl = 0;
           for (int i = 0; i < 4; ++i) st += top(i), sl += lf(i);
-          v = n.top && n.left ? (st + sl + 4) >> 3 : n.top ? (st + 2) >> 2 : n.left ? (sl + 2) >> 2 : 128;
+          v = n.top && n.left ? (st + sl + 4) >> 3 : n.top ? (st + 2) >> 2 : n.left ? (sl + 2) >> 2 : half;
           break;
         }
         case 3:
@@ -294,14 +306,15 @@ inline bool predict4x4(Area& a, int bx, int by, int mode, Neighbours n) {
   return missing;
 }
 
-// Intra8x8 with the reference filter; missing samples read as 128 (the
-// top-right as p[7, -1] when the top is there).
-inline void predict8x8(Area& a, int bx, int by, int mode, Neighbours n) {
+// Intra8x8 with the reference filter; missing samples read as half the
+// range (the top-right as p[7, -1] when the top is there).
+inline void predict8x8(Area& a, int bx, int by, int mode, Neighbours n, int bitDepth = 8) {
+  const int half = halfRange(bitDepth);
   int p[16], tl, l[8];
-  for (int x = 0; x < 8; ++x) p[x] = n.top ? a(bx + x, by - 1) : 128;
-  for (int x = 8; x < 16; ++x) p[x] = n.topRight ? a(bx + x, by - 1) : (n.top ? p[7] : 128);
-  tl = n.topLeft ? a(bx - 1, by - 1) : 128;
-  for (int y = 0; y < 8; ++y) l[y] = n.left ? a(bx - 1, by + y) : 128;
+  for (int x = 0; x < 8; ++x) p[x] = n.top ? a(bx + x, by - 1) : half;
+  for (int x = 8; x < 16; ++x) p[x] = n.topRight ? a(bx + x, by - 1) : (n.top ? p[7] : half);
+  tl = n.topLeft ? a(bx - 1, by - 1) : half;
+  for (int y = 0; y < 8; ++y) l[y] = n.left ? a(bx - 1, by + y) : half;
   // Filtering: the top row only when all 16 samples are there (the top-right
   // counts once substituted), the left column when all 8 are.
   int fp[16], ftl = tl, fl[8];
@@ -336,7 +349,7 @@ inline void predict8x8(Area& a, int bx, int by, int mode, Neighbours n) {
         case 2: {
           int st = 0, sl = 0;
           for (int i = 0; i < 8; ++i) st += fp[i], sl += fl[i];
-          v = n.top && n.left ? (st + sl + 8) >> 4 : n.top ? (st + 4) >> 3 : n.left ? (sl + 4) >> 3 : 128;
+          v = n.top && n.left ? (st + sl + 8) >> 4 : n.top ? (st + 4) >> 3 : n.left ? (sl + 4) >> 3 : half;
           break;
         }
         case 3:
@@ -399,7 +412,8 @@ inline void predict8x8(Area& a, int bx, int by, int mode, Neighbours n) {
 
 // Intra16x16 (0 vertical, 1 horizontal, 2 DC, 3 plane); the caller gives
 // only modes whose neighbours exist.
-inline void predict16x16(Area& a, int mode, bool top, bool left) {
+inline void predict16x16(Area& a, int mode, bool top, bool left, int bitDepth = 8) {
+  const int half = halfRange(bitDepth);
   int pred[16][16];
   int st = 0, sl = 0;
   for (int i = 0; i < 16; ++i) {
@@ -419,19 +433,20 @@ inline void predict16x16(Area& a, int mode, bool top, bool left) {
         case 0: pred[y][x] = a(x, -1); break;
         case 1: pred[y][x] = a(-1, y); break;
         case 2:
-          pred[y][x] = top && left ? (st + sl + 16) >> 5 : top ? (st + 8) >> 4 : left ? (sl + 8) >> 4 : 128;
+          pred[y][x] = top && left ? (st + sl + 16) >> 5 : top ? (st + 8) >> 4 : left ? (sl + 8) >> 4 : half;
           break;
-        default: pred[y][x] = clip1((A + b * (x - 7) + c * (y - 7) + 16) >> 5);
+        default: pred[y][x] = clip1((A + b * (x - 7) + c * (y - 7) + 16) >> 5, bitDepth);
       }
     }
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) a(x, y) = pred[y][x];
 }
 
-// Chroma 4:2:0 DC of the 4x4 block at (xO, yO), the left column's
-// availability given per half (the split-left forms; otherwise both equal).
-inline int chromaDcBlock(const Area& a, int xO, int yO, bool top, bool leftUpper, bool leftLower) {
-  const bool left = yO < 4 ? leftUpper : leftLower;
+// Chroma DC of the 4x4 block at (xO, yO), the left column's availability
+// given per half (the split-left forms; otherwise both equal).
+inline int chromaDcBlock(const Area& a, int xO, int yO, bool top, bool leftUpper, bool leftLower, int bitDepth = 8) {
+  const bool left = yO < a.h / 2 ? leftUpper : leftLower;
+  const int half = halfRange(bitDepth);
   int st = 0, sl = 0;
   for (int i = 0; i < 4; ++i) {
     if (top) st += a(xO + i, -1);
@@ -441,38 +456,39 @@ inline int chromaDcBlock(const Area& a, int xO, int yO, bool top, bool leftUpper
     if (top && left) return (st + sl + 4) >> 3;
     if (left) return (sl + 2) >> 2;
     if (top) return (st + 2) >> 2;
-    return 128;
+    return half;
   }
   if (xO > 0) {  // yO == 0
     if (top) return (st + 2) >> 2;
     if (left) return (sl + 2) >> 2;
-    return 128;
+    return half;
   }
   if (left) return (sl + 2) >> 2;
   if (top) return (st + 2) >> 2;
-  return 128;
+  return half;
 }
 
-// Chroma 8x8 (0 DC, 1 horizontal, 2 vertical, 3 plane) of one plane.
-inline void predictChroma(Area& a, int mode, bool top, bool leftUpper, bool leftLower) {
-  int pred[8][8];
+// Chroma (0 DC, 1 horizontal, 2 vertical, 3 plane) of one plane: 8x8 for
+// 4:2:0, 8 wide and 16 tall (an area of height 16) for 4:2:2.
+inline void predictChroma(Area& a, int mode, bool top, bool leftUpper, bool leftLower, int bitDepth = 8) {
+  const int h = a.h, yCF = h == 16 ? 4 : 0;
+  int pred[16][8];
   int H = 0, V = 0;
-  if (mode == 3)
-    for (int k = 0; k < 4; ++k) {
-      H += (k + 1) * (a(4 + k, -1) - a(2 - k, -1));
-      V += (k + 1) * (a(-1, 4 + k) - a(-1, 2 - k));
-    }
-  const int A = 16 * (a(-1, 7) + a(7, -1)), b = (34 * H + 32) >> 6, c = (34 * V + 32) >> 6;
-  for (int y = 0; y < 8; ++y)
+  if (mode == 3) {
+    for (int k = 0; k < 4; ++k) H += (k + 1) * (a(4 + k, -1) - a(2 - k, -1));
+    for (int k = 0; k < 4 + yCF; ++k) V += (k + 1) * (a(-1, 4 + yCF + k) - a(-1, 2 + yCF - k));
+  }
+  const int A = 16 * (a(-1, h - 1) + a(7, -1)), b = (34 * H + 32) >> 6, c = ((yCF ? 5 : 34) * V + 32) >> 6;
+  for (int y = 0; y < h; ++y)
     for (int x = 0; x < 8; ++x) {
       switch (mode) {
-        case 0: pred[y][x] = chromaDcBlock(a, x & 4, y & 4, top, leftUpper, leftLower); break;
+        case 0: pred[y][x] = chromaDcBlock(a, x & 4, y & ~3, top, leftUpper, leftLower, bitDepth); break;
         case 1: pred[y][x] = a(-1, y); break;
         case 2: pred[y][x] = a(x, -1); break;
-        default: pred[y][x] = clip1((A + b * (x - 3) + c * (y - 3) + 16) >> 5);
+        default: pred[y][x] = clip1((A + b * (x - 3) + c * (y - 3 - yCF) + 16) >> 5, bitDepth);
       }
     }
-  for (int y = 0; y < 8; ++y)
+  for (int y = 0; y < h; ++y)
     for (int x = 0; x < 8; ++x) a(x, y) = pred[y][x];
 }
 

@@ -79,8 +79,12 @@ TEST(Mpeg2Quant, FlatNonIntraAndItsEdges) {
     }
     EXPECT_EQ(count, n);
   }
-  int16_t b[64] = {3};
+  int16_t m[64] = {-32768, 32767};
   int32_t count = 0;
+  ASSERT_EQ(zoriQuant_MPEG2_16s_C1I(m, 70, nullptr, &count), StatusOk);
+  EXPECT_EQ(m[0], -467);  // |-32768| counts as 32767: (32767 * 936) >> 16
+  EXPECT_EQ(m[1], 467);
+  int16_t b[64] = {3};
   ASSERT_EQ(zoriQuant_MPEG2_16s_C1I(b, 3, nullptr, &count), StatusOk);
   EXPECT_EQ(b[0], 0);  // (3 * 21845) >> 16 = 0
   int16_t c[64] = {5000, -7000, 0, 1};
