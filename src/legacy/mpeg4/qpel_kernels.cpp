@@ -21,31 +21,26 @@ inline int halfFilter(const int* a, int r) {  // a points at a(0)
 }
 
 // ---- 128-bit form ----
-// HF of 8 outputs from eight tap inputs at(0) .. at(7) (16-bit lanes).
-template <class At>
-inline __m128i filter8(At at, __m128i addend) {
-  const __m128i s20 = _mm_add_epi16(at(3), at(4));
-  const __m128i s6 = _mm_add_epi16(at(2), at(5));
-  const __m128i s3 = _mm_add_epi16(at(1), at(6));
-  const __m128i s1 = _mm_add_epi16(at(0), at(7));
-  __m128i v = _mm_mullo_epi16(s20, _mm_set1_epi16(20));
-  v = _mm_sub_epi16(v, _mm_mullo_epi16(s6, _mm_set1_epi16(6)));
-  v = _mm_add_epi16(v, _mm_mullo_epi16(s3, _mm_set1_epi16(3)));
-  v = _mm_sub_epi16(v, _mm_add_epi16(s1, addend));
-  return _mm_srai_epi16(v, 5);
+// Byte pairs times the tap pairs (-1, 3), (-6, 20), (20, -6), (3, -1), summed
+// in 16-bit lanes; p[k] holds, per lane, the input pair starting at tap 2k.
+inline __m128i tapPairs(const __m128i* p, __m128i addend) {
+  const __m128i t0 = _mm_maddubs_epi16(p[0], _mm_set1_epi16(int16_t(0x03FF)));  // (-1, 3)
+  const __m128i t1 = _mm_maddubs_epi16(p[1], _mm_set1_epi16(int16_t(0x14FA)));  // (-6, 20)
+  const __m128i t2 = _mm_maddubs_epi16(p[2], _mm_set1_epi16(int16_t(0xFA14)));  // (20, -6)
+  const __m128i t3 = _mm_maddubs_epi16(p[3], _mm_set1_epi16(int16_t(0xFF03)));  // (3, -1)
+  const __m128i s = _mm_add_epi16(_mm_add_epi16(t0, t1), _mm_add_epi16(t2, t3));
+  return _mm_srai_epi16(_mm_add_epi16(s, addend), 5);
 }
 
-inline __m128i widen8(const uint8_t* p) {
-  return _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-}
-
-// Horizontal: outputs from e[0..14] (e[3] is a(0) of the first output).
-inline __m128i filterRow8(const uint8_t* e, __m128i addend) {
-  return filter8([e](int k) { return widen8(e + k); }, addend);
-}
-// Vertical: rows[k] points at row i-3+k.
-inline __m128i filterRows8(const uint8_t* const* rows, int col, __m128i addend) {
-  return filter8([rows, col](int k) { return widen8(rows[k] + col); }, addend);
+// Eight horizontal outputs from a window whose byte k is a(-3) of output 0
+// plus k.
+inline __m128i filterWindow(__m128i win, __m128i addend) {
+  const __m128i pairs[4] = {
+      _mm_shuffle_epi8(win, _mm_setr_epi8(0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8)),
+      _mm_shuffle_epi8(win, _mm_setr_epi8(2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10)),
+      _mm_shuffle_epi8(win, _mm_setr_epi8(4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12)),
+      _mm_shuffle_epi8(win, _mm_setr_epi8(6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14))};
+  return tapPairs(pairs, addend);
 }
 
 // (p + q + 1 - r) >> 1 on bytes.
@@ -58,28 +53,48 @@ using mc::simd::load;
 using mc::simd::store;
 
 // One horizontal-stage row of W values from a source row (reads W + 1
-// samples when fx is not 0, W otherwise).
+// samples when fx is not 0, W otherwise). The mirrored edge samples come
+// from byte shuffles of the loaded row.
 template <int W>
 inline __m128i horizontalRow(const uint8_t* s, int fx, int r) {
-  if (fx == 0) {
-    alignas(16) uint8_t t[16];
-    std::memcpy(t, s, W);
-    return load<W>(t);
+  const __m128i a = load<W>(s);  // columns 0..W-1
+  if (fx == 0) return a;
+  const int last = s[W];
+  const __m128i addend = _mm_set1_epi16(int16_t(16 - r));
+  __m128i hf, right;
+  if constexpr (W == 16) {
+    // Columns -3..12, and 5..19 with 16, 17 = column 16, 18 = 15, 19 = 14.
+    const __m128i lo = _mm_shuffle_epi8(a, _mm_setr_epi8(2, 1, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12));
+    __m128i hi = _mm_shuffle_epi8(a, _mm_setr_epi8(5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, -1, -1, 15, 14, -1));
+    hi = _mm_insert_epi8(_mm_insert_epi8(hi, last, 11), last, 12);
+    hf = _mm_packus_epi16(filterWindow(lo, addend), filterWindow(hi, addend));
+    right = _mm_insert_epi8(_mm_srli_si128(a, 1), last, 15);
+  } else {
+    // Columns -3..11: 8, 9 = column 8, 10 = 7, 11 = 6.
+    __m128i e = _mm_shuffle_epi8(a, _mm_setr_epi8(2, 1, 0, 0, 1, 2, 3, 4, 5, 6, 7, -1, -1, 7, 6, -1));
+    e = _mm_insert_epi8(_mm_insert_epi8(e, last, 11), last, 12);
+    hf = _mm_packus_epi16(filterWindow(e, addend), _mm_setzero_si128());
+    right = _mm_insert_epi8(_mm_srli_si128(a, 1), last, 7);
   }
-  alignas(16) uint8_t e[W + 8 + 8] = {};
-  std::memcpy(e + 3, s, W + 1);
-  for (int k = 1; k <= 3; ++k) {
-    e[3 - k] = s[k - 1];
-    e[3 + W + k] = s[W - k + 1];
-  }
-  const __m128i addend = _mm_set1_epi16(int16_t(r - 16));
-  __m128i hf;
-  if constexpr (W == 16)
-    hf = _mm_packus_epi16(filterRow8(e, addend), filterRow8(e + 8, addend));
-  else
-    hf = _mm_packus_epi16(filterRow8(e, addend), _mm_setzero_si128());
   if (fx == 2) return hf;
-  return average(hf, load<W>(e + 3 + (fx == 3 ? 1 : 0)), r);
+  return average(hf, fx == 1 ? a : right, r);
+}
+
+// Vertical filter of 16 columns from eight consecutive rows of the
+// horizontal stage, starting at row i-3; W 8 uses the low half.
+inline __m128i verticalRow(const uint8_t (*rows)[16], __m128i addend) {
+  __m128i lo[4], hi[4];
+  for (int k = 0; k < 4; ++k) {
+    const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(rows[2 * k]));
+    const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(rows[2 * k + 1]));
+    lo[k] = _mm_unpacklo_epi8(a, b);
+    hi[k] = _mm_unpackhi_epi8(a, b);
+  }
+  return _mm_packus_epi16(tapPairs(lo, addend), tapPairs(hi, addend));
+}
+
+inline void copyRow(uint8_t* to, const uint8_t* from) {
+  _mm_store_si128(reinterpret_cast<__m128i*>(to), _mm_load_si128(reinterpret_cast<const __m128i*>(from)));
 }
 
 template <int W>
@@ -90,22 +105,20 @@ void quarterPel(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dst
       store<W>(pDst + ptrdiff_t(i) * dstStep, horizontalRow<W>(pSrc + ptrdiff_t(i) * srcStep, fx, r));
     return;
   }
-  alignas(16) uint8_t h[17][16];
-  for (int i = 0; i <= rows; ++i) {
-    const __m128i v = horizontalRow<W>(pSrc + ptrdiff_t(i) * srcStep, fx, r);
-    _mm_store_si128(reinterpret_cast<__m128i*>(h[i]), v);
+  // Rows -3..rows+3 of the horizontal stage (row k at h[k + 3]), the outer
+  // three on each side mirrored.
+  alignas(16) uint8_t h[16 + 8][16];
+  for (int i = 0; i <= rows; ++i)
+    _mm_store_si128(reinterpret_cast<__m128i*>(h[i + 3]), horizontalRow<W>(pSrc + ptrdiff_t(i) * srcStep, fx, r));
+  for (int k = 0; k < 3; ++k) {
+    copyRow(h[2 - k], h[3 + k]);
+    copyRow(h[rows + 4 + k], h[rows + 3 - k]);
   }
-  const uint8_t* rp[8];
-  const __m128i addend = _mm_set1_epi16(int16_t(r - 16));
+  const __m128i addend = _mm_set1_epi16(int16_t(16 - r));
   for (int i = 0; i < rows; ++i) {
-    for (int k = 0; k < 8; ++k) rp[k] = h[mirror(i - 3 + k, rows)];
-    __m128i v;
-    if constexpr (W == 16)
-      v = _mm_packus_epi16(filterRows8(rp, 0, addend), filterRows8(rp, 8, addend));
-    else
-      v = _mm_packus_epi16(filterRows8(rp, 0, addend), _mm_setzero_si128());
-    if (fy == 1) v = average(v, load<W>(h[i]), r);
-    if (fy == 3) v = average(v, load<W>(h[i + 1]), r);
+    __m128i v = verticalRow(h + i, addend);
+    if (fy == 1) v = average(v, load<W>(h[i + 3]), r);
+    if (fy == 3) v = average(v, load<W>(h[i + 4]), r);
     store<W>(pDst + ptrdiff_t(i) * dstStep, v);
   }
 }
