@@ -28,8 +28,8 @@ ZORVC_API ZorStatus zoriCopy8x8QP_MPEG4_8u_C1R(const uint8_t* pSrc, int32_t srcS
    three predictions (own vector; left/right vectors for the left/right
    halves; above/below vectors for the upper/lower halves) blended with the
    fixed weights. Half-sample forms: vectors in half samples; quarter-sample
-   form: in quarter samples. Only rounding & 1 is used. The vector pointers
-   are not checked. */
+   form: in quarter samples. Only rounding & 1 is used. pSrc, pDst, then the
+   five vector pointers are checked for null. */
 ZORVC_API ZorStatus zoriOBMC16x16HP_MPEG4_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
                                                  int32_t dstStep, const MotionVector16s* pMVCur,
                                                  const MotionVector16s* pMVLeft, const MotionVector16s* pMVRight,

@@ -106,6 +106,7 @@ ZorStatus runObmc(ObmcFn fn, const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst
                   const Vectors& v, int32_t rounding) {
   ZORVC_TRY(checkNotNull(pSrc));
   ZORVC_TRY(checkNotNull(pDst));
+  ZORVC_TRY(checkNotNull(v.cur, v.left, v.right, v.above, v.below));
   // Masked, so that a rounding outside 0/1 never leaves the kernel tables.
   fn(pSrc, srcStep, pDst, dstStep, v, rounding & 1);
   return StatusOk;

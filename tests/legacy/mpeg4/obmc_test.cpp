@@ -87,11 +87,17 @@ TEST(Obmc, NullPointersFirstNothingWritten) {
   zt::Snapshot snap;
   snap.add(dst.data(), dst.size());
   for (const Form& f : kForms) {
-    // The vectors are read only after both checks pass.
     EXPECT_STATUS_NOTHING_WRITTEN(f.fn(nullptr, kStep, dst.data(), 16, nullptr, nullptr, nullptr, nullptr, nullptr, 0),
                                   StatusNullPointer, snap);
     EXPECT_STATUS_NOTHING_WRITTEN(f.fn(ref.data(), kStep, nullptr, 16, &v, &v, &v, &v, &v, 0), StatusNullPointer,
                                   snap);
+    for (int k = 0; k < 5; ++k) {
+      const MotionVector16s* mv[5] = {&v, &v, &v, &v, &v};
+      mv[k] = nullptr;
+      EXPECT_STATUS_NOTHING_WRITTEN(f.fn(ref.data() + kOrigin, kStep, dst.data(), 16, mv[0], mv[1], mv[2], mv[3],
+                                         mv[4], 0),
+                                    StatusNullPointer, snap);
+    }
   }
 }
 

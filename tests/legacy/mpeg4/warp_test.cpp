@@ -301,6 +301,36 @@ TEST(Warp, AffineMatchesDirectFormula) {
   }
 }
 
+// A perspective warp takes the VOP's four corners to the four displaced
+// warping points.
+TEST(Warp, PerspectiveMapsCornersToPoints) {
+  zt::reseed(35);
+  Planes p;
+  for (int trial = 0; trial < 40; ++trial) {
+    Init in;
+    in.points = 4, in.type = 1, in.accuracy = int32_t(trial % 4);
+    in.vop = {int32_t(zt::randInt(0, 8)), int32_t(zt::randInt(0, 8)), int32_t(zt::randInt(16, 48)),
+              int32_t(zt::randInt(16, 32))};
+    in.sprite = {int32_t(zt::randInt(-4, 4)), int32_t(zt::randInt(-4, 4)), 64, 48};
+    for (int k = 0; k < 4; ++k) in.du[k] = int32_t(zt::randInt(-6, 6)), in.dv[k] = int32_t(zt::randInt(-6, 6));
+    Buffer b;
+    ASSERT_EQ(in.run(b.p), StatusOk);
+    const int X0 = in.vop.x, Y0 = in.vop.y, W = in.vop.width, H = in.vop.height;
+    // Corner k in half samples: 2 * corner + du[0] + the point's own terms.
+    const int cx[4] = {2 * X0 + in.du[0], 2 * (X0 + W) + in.du[0] + in.du[1], 2 * X0 + in.du[0] + in.du[2],
+                       2 * (X0 + W) + in.du[0] + in.du[1] + in.du[2] + in.du[3]};
+    const int cy[4] = {2 * Y0 + in.dv[0], 2 * Y0 + in.dv[0] + in.dv[1], 2 * (Y0 + H) + in.dv[0] + in.dv[2],
+                       2 * (Y0 + H) + in.dv[0] + in.dv[1] + in.dv[2] + in.dv[3]};
+    const int px[4] = {X0, X0 + W, X0, X0 + W}, py[4] = {Y0, Y0, Y0 + H, Y0 + H};
+    for (int k = 0; k < 4; ++k) {
+      const std::vector<uint8_t> o = warpLuma(p, b.p, {px[k], py[k], 1, 1});
+      EXPECT_EQ(o[0], bilinear(p.y, Planes::kStep, in.sprite, 8 * cx[k] - 16 * in.sprite.x,
+                               8 * cy[k] - 16 * in.sprite.y, 128))
+          << trial << " corner " << k;
+    }
+  }
+}
+
 // The block-copy shortcuts give what the sample-by-sample path gives.
 TEST(Warp, BlockCopiesMatchGeneralPath) {
   zt::reseed(34);
