@@ -13,14 +13,20 @@ using namespace zorvc::mpeg4;
 
 namespace {
 
-// Nearest integer, halves away from zero (d > 0).
-int64_t roundDiv(int64_t n, int64_t d) { return (n >= 0 ? n + (d >> 1) : n - (d >> 1)) / d; }
+// Nearest integer, halves away from zero (d > 0). 128-bit, so that no
+// displacement or rectangle can overflow the virtual-point numerators.
+using Wide = __int128;
+int64_t roundDiv(Wide n, Wide d) { return int64_t((n >= 0 ? n + (d >> 1) : n - (d >> 1)) / d); }
+
+// Wrapping 64-bit product: exact wherever the perspective terms fit.
+int64_t mulw64(int64_t a, int64_t b) { return int64_t(uint64_t(a) * uint64_t(b)); }
+int64_t subw64(int64_t a, int64_t b) { return int64_t(uint64_t(a) - uint64_t(b)); }
 
 // Smallest power of two at least v (v >= 1) and its exponent.
-void pow2AtLeast(int32_t v, int32_t& p, int32_t& e) {
+void pow2AtLeast(int32_t v, int64_t& p, int32_t& e) {
   e = 0;
   while ((int64_t(1) << e) < v) ++e;
-  p = int32_t(int64_t(1) << e);
+  p = int64_t(1) << e;
 }
 
 int32_t chromaTranslation(int32_t i0, int32_t a, bool staticSprite) {
@@ -31,8 +37,8 @@ int32_t chromaTranslation(int32_t i0, int32_t a, bool staticSprite) {
 
 void setAffine(WarpSpec_MPEG4& s, int32_t dIx, int32_t dJx, int32_t dIy, int32_t dJy, int32_t m, int32_t a) {
   s.shift = m + 3 - a;
-  s.halfStep = s.shift > 0 ? 1 << (s.shift - 1) : 0;  // no rounding without a shift
-  s.denominator = 1 << m;
+  s.halfStep = s.shift > 0 ? shlw32(1, unsigned(s.shift - 1)) : 0;  // no rounding without a shift
+  s.denominator = shlw32(1, unsigned(m));
   s.offsetSum = 120 << (a + 5);
   s.stepXU = dIx, s.stepXV = dJx, s.stepYU = dIy, s.stepYV = dJy;
   for (int k = 0; k < 4; ++k) {
@@ -51,9 +57,9 @@ void setPerspective(WarpSpec_MPEG4& s, const int32_t* du, const int32_t* dv, int
   const int64_t A3y = (2 * (Y0 + H) + dv[0] + dv[1] + dv[2] + dv[3]) * k;
   const int64_t Sx = A0x - A1x - A2x + A3x, Sy = A0y - A1y - A2y + A3y;
   // 64-bit, equal to the 32-bit set-up wherever that does not overflow.
-  const int64_t pg = (Sx * (A2y - A3y) - (A2x - A3x) * Sy) * H;
-  const int64_t ph = ((A1x - A3x) * Sy - Sx * (A1y - A3y)) * W;
-  const int64_t pD = (A1x - A3x) * (A2y - A3y) - (A2x - A3x) * (A1y - A3y);
+  const int64_t pg = mulw64(subw64(mulw64(Sx, A2y - A3y), mulw64(A2x - A3x, Sy)), H);
+  const int64_t ph = mulw64(subw64(mulw64(A1x - A3x, Sy), mulw64(Sx, A1y - A3y)), W);
+  const int64_t pD = subw64(mulw64(A1x - A3x, A2y - A3y), mulw64(A2x - A3x, A1y - A3y));
   const double g = double(pg), h = double(ph), D = double(pD), dW = double(W), dH = double(H);
   double* p = s.perspective;
   p[0] = g * double(A1x) + (D * double(A1x - A0x)) * dH;
@@ -126,11 +132,12 @@ ZORVC_API ZorStatus zoriWarpInit_MPEG4(void* pSpecBuffer, const int32_t* du, con
 
   const int64_t I1 = 16 * (X0 + W) + 8 * (int64_t(du[0]) + du[1]), J1 = 16 * Y0 + 8 * (int64_t(dv[0]) + dv[1]);
   s.point1[0] = int32_t(I1), s.point1[1] = int32_t(J1);
-  int32_t Wp, alpha;
+  int64_t Wp;
+  int32_t alpha;
   pow2AtLeast(vop.width, Wp, alpha);
-  s.widthPow2 = Wp, s.widthLog2 = alpha;
-  const int64_t I1v = 16 * (X0 + Wp) + roundDiv((W - Wp) * (I0 - 16 * X0) + Wp * (I1 - 16 * (X0 + W)), W);
-  const int64_t J1v = 16 * Y0 + roundDiv((W - Wp) * (J0 - 16 * Y0) + Wp * (J1 - 16 * Y0), W);
+  s.widthPow2 = int32_t(Wp), s.widthLog2 = alpha;
+  const int64_t I1v = 16 * (X0 + Wp) + roundDiv(Wide(W - Wp) * (I0 - 16 * X0) + Wide(Wp) * (I1 - 16 * (X0 + W)), W);
+  const int64_t J1v = 16 * Y0 + roundDiv(Wide(W - Wp) * (J0 - 16 * Y0) + Wide(Wp) * (J1 - 16 * Y0), W);
   s.virtualPoint1[0] = int32_t(I1v), s.virtualPoint1[1] = int32_t(J1v);
   if (pointCount == 2) {
     const int32_t dx = int32_t(I1v - I0), dy = int32_t(J1v - J0);
@@ -140,11 +147,12 @@ ZORVC_API ZorStatus zoriWarpInit_MPEG4(void* pSpecBuffer, const int32_t* du, con
 
   const int64_t I2 = 16 * X0 + 8 * (int64_t(du[0]) + du[2]), J2 = 16 * (Y0 + H) + 8 * (int64_t(dv[0]) + dv[2]);
   s.point2[0] = int32_t(I2), s.point2[1] = int32_t(J2);
-  int32_t Hp, beta;
+  int64_t Hp;
+  int32_t beta;
   pow2AtLeast(vop.height, Hp, beta);
-  s.heightPow2 = Hp, s.heightLog2 = beta;
-  const int64_t I2v = 16 * X0 + roundDiv((H - Hp) * (I0 - 16 * X0) + Hp * (I2 - 16 * X0), H);
-  const int64_t J2v = 16 * (Y0 + Hp) + roundDiv((H - Hp) * (J0 - 16 * Y0) + Hp * (J2 - 16 * (Y0 + H)), H);
+  s.heightPow2 = int32_t(Hp), s.heightLog2 = beta;
+  const int64_t I2v = 16 * X0 + roundDiv(Wide(H - Hp) * (I0 - 16 * X0) + Wide(Hp) * (I2 - 16 * X0), H);
+  const int64_t J2v = 16 * (Y0 + Hp) + roundDiv(Wide(H - Hp) * (J0 - 16 * Y0) + Wide(Hp) * (J2 - 16 * (Y0 + H)), H);
   s.virtualPoint2[0] = int32_t(I2v), s.virtualPoint2[1] = int32_t(J2v);
   const int32_t m = alpha > beta ? alpha : beta;
   const unsigned sx = unsigned(m - alpha), sy = unsigned(m - beta);
@@ -198,12 +206,12 @@ ZORVC_API ZorStatus zoriCalcGlobalMV_MPEG4(int32_t x, int32_t y, MotionVector16s
         for (int32_t j = 0; j < 16; ++j)
           for (int32_t i = 0; i < 16; ++i) {
             const int32_t w = addw32(addw32(mulw32(dX, addw32(x, i)), mulw32(dY, addw32(y, j))), s.halfStep);
-            t = addw32(t, w >> s.shift);
+            t = addw32(t, sar32(w, unsigned(s.shift)));
           }
         return t;
       };
       const int k = a + 8 - s.quarterPel;
-      auto average = [k](int32_t v) { return addw32(v < 0 ? v - 1 : v, 1 << (k - 1)) >> k; };
+      auto average = [k](int32_t v) { return addw32(v < 0 ? subw32(v, 1) : v, 1 << (k - 1)) >> k; };
       vx = average(sum(s.stepXU, s.stepYU, s.point0[0], x));
       vy = average(sum(s.stepXV, s.stepYV, s.point0[1], y));
       break;

@@ -15,15 +15,13 @@ inline int32_t roundQuotient(double q) {
   return _mm_cvttsd_si32(_mm_set_sd(biased));
 }
 
-inline int32_t clampI(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
-
 struct Geometry {
   int32_t sx, sy, w, h;
 };
 
 void clampedCopy(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep, const WarpRect& rect,
                  const Geometry& g, bool blockCopies, int block) {
-  const int32_t x0 = rect.x - g.sx, y0 = rect.y - g.sy;
+  const int64_t x0 = int64_t(rect.x) - g.sx, y0 = int64_t(rect.y) - g.sy;
   if (blockCopies && x0 >= 0 && y0 >= 0 && x0 + rect.width <= g.w && y0 + rect.height <= g.h) {
     const uint8_t* s = pSrc + ptrdiff_t(y0) * srcStep + x0;
     if (rect.width == block && rect.height == block) {
@@ -37,9 +35,9 @@ void clampedCopy(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t ds
     return;
   }
   for (int32_t j = 0; j < rect.height; ++j) {
-    const uint8_t* s = pSrc + ptrdiff_t(clampI(y0 + j, 0, g.h - 1)) * srcStep;
+    const uint8_t* s = pSrc + ptrdiff_t(clamp3<int64_t>(y0 + j, 0, g.h - 1)) * srcStep;
     uint8_t* d = pDst + ptrdiff_t(j) * dstStep;
-    for (int32_t i = 0; i < rect.width; ++i) d[i] = s[clampI(x0 + i, 0, g.w - 1)];
+    for (int32_t i = 0; i < rect.width; ++i) d[i] = s[clamp3<int64_t>(x0 + i, 0, g.w - 1)];
   }
 }
 
@@ -48,7 +46,7 @@ void translate(const WarpSpec_MPEG4& s, const uint8_t* pSrc, int32_t srcStep, ui
                const WarpRect& rect, const Geometry& g, int32_t u0, int32_t v0, bool blockCopies, int block) {
   const int32_t ix = u0 >> 4, iy = v0 >> 4, fx = u0 & 15, fy = v0 & 15;
   if (blockCopies && rect.width == block && rect.height == block && (fx & 7) == 0 && (fy & 7) == 0 && ix >= 0 &&
-      iy >= 0 && ix + block <= g.w - 1 && iy + block <= g.h - 1) {
+      iy >= 0 && int64_t(ix) + block <= int64_t(g.w) - 1 && int64_t(iy) + block <= int64_t(g.h) - 1) {
     const uint8_t* p = pSrc + ptrdiff_t(iy) * srcStep + ix;
     const int32_t acc = (fx >> 3) + (fy >> 2);
     if (block == 16)
@@ -60,7 +58,7 @@ void translate(const WarpSpec_MPEG4& s, const uint8_t* pSrc, int32_t srcStep, ui
   for (int32_t j = 0; j < rect.height; ++j) {
     uint8_t* d = pDst + ptrdiff_t(j) * dstStep;
     for (int32_t i = 0; i < rect.width; ++i)
-      d[i] = uint8_t(spriteSample(pSrc, srcStep, g.w, g.h, addw32(u0, 16 * i), addw32(v0, 16 * j),
+      d[i] = uint8_t(spriteSample(pSrc, srcStep, g.w, g.h, addw32(u0, mulw32(16, i)), addw32(v0, mulw32(16, j)),
                                   s.roundingAddend));
   }
 }
@@ -70,13 +68,13 @@ void translate(const WarpSpec_MPEG4& s, const uint8_t* pSrc, int32_t srcStep, ui
 void affine(const WarpSpec_MPEG4& s, const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
             const WarpRect& rect, const Geometry& g, int32_t U0, int32_t V0, int32_t stepX, int32_t stepY,
             int32_t stepXV, int32_t stepYV, int down) {
-  const int32_t grid = ~((1 << (3 - s.accuracy)) - 1);
+  const int32_t grid = ~(shlw32(1, unsigned(3 - s.accuracy)) - 1);
   int32_t Ur = U0, Vr = V0;
   for (int32_t j = 0; j < rect.height; ++j) {
     uint8_t* d = pDst + ptrdiff_t(j) * dstStep;
     int32_t U = Ur, V = Vr;
     for (int32_t i = 0; i < rect.width; ++i) {
-      d[i] = uint8_t(spriteSample(pSrc, srcStep, g.w, g.h, (U >> down) & grid, (V >> down) & grid,
+      d[i] = uint8_t(spriteSample(pSrc, srcStep, g.w, g.h, sar32(U, unsigned(down)) & grid, sar32(V, unsigned(down)) & grid,
                                   s.roundingAddend));
       U = addw32(U, stepX);
       V = addw32(V, stepXV);
@@ -93,7 +91,7 @@ struct Perspective {
 
 void perspective(const WarpSpec_MPEG4& s, const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
                  const WarpRect& rect, const Geometry& g, const Perspective& p, int32_t originU, int32_t originV) {
-  const int32_t up = 1 << (3 - s.accuracy);
+  const int32_t up = shlw32(1, unsigned(3 - s.accuracy));
   double ru = p.nu, rv = p.nv, rd = p.dn;
   for (int32_t j = 0; j < rect.height; ++j) {
     uint8_t* d = pDst + ptrdiff_t(j) * dstStep;
@@ -170,7 +168,7 @@ void ownzoriWarpPlane_MPEG4_8u(const WarpSpec_MPEG4& s, const uint8_t* pSrc, int
       Perspective p;
       if (chroma) {
         const double Xc = 4.0 * x - 2.0 * X0 + 1, Yc = 4.0 * y - 2.0 * Y0 + 1;
-        const double sc = double(2 << a);
+        const double sc = double(shlw32(2, unsigned(a)));
         const double den = pg * Xc + ph * Yc + 2 * pDWH;
         p = {2 * pa * Xc + 2 * pb * Yc + 4 * pc - sc * den,
              2 * pd * Xc + 2 * pe * Yc + 4 * pf - sc * den,
@@ -182,7 +180,7 @@ void ownzoriWarpPlane_MPEG4_8u(const WarpSpec_MPEG4& s, const uint8_t* pSrc, int
              8 * pe - 4 * sc * ph,
              16 * ph};
       } else {
-        const double xr = double(x - X0), yr = double(y - Y0);
+        const double xr = double(x) - double(X0), yr = double(y) - double(Y0);
         p = {(pa * xr + pb * yr) + pc, (pd * xr + pe * yr) + pf, (pg * xr + ph * yr) + pDWH, pa, pd, pg, pb, pe, ph};
       }
       perspective(s, pSrc, srcStep, pDst, dstStep, rect, g, p, mulw32(16, g.sx), mulw32(16, g.sy));

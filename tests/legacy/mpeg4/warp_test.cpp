@@ -331,6 +331,35 @@ TEST(Warp, PerspectiveMapsCornersToPoints) {
   }
 }
 
+// Extreme displacements and rectangles: defined arithmetic and reads that
+// stay inside the sprite (run under the sanitizers).
+TEST(Warp, ExtremeInputsStayInsideTheSprite) {
+  zt::reseed(36);
+  const int32_t big[] = {INT32_MIN, INT32_MIN + 1, -(1 << 30), -1, 0, 1, 1 << 30, INT32_MAX};
+  std::vector<uint8_t> sprite = zt::randomVector<uint8_t>(8 * 8, 0, 255);
+  uint8_t out[4 * 4], cb[4 * 4], cr[4 * 4];
+  for (int trial = 0; trial < 400; ++trial) {
+    Init in;
+    in.points = int32_t(trial % 5), in.type = in.points == 4 ? 1 : int32_t(zt::randInt(1, 2));
+    in.accuracy = int32_t(zt::randInt(0, 3)), in.rounding = 1, in.qpel = int32_t(zt::randInt(0, 1));
+    in.fcode = int32_t(zt::randInt(1, 7));
+    auto pick = [&] { return zt::randInt(0, 1) ? big[zt::randInt(0, 7)] : int32_t(zt::randInt(-40, 40)); };
+    for (int k = 0; k < 4; ++k) in.du[k] = pick(), in.dv[k] = pick();
+    in.sprite = {pick(), pick(), 8, 8};
+    in.vop = {pick(), pick(), zt::randInt(0, 1) ? INT32_MAX : int32_t(zt::randInt(1, 64)),
+              zt::randInt(0, 1) ? INT32_MAX : int32_t(zt::randInt(1, 64))};
+    Buffer b;
+    ASSERT_EQ(in.run(b.p), StatusOk);
+    const WarpRect r{pick(), pick(), 4, 4};
+    EXPECT_EQ(zoriWarpLuma_MPEG4_8u_C1R(sprite.data(), 8, out, 4, &r, b.p), StatusOk);
+    EXPECT_EQ(zoriWarpChroma_MPEG4_8u_P2R(sprite.data(), 8, sprite.data(), 8, cb, 4, cr, 4, &r, b.p), StatusOk);
+    MotionVector16s mv;
+    EXPECT_EQ(zoriCalcGlobalMV_MPEG4(pick(), pick(), &mv, b.p), StatusOk);
+    EXPECT_GE(mv.x, -(16 << in.fcode));
+    EXPECT_LE(mv.x, (16 << in.fcode) - 1);
+  }
+}
+
 // The block-copy shortcuts give what the sample-by-sample path gives.
 TEST(Warp, BlockCopiesMatchGeneralPath) {
   zt::reseed(34);
