@@ -1,5 +1,6 @@
 /* H.263 picture tools (edge filters, block scaling, PB-frame backward
-   prediction, picture resampling). Steps count bytes, also for 16-bit blocks, and may
+   prediction, picture resampling) and the MPEG-4 post-processing filters
+   (deblocking, deringing). Steps count bytes, also for 16-bit blocks, and may
    be negative. */
 #ifndef ZORVC_LEGACY_H263_H
 #define ZORVC_LEGACY_H263_H
@@ -60,6 +61,22 @@ ZORVC_API ZorStatus zoriSpatialInterpolation_H263_8u_C1R(const uint8_t* pSrc, in
    column or row is not read. */
 ZORVC_API ZorStatus zoriDownsampleFour_H263_8u_C1R(const uint8_t* pSrc, int32_t srcStep, int32_t srcWidth,
                                                    int32_t srcHeight, uint8_t* pDst, int32_t dstStep, int32_t roundUp);
+
+/* MPEG-4 post-processing deblocking of one 8-sample piece of a block edge:
+   reads rows (columns) -5..4 from pSrcDst, writes -4..3. QP 1..31. */
+ZORVC_API ZorStatus zoriFilterDeblocking8x8HorEdge_MPEG4_8u_C1IR(uint8_t* pSrcDst, int32_t step, int32_t QP,
+                                                                 int32_t THR1, int32_t THR2);
+ZORVC_API ZorStatus zoriFilterDeblocking8x8VerEdge_MPEG4_8u_C1IR(uint8_t* pSrcDst, int32_t step, int32_t QP,
+                                                                 int32_t THR1, int32_t THR2);
+/* MPEG-4 deringing: thresholds of the six blocks of a 4:2:0 macroblock
+   (luma TL, TR, BL, BR, Cb, Cr), then the smoothing of one 8x8 block, which
+   reads one sample around it. */
+ZORVC_API ZorStatus zoriFilterDeringingThreshold_MPEG4_8u_P3R(const uint8_t* pSrcY, int32_t stepY,
+                                                              const uint8_t* pSrcCb, int32_t stepCb,
+                                                              const uint8_t* pSrcCr, int32_t stepCr,
+                                                              int32_t* pThresholds);
+ZORVC_API ZorStatus zoriFilterDeringingSmooth8x8_MPEG4_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                                              int32_t dstStep, int32_t QP, int32_t threshold);
 
 ZORVC_EXTERN_C_END
 
