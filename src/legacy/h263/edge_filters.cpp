@@ -59,20 +59,26 @@ void ownzoriFilterDeblockingHorEdge(uint8_t* pSrcDst, int32_t step, int32_t len,
   for (int32_t x = 0; x < len; x += 8) deblockRows8(pSrcDst + x, step, strength);
 }
 
-// The four samples of each row are gathered into an 8-wide local block and
-// filtered as a horizontal edge.
+// The four samples of each row (32-bit loads) are transposed into lanes and
+// back, eight rows at a time.
 void ownzoriFilterDeblockingVerEdge(uint8_t* pSrcDst, int32_t step, int32_t len, int32_t strength) {
+  const __m128i toLanes = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
   for (int32_t y0 = 0; y0 < len; y0 += 8) {
-    uint8_t t[4][8];
-    for (int y = 0; y < 8; ++y) {
-      const uint8_t* s = rowAt(pSrcDst, step, y0 + y) - 2;
-      for (int k = 0; k < 4; ++k) t[k][y] = s[k];
-    }
-    deblockRows8(&t[2][0], 8, strength);
-    for (int y = 0; y < 8; ++y) {
-      uint8_t* s = rowAt(pSrcDst, step, y0 + y) - 2;
-      for (int k = 0; k < 4; ++k) s[k] = t[k][y];
-    }
+    int32_t r[8];
+    for (int y = 0; y < 8; ++y) std::memcpy(&r[y], rowAt(pSrcDst, step, y0 + y) - 2, 4);
+    const __m128i x0 = _mm_shuffle_epi8(_mm_setr_epi32(r[0], r[1], r[2], r[3]), toLanes);
+    const __m128i x1 = _mm_shuffle_epi8(_mm_setr_epi32(r[4], r[5], r[6], r[7]), toLanes);
+    const __m128i ab = _mm_unpacklo_epi32(x0, x1), cd = _mm_unpackhi_epi32(x0, x1);
+    __m128i a = _mm_cvtepu8_epi16(ab), b = _mm_cvtepu8_epi16(_mm_srli_si128(ab, 8));
+    __m128i c = _mm_cvtepu8_epi16(cd), d = _mm_cvtepu8_epi16(_mm_srli_si128(cd, 8));
+    deblockLanes(a, b, c, d, strength);
+    const __m128i pab = _mm_packus_epi16(a, b), pcd = _mm_packus_epi16(c, d);
+    const __m128i t0 = _mm_unpacklo_epi8(pab, pcd), t1 = _mm_unpackhi_epi8(pab, pcd);
+    const __m128i rows[2] = {_mm_unpacklo_epi8(t0, t1), _mm_unpackhi_epi8(t0, t1)};
+    alignas(16) int32_t out[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(out), rows[0]);
+    _mm_store_si128(reinterpret_cast<__m128i*>(out + 4), rows[1]);
+    for (int y = 0; y < 8; ++y) std::memcpy(rowAt(pSrcDst, step, y0 + y) - 2, &out[y], 4);
   }
 }
 
@@ -99,17 +105,18 @@ void ownzoriFilterBlockBoundaryHorEdge(uint8_t* pSrcDst, int32_t step) {
   boundaryRows16(rowAt(pSrcDst, step, -1), pSrcDst);
 }
 
+// The two samples of each row as one 16-bit lane: low byte before the edge.
 void ownzoriFilterBlockBoundaryVerEdge(uint8_t* pSrcDst, int32_t step) {
-  alignas(16) uint8_t a[16], b[16];
-  for (int y = 0; y < 16; ++y) {
-    a[y] = rowAt(pSrcDst, step, y)[-1];
-    b[y] = rowAt(pSrcDst, step, y)[0];
+  alignas(16) uint16_t pairs[16];
+  for (int y = 0; y < 16; ++y) std::memcpy(&pairs[y], rowAt(pSrcDst, step, y) - 1, 2);
+  const __m128i lowByte = _mm_set1_epi16(0xFF);
+  for (int h = 0; h < 2; ++h) {
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(pairs + 8 * h));
+    __m128i a = _mm_and_si128(v, lowByte), b = _mm_srli_epi16(v, 8);
+    boundaryLanes(a, b);
+    _mm_store_si128(reinterpret_cast<__m128i*>(pairs + 8 * h), _mm_or_si128(a, _mm_slli_epi16(b, 8)));
   }
-  boundaryRows16(a, b);
-  for (int y = 0; y < 16; ++y) {
-    rowAt(pSrcDst, step, y)[-1] = a[y];
-    rowAt(pSrcDst, step, y)[0] = b[y];
-  }
+  for (int y = 0; y < 16; ++y) std::memcpy(rowAt(pSrcDst, step, y) - 1, &pairs[y], 2);
 }
 
 namespace ref {

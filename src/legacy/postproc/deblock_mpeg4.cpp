@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/arith.h"
 #include "core/checks.h"
@@ -19,7 +20,6 @@ inline __m128i load8(const uint8_t* p) { return _mm_cvtepu8_epi16(_mm_loadl_epi6
 inline __m128i div8Nearest(__m128i x) {
   return _mm_sign_epi16(_mm_srli_epi16(_mm_add_epi16(_mm_abs_epi16(x), _mm_set1_epi16(4)), 3), x);
 }
-inline __m128i mul(__m128i v, int k) { return _mm_mullo_epi16(v, _mm_set1_epi16(int16_t(k))); }
 inline __m128i select(__m128i mask, __m128i a, __m128i b) { return _mm_blendv_epi8(b, a, mask); }
 
 // v[0..9]: the ten samples of eight lines in 16-bit lanes; v[1..8] are
@@ -39,11 +39,13 @@ void deblockLanes(__m128i v[10], int32_t QP, int32_t THR1, int32_t THR2) {
 
   // Default mode: v(4) and v(5) only.
   auto term = [&](int i) {  // (2 v(i) - 5 v(i+1) + 5 v(i+2) - 2 v(i+3)) // 8
-    return div8Nearest(_mm_sub_epi16(mul(_mm_sub_epi16(v[i], v[i + 3]), 2), mul(_mm_sub_epi16(v[i + 1], v[i + 2]), 5)));
+    const __m128i inner = _mm_sub_epi16(v[i + 1], v[i + 2]), outer = _mm_sub_epi16(v[i], v[i + 3]);
+    return div8Nearest(_mm_sub_epi16(_mm_add_epi16(outer, outer), _mm_add_epi16(_mm_slli_epi16(inner, 2), inner)));
   };
   const __m128i a30 = term(3), a31 = term(1), a32 = term(5);
   const __m128i a30p = _mm_sign_epi16(_mm_min_epi16(_mm_abs_epi16(a30), _mm_min_epi16(_mm_abs_epi16(a31), _mm_abs_epi16(a32))), a30);
-  __m128i d = div8Nearest(mul(_mm_sub_epi16(a30p, a30), 5));
+  const __m128i da = _mm_sub_epi16(a30p, a30);
+  __m128i d = div8Nearest(_mm_add_epi16(_mm_slli_epi16(da, 2), da));
   const __m128i diff = _mm_sub_epi16(v[4], v[5]);
   const __m128i half = _mm_srai_epi16(_mm_add_epi16(diff, _mm_srli_epi16(diff, 15)), 1);
   d = _mm_min_epi16(_mm_max_epi16(d, _mm_min_epi16(half, _mm_setzero_si128())), _mm_max_epi16(half, _mm_setzero_si128()));
@@ -54,11 +56,13 @@ void deblockLanes(__m128i v[10], int32_t QP, int32_t THR1, int32_t THR2) {
   const __m128i p9 = select(_mm_cmpgt_epi16(qp, _mm_abs_epi16(_mm_sub_epi16(v[8], v[9]))), v[9], v[8]);
   __m128i e[16];
   for (int k = 0; k < 16; ++k) e[k] = k <= 3 ? p0 : k >= 12 ? p9 : v[k - 3];  // e[k] = sequence(k - 3)
-  constexpr int w[9] = {1, 1, 2, 2, 4, 2, 2, 1, 1};
+  // Weights 1 1 2 2 4 2 2 1 1 as (pairs of ones) + 2 (pairs of twos) + 4 centre.
   __m128i out[9];
   for (int k = 1; k <= 8; ++k) {
-    __m128i s = _mm_set1_epi16(8);
-    for (int j = 0; j < 9; ++j) s = _mm_add_epi16(s, mul(e[k + j - 1], w[j]));
+    const __m128i* c = e + k + 3;  // centre
+    const __m128i ones = _mm_add_epi16(_mm_add_epi16(c[-4], c[-3]), _mm_add_epi16(c[3], c[4]));
+    const __m128i twos = _mm_add_epi16(_mm_add_epi16(c[-2], c[-1]), _mm_add_epi16(c[1], c[2]));
+    const __m128i s = _mm_add_epi16(_mm_add_epi16(ones, _mm_set1_epi16(8)), _mm_slli_epi16(_mm_add_epi16(twos, _mm_add_epi16(c[0], c[0])), 1));
     out[k] = _mm_srli_epi16(s, 4);
   }
   for (int k = 1; k <= 8; ++k) {
@@ -84,13 +88,41 @@ void ownzoriFilterDeblockingHorEdge_MPEG4(uint8_t* pSrcDst, int32_t step, int32_
   deblockRows(pSrcDst, step, QP, THR1, THR2);
 }
 
+namespace {
+// 8x8 byte transpose: in[i] holds row i in its low 8 bytes; out[j] holds
+// columns 2j and 2j + 1.
+inline void transpose8x8(const __m128i in[8], __m128i out[4]) {
+  const __m128i t0 = _mm_unpacklo_epi8(in[0], in[1]), t1 = _mm_unpacklo_epi8(in[2], in[3]);
+  const __m128i t2 = _mm_unpacklo_epi8(in[4], in[5]), t3 = _mm_unpacklo_epi8(in[6], in[7]);
+  const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+  const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);
+  out[0] = _mm_unpacklo_epi32(u0, u2), out[1] = _mm_unpackhi_epi32(u0, u2);
+  out[2] = _mm_unpacklo_epi32(u1, u3), out[3] = _mm_unpackhi_epi32(u1, u3);
+}
+}  // namespace
+
+// Columns -5..2 by an 8x8 transpose, columns 3 and 4 as 16-bit pairs; only
+// the columns that may change (-4..3) are written back.
 void ownzoriFilterDeblockingVerEdge_MPEG4(uint8_t* pSrcDst, int32_t step, int32_t QP, int32_t THR1, int32_t THR2) {
-  uint8_t t[10][8];
+  __m128i rows[8], cols[4];
+  alignas(16) uint16_t tail[8];
+  for (int y = 0; y < 8; ++y) {
+    uint8_t* r = rowAt(pSrcDst, step, y);
+    rows[y] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r - 5));
+    std::memcpy(&tail[y], r + 3, 2);
+  }
+  transpose8x8(rows, cols);
+  __m128i v[10];
+  for (int k = 0; k < 8; ++k) v[k] = _mm_cvtepu8_epi16(k & 1 ? _mm_srli_si128(cols[k >> 1], 8) : cols[k >> 1]);
+  const __m128i t = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+  v[8] = _mm_and_si128(t, _mm_set1_epi16(0xFF));
+  v[9] = _mm_srli_epi16(t, 8);
+  deblockLanes(v, QP, THR1, THR2);
+  __m128i back[8];
+  for (int k = 0; k < 8; ++k) back[k] = _mm_packus_epi16(v[k + 1], v[k + 1]);
+  transpose8x8(back, cols);
   for (int y = 0; y < 8; ++y)
-    for (int k = 0; k < 10; ++k) t[k][y] = rowAt(pSrcDst, step, y)[k - 5];
-  deblockRows(&t[5][0], 8, QP, THR1, THR2);
-  for (int y = 0; y < 8; ++y)
-    for (int k = 1; k <= 8; ++k) rowAt(pSrcDst, step, y)[k - 5] = t[k][y];
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(rowAt(pSrcDst, step, y) - 4), y & 1 ? _mm_srli_si128(cols[y >> 1], 8) : cols[y >> 1]);
 }
 
 namespace ref {
