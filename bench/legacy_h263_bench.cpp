@@ -59,26 +59,15 @@ EDGE_BENCH(Mpeg4DeringThreshold, postproc,
 
 int16_t gBlock[16 * 16 * 2];
 int16_t gOut16[16 * 16];
-void BM_H263Downsample16s(benchmark::State& st) {
-  for (auto _ : st) ownzoriDownsampleFour16x16_16s(gBlock, 32, gOut16, 16);
+using BlockKernel = void (*)(const int16_t*, int32_t, int16_t*, int32_t);
+void blockBench(benchmark::State& st, BlockKernel k, int32_t srcStep, int32_t dstStep) {
+  for (auto _ : st) k(gBlock, srcStep, gOut16, dstStep);
   benchmark::DoNotOptimize(gOut16);
 }
-BENCHMARK(BM_H263Downsample16s);
-void BM_H263Downsample16s_ref(benchmark::State& st) {
-  for (auto _ : st) ref::ownzoriDownsampleFour16x16_16s(gBlock, 32, gOut16, 16);
-  benchmark::DoNotOptimize(gOut16);
-}
-BENCHMARK(BM_H263Downsample16s_ref);
-void BM_H263Upsample16s(benchmark::State& st) {
-  for (auto _ : st) ownzoriUpsampleFour8x8_16s(gBlock, 16, gOut16, 32);
-  benchmark::DoNotOptimize(gOut16);
-}
-BENCHMARK(BM_H263Upsample16s);
-void BM_H263Upsample16s_ref(benchmark::State& st) {
-  for (auto _ : st) ref::ownzoriUpsampleFour8x8_16s(gBlock, 16, gOut16, 32);
-  benchmark::DoNotOptimize(gOut16);
-}
-BENCHMARK(BM_H263Upsample16s_ref);
+BENCHMARK_CAPTURE(blockBench, BM_H263Downsample16s, &ownzoriDownsampleFour16x16_16s, 32, 16);
+BENCHMARK_CAPTURE(blockBench, BM_H263Downsample16s_ref, &ref::ownzoriDownsampleFour16x16_16s, 32, 16);
+BENCHMARK_CAPTURE(blockBench, BM_H263Upsample16s, &ownzoriUpsampleFour8x8_16s, 16, 32);
+BENCHMARK_CAPTURE(blockBench, BM_H263Upsample16s_ref, &ref::ownzoriUpsampleFour8x8_16s, 16, 32);
 EDGE_BENCH(H263AddBackPredPB16x16, h263, kAddBackPredPB[3](e, kStep, 16, 16, gOut, 16))
 
 // Whole CIF luma planes for the picture tools.
