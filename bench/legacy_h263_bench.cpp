@@ -108,14 +108,18 @@ void BM_H263DownsampleFourCif_ref(benchmark::State& st) {
 }
 BENCHMARK(BM_H263DownsampleFourCif);
 BENCHMARK(BM_H263DownsampleFourCif_ref);
-void BM_H263ResampleCif(benchmark::State& st) {
+template <void (*K)(const ResampleArgs&)>
+void resampleBench(benchmark::State& st) {
   Cif c, cb, cr;
   ResampleArgs a{{c.src.data(), cb.src.data(), cr.src.data()}, {352, 176, 176}, 352, 288,
                  {c.dst.data(), cb.dst.data(), cr.dst.data()}, {352, 176, 176}, 352, 288,
                  WarpParams_H263{3, -2, 5, 1, -4, 2, 1, 1}, 1, 0, {-1, -1, -1}};
-  for (auto _ : st) ownzoriResample_8u_P3R(a);
+  for (auto _ : st) K(a);
   benchmark::DoNotOptimize(c.dst.data());
 }
+void BM_H263ResampleCif(benchmark::State& st) { resampleBench<&ownzoriResample_8u_P3R>(st); }
+void BM_H263ResampleCif_ref(benchmark::State& st) { resampleBench<&ref::ownzoriResample_8u_P3R>(st); }
 BENCHMARK(BM_H263ResampleCif);
+BENCHMARK(BM_H263ResampleCif_ref);
 
 }  // namespace

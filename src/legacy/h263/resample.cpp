@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/arith.h"
@@ -195,7 +196,7 @@ struct Plane {
 };
 
 // One output row: X and Y at pixel 0 and their per-pixel increments.
-void resampleRow(const Plane& src, uint8_t* d, int32_t count, int64_t X, int64_t Y, int64_t dX, int64_t dY, int S,
+void plainRow(const Plane& src, uint8_t* d, int32_t count, int64_t X, int64_t Y, int64_t dX, int64_t dY, int S,
                  int s, int32_t roundUp) {
   const int64_t half = int64_t(1) << (S - 1), one = 1 << s, mask = one - 1;
   const int32_t offset = (1 << (2 * s - 1)) - 1 + roundUp;
@@ -209,9 +210,65 @@ void resampleRow(const Plane& src, uint8_t* d, int32_t count, int64_t X, int64_t
   }
 }
 
-}  // namespace
 
-void ownzoriResample_8u_P3R(const ResampleArgs& a) {
+// Four pixels at a time in 32-bit lanes where the row's positions fit and
+// all four sample pairs lie inside the plane; other groups go sample by sample.
+void vectorRow(const Plane& src, uint8_t* d, int32_t count, int64_t X, int64_t Y, int64_t dX, int64_t dY, int S, int s,
+               int32_t roundUp) {
+  constexpr int64_t kFits = int64_t(1) << 30;
+  const int64_t endX = X + dX * count, endY = Y + dY * count;
+  if (std::max({std::abs(X), std::abs(Y), std::abs(endX), std::abs(endY), std::abs(4 * dX), std::abs(4 * dY)}) >= kFits) {
+    plainRow(src, d, count, X, Y, dX, dY, S, s, roundUp);
+    return;
+  }
+  const __m128i half = _mm_set1_epi32(1 << (S - 1)), one = _mm_set1_epi32(1 << s), mask = _mm_set1_epi32((1 << s) - 1);
+  const __m128i offset = _mm_set1_epi32((1 << (2 * s - 1)) - 1 + roundUp);
+  const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+  __m128i vx = _mm_add_epi32(_mm_set1_epi32(int32_t(X)), _mm_mullo_epi32(lanes, _mm_set1_epi32(int32_t(dX))));
+  __m128i vy = _mm_add_epi32(_mm_set1_epi32(int32_t(Y)), _mm_mullo_epi32(lanes, _mm_set1_epi32(int32_t(dY))));
+  const __m128i stepX = _mm_set1_epi32(int32_t(4 * dX)), stepY = _mm_set1_epi32(int32_t(4 * dY));
+  const __m128i sx = _mm_cvtsi32_si128(S), ss = _mm_cvtsi32_si128(s), s2 = _mm_cvtsi32_si128(2 * s);
+  const __m128i maxX = _mm_set1_epi32(src.w - 2), maxY = _mm_set1_epi32(src.h - 2);
+  int32_t j = 0;
+  for (; j + 4 <= count; j += 4, vx = _mm_add_epi32(vx, stepX), vy = _mm_add_epi32(vy, stepY)) {
+    const __m128i qx = _mm_sra_epi32(_mm_add_epi32(vx, half), sx), qy = _mm_sra_epi32(_mm_add_epi32(vy, half), sx);
+    const __m128i x0 = _mm_sra_epi32(qx, ss), y0 = _mm_sra_epi32(qy, ss);
+    const __m128i outside = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi32(x0, _mm_setzero_si128()), _mm_cmpgt_epi32(x0, maxX)),
+                                         _mm_or_si128(_mm_cmplt_epi32(y0, _mm_setzero_si128()), _mm_cmpgt_epi32(y0, maxY)));
+    if (!_mm_testz_si128(outside, outside)) {
+      plainRow(src, d + j, 4, X + dX * j, Y + dY * j, dX, dY, S, s, roundUp);
+      continue;
+    }
+    alignas(16) int32_t xs[4], ys[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(xs), x0);
+    _mm_store_si128(reinterpret_cast<__m128i*>(ys), y0);
+    // Each pair of horizontal neighbours as one 16-bit load.
+    uint16_t top2[4], bot2[4];
+    for (int k = 0; k < 4; ++k) {
+      const uint8_t* p = src.p + intptr_t(src.step) * ys[k] + xs[k];
+      std::memcpy(&top2[k], p, 2);
+      std::memcpy(&bot2[k], p + src.step, 2);
+    }
+    const __m128i t2 = _mm_setr_epi32(top2[0], top2[1], top2[2], top2[3]);
+    const __m128i b2 = _mm_setr_epi32(bot2[0], bot2[1], bot2[2], bot2[3]);
+    const __m128i low = _mm_set1_epi32(0xFF);
+    const __m128i A = _mm_and_si128(t2, low), B = _mm_srli_epi32(t2, 8);
+    const __m128i C = _mm_and_si128(b2, low), D = _mm_srli_epi32(b2, 8);
+    const __m128i fx = _mm_and_si128(qx, mask), fy = _mm_and_si128(qy, mask);
+    const __m128i gx = _mm_sub_epi32(one, fx), gy = _mm_sub_epi32(one, fy);
+    const __m128i top = _mm_add_epi32(_mm_mullo_epi32(gx, A), _mm_mullo_epi32(fx, B));
+    const __m128i bot = _mm_add_epi32(_mm_mullo_epi32(gx, C), _mm_mullo_epi32(fx, D));
+    const __m128i v = _mm_sra_epi32(_mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(gy, top), _mm_mullo_epi32(fy, bot)), offset), s2);
+    const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(v, v), _mm_setzero_si128()));
+    std::memcpy(d + j, &packed, 4);
+  }
+  if (j < count) plainRow(src, d + j, count - j, X + dX * j, Y + dY * j, dX, dY, S, s, roundUp);
+}
+
+using RowKernel = void (*)(const Plane&, uint8_t*, int32_t, int64_t, int64_t, int64_t, int64_t, int, int, int32_t);
+
+template <RowKernel resampleRow>
+void resample(const ResampleArgs& a) {
   const int64_t W = a.srcWidth, Hs = a.srcHeight, H = a.dstWidth, V = a.dstHeight;
   int64_t Hp, Vp;
   const int m = log2Ceil(a.dstWidth, Hp), n = log2Ceil(a.dstHeight, Vp);
@@ -248,6 +305,11 @@ void ownzoriResample_8u_P3R(const ResampleArgs& a) {
     }
   }
 }
+
+}  // namespace
+
+void ownzoriResample_8u_P3R(const ResampleArgs& a) { resample<&vectorRow>(a); }
+void ref::ownzoriResample_8u_P3R(const ResampleArgs& a) { resample<&plainRow>(a); }
 
 }  // namespace zorvc::h263
 

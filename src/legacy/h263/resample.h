@@ -48,6 +48,7 @@ void ownzoriDoubleHeight_8u(const DoublingArgs& a);
 void ownzoriDoubleWidth_8u(const DoublingArgs& a);
 void ownzoriDownsampleFour_8u(const uint8_t* pSrc, int32_t srcStep, int32_t dstWidth, int32_t dstHeight, uint8_t* pDst,
                               int32_t dstStep, int32_t bias);
+void ownzoriResample_8u_P3R(const ResampleArgs& a);
 }  // namespace ref
 
 }  // namespace zorvc::h263

@@ -296,3 +296,38 @@ TEST(H263Resample, ChecksInOrderNothingWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(H263Resample, VectorRowsMatchReference) {
+  zt::reseed(1160);
+  for (int trial = 0; trial < 60; ++trial) {
+    const int sw = 2 * int(zt::randInt(2, 60)), sh = 2 * int(zt::randInt(2, 40));
+    const int dw = 2 * int(zt::randInt(2, 70)), dh = 2 * int(zt::randInt(2, 50));
+    const int steps[2] = {sw + int(zt::randInt(0, 7)), dw + int(zt::randInt(0, 7))};
+    zt::GuardedPlane<uint8_t> sy(sw, sh, steps[0]), scb(sw / 2, sh / 2, steps[0]), scr(sw / 2, sh / 2, steps[0]);
+    for (int r = 0; r < sh; ++r) zt::fillRandom(sy.row(r), size_t(sw), 0, 255);
+    for (int r = 0; r < sh / 2; ++r) zt::fillRandom(scb.row(r), size_t(sw / 2), 0, 255), zt::fillRandom(scr.row(r), size_t(sw / 2), 0, 255);
+    const size_t ny = size_t(steps[1]) * dh, nc = size_t(steps[1]) * (dh / 2);
+    std::vector<zt::Guarded<uint8_t>> out;
+    for (int k = 0; k < 6; ++k) out.emplace_back(k % 3 ? nc : ny, size_t(zt::randInt(0, 15)));
+    for (auto& o : out) o.fill(5);
+    WarpParams_H263 wp{};
+    int16_t* f = &wp.dx00;
+    for (int k = 0; k < 8; ++k) f[k] = int16_t(trial % 4 ? zt::randInt(-60, 60) : 0);
+    const int32_t fillY = trial % 3 == 0 ? -1 : int32_t(zt::randInt(0, 255));
+    ResampleArgs a{{sy.data(), scb.data(), scr.data()}, {steps[0], steps[0], steps[0]}, sw, sh,
+                   {out[0].data(), out[1].data(), out[2].data()}, {steps[1], steps[1], steps[1]}, dw, dh, wp,
+                   int32_t(trial & 1), int32_t((trial >> 1) & 1), {fillY, fillY < 0 ? -1 : 100, fillY < 0 ? -1 : 30}};
+    ownzoriResample_8u_P3R(a);
+    for (int k = 0; k < 3; ++k) a.pDst[k] = out[size_t(k + 3)].data();
+    ref::ownzoriResample_8u_P3R(a);
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_TRUE(std::equal(out[size_t(k)].data(), out[size_t(k)].data() + out[size_t(k)].size(), out[size_t(k + 3)].data()))
+          << "trial " << trial << " plane " << k;
+      ASSERT_TRUE(out[size_t(k)].guardsIntact());
+    }
+  }
+}
+
+}  // namespace
