@@ -318,6 +318,10 @@ using namespace zorvc::h263;
 
 namespace {
 inline bool badDoublingSize(int32_t v) { return v < 4 || (v & 1); }
+// Rounding and fill values outside their ranges have no defined result; they
+// are brought into range so that no sum can overflow.
+inline int32_t roundBit(int32_t roundUp) { return roundUp != 0; }
+inline int32_t fillSample(int32_t fill) { return fill < 0 ? -1 : std::min(fill, 255); }
 }  // namespace
 
 ZorStatus zoriResample_H263_8u_P3R(const uint8_t* pSrcY, int32_t srcStepY, int32_t srcWidth, int32_t srcHeight,
@@ -332,8 +336,9 @@ ZorStatus zoriResample_H263_8u_P3R(const uint8_t* pSrcY, int32_t srcStepY, int32
   if (fillMode == 0 && pFillColour == nullptr) return StatusNullPointer;
   ResampleArgs a{{pSrcY, pSrcCb, pSrcCr}, {srcStepY, srcStepCb, srcStepCr}, srcWidth, srcHeight,
                  {pDstY, pDstCb, pDstCr}, {dstStepY, dstStepCb, dstStepCr}, dstWidth, dstHeight,
-                 *pWarpParams, accuracy, roundUp, {-1, -1, -1}};
-  if (fillMode == 0) std::copy(pFillColour, pFillColour + 3, a.fill);
+                 *pWarpParams, accuracy, roundBit(roundUp), {-1, -1, -1}};
+  if (fillMode == 0)
+    for (int k = 0; k < 3; ++k) a.fill[k] = fillSample(pFillColour[k]);
   if (fillMode == 1) a.fill[0] = 16, a.fill[1] = a.fill[2] = 128;
   if (fillMode == 2) a.fill[0] = a.fill[1] = a.fill[2] = 128;
   // The luma value decides the rule for all three planes.
@@ -346,7 +351,7 @@ ZorStatus zoriUpsampleFour_H263_8u_C1R(const uint8_t* pSrc, int32_t srcStep, int
                                        uint8_t* pDst, int32_t dstStep, int32_t roundUp, int32_t fillValue) {
   ZORVC_TRY(checkNotNull(pSrc, pDst));
   if (badDoublingSize(width) || badDoublingSize(height)) return StatusBadSize;
-  ownzoriUpsampleFour_8u({pSrc, srcStep, width, height, pDst, dstStep, 7 + roundUp, fillValue});
+  ownzoriUpsampleFour_8u({pSrc, srcStep, width, height, pDst, dstStep, 7 + roundBit(roundUp), fillSample(fillValue)});
   return StatusOk;
 }
 
@@ -364,6 +369,6 @@ ZorStatus zoriDownsampleFour_H263_8u_C1R(const uint8_t* pSrc, int32_t srcStep, i
                                          uint8_t* pDst, int32_t dstStep, int32_t roundUp) {
   ZORVC_TRY(checkNotNull(pSrc, pDst));
   if (srcWidth < 1 || srcHeight < 1) return StatusBadSize;
-  ownzoriDownsampleFour_8u(pSrc, srcStep, srcWidth / 2, srcHeight / 2, pDst, dstStep, 1 + roundUp);
+  ownzoriDownsampleFour_8u(pSrc, srcStep, srcWidth / 2, srcHeight / 2, pDst, dstStep, 1 + roundBit(roundUp));
   return StatusOk;
 }

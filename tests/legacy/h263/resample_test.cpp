@@ -331,3 +331,30 @@ TEST(H263Resample, VectorRowsMatchReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rounding and fill values outside their ranges act as 1 and 255.
+TEST(H263Resample, OutOfRangeRoundingAndFill) {
+  zt::reseed(1165);
+  const Img p = randomImg(8, 6);
+  Img a(192), b(192);
+  ASSERT_EQ(zoriUpsampleFour_H263_8u_C1R(p.data(), 8, 8, 6, a.data(), 16, 0x7FFFFFFF, 0x7FFFFFFF), StatusOk);
+  ASSERT_EQ(zoriUpsampleFour_H263_8u_C1R(p.data(), 8, 8, 6, b.data(), 16, 1, 255), StatusOk);
+  EXPECT_EQ(a, b);
+  Img h(12), g(12);
+  ASSERT_EQ(zoriDownsampleFour_H263_8u_C1R(p.data(), 8, 8, 6, h.data(), 4, 0x7FFFFFFF), StatusOk);
+  ASSERT_EQ(zoriDownsampleFour_H263_8u_C1R(p.data(), 8, 8, 6, g.data(), 4, 1), StatusOk);
+  EXPECT_EQ(h, g);
+  Picture s(8, 8), d1(8, 8), d2(8, 8);
+  s.randomise();
+  WarpParams_H263 wp{};
+  wp.dx00 = 7;
+  const int32_t huge[3] = {0x7FFFFFFF, 1000, 256}, top[3] = {255, 255, 255};
+  ASSERT_EQ(resample(s, d1, wp, 1, 0x7FFFFFFF, 0, huge), StatusOk);
+  ASSERT_EQ(resample(s, d2, wp, 1, 1, 0, top), StatusOk);
+  EXPECT_EQ(d1.y, d2.y);
+  EXPECT_EQ(d1.cb, d2.cb);
+}
+
+}  // namespace
