@@ -119,8 +119,8 @@ void addBackPred(const uint8_t* pSrc, int32_t srcStep, int32_t width, int32_t he
     const uint8_t* r1 = rowAt(pSrc, srcStep, y + 1);
     uint8_t* d = rowAt(pDst, dstStep, y);
     int32_t x = 0;
-    for (; x + 8 <= width; x += 8) addBackRun<Acc, 8>(r0, r1, d, x);
-    if (x + 4 <= width) {
+    for (; x <= width - 8; x += 8) addBackRun<Acc, 8>(r0, r1, d, x);
+    if (x <= width - 4) {
       addBackRun<Acc, 4>(r0, r1, d, x);
       x += 4;
     }

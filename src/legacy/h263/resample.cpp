@@ -43,9 +43,9 @@ void doubling(const DoublingArgs& a) {
   const __m128i bias = _mm_set1_epi16(int16_t(a.bias));
   const int16_t outsideV = int16_t(Ver ? 4 * fill : fill);
   alignas(16) int16_t buf[kChunk + 16];
-  const int32_t rows = Ver ? 2 * h : h;
-  for (int32_t r = 0; r < rows; ++r) {
-    const int32_t y = Ver ? r >> 1 : r;
+  const int64_t rows = Ver ? 2 * int64_t(h) : h;
+  for (int64_t r = 0; r < rows; ++r) {
+    const int32_t y = int32_t(Ver ? r >> 1 : r);
     const uint8_t* py = rowAt(a.pSrc, a.srcStep, y);
     const uint8_t* pq = nullptr;
     if (Ver) {
@@ -80,7 +80,7 @@ void doubling(const DoublingArgs& a) {
           res = _mm_packus_epi16(v, v);
           outCount = std::min(8, n - i);
         }
-        uint8_t* o = d + (Hor ? 2 : 1) * (x0 + i);
+        uint8_t* o = d + intptr_t(Hor ? 2 : 1) * (x0 + i);
         if (outCount == (Hor ? 16 : 8)) {
           if constexpr (Hor) _mm_storeu_si128(reinterpret_cast<__m128i*>(o), res);
           else _mm_storel_epi64(reinterpret_cast<__m128i*>(o), res);
@@ -107,7 +107,7 @@ void ownzoriDownsampleFour_8u(const uint8_t* pSrc, int32_t srcStep, int32_t dstW
     const uint8_t* r1 = rowAt(pSrc, srcStep, 2 * y + 1);
     uint8_t* d = rowAt(pDst, dstStep, y);
     int32_t x = 0;
-    for (; x + 8 <= dstWidth; x += 8) {
+    for (; x <= dstWidth - 8; x += 8) {
       const __m128i s0 = _mm_maddubs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + 2 * x)), ones);
       const __m128i s1 = _mm_maddubs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + 2 * x)), ones);
       const __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(s0, s1), b), 2);
@@ -230,7 +230,7 @@ void vectorRow(const Plane& src, uint8_t* d, int32_t count, int64_t X, int64_t Y
   const __m128i sx = _mm_cvtsi32_si128(S), ss = _mm_cvtsi32_si128(s), s2 = _mm_cvtsi32_si128(2 * s);
   const __m128i maxX = _mm_set1_epi32(src.w - 2), maxY = _mm_set1_epi32(src.h - 2);
   int32_t j = 0;
-  for (; j + 4 <= count; j += 4, vx = _mm_add_epi32(vx, stepX), vy = _mm_add_epi32(vy, stepY)) {
+  for (; j <= count - 4; j += 4, vx = _mm_add_epi32(vx, stepX), vy = _mm_add_epi32(vy, stepY)) {
     const __m128i qx = _mm_sra_epi32(_mm_add_epi32(vx, half), sx), qy = _mm_sra_epi32(_mm_add_epi32(vy, half), sx);
     const __m128i x0 = _mm_sra_epi32(qx, ss), y0 = _mm_sra_epi32(qy, ss);
     const __m128i outside = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi32(x0, _mm_setzero_si128()), _mm_cmpgt_epi32(x0, maxX)),
