@@ -64,10 +64,16 @@ void ownzoriFilterDeblockingHorEdge(uint8_t* pSrcDst, int32_t step, int32_t len,
 void ownzoriFilterDeblockingVerEdge(uint8_t* pSrcDst, int32_t step, int32_t len, int32_t strength) {
   const __m128i toLanes = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
   for (int32_t y0 = 0; y0 < len; y0 += 8) {
-    int32_t r[8];
-    for (int y = 0; y < 8; ++y) std::memcpy(&r[y], rowAt(pSrcDst, step, y0 + y) - 2, 4);
-    const __m128i x0 = _mm_shuffle_epi8(_mm_setr_epi32(r[0], r[1], r[2], r[3]), toLanes);
-    const __m128i x1 = _mm_shuffle_epi8(_mm_setr_epi32(r[4], r[5], r[6], r[7]), toLanes);
+    __m128i m[8];
+    for (int y = 0; y < 8; ++y) {
+      int32_t v;
+      std::memcpy(&v, rowAt(pSrcDst, step, y0 + y) - 2, 4);
+      m[y] = _mm_cvtsi32_si128(v);
+    }
+    auto four = [&](int y) {
+      return _mm_unpacklo_epi64(_mm_unpacklo_epi32(m[y], m[y + 1]), _mm_unpacklo_epi32(m[y + 2], m[y + 3]));
+    };
+    const __m128i x0 = _mm_shuffle_epi8(four(0), toLanes), x1 = _mm_shuffle_epi8(four(4), toLanes);
     const __m128i ab = _mm_unpacklo_epi32(x0, x1), cd = _mm_unpackhi_epi32(x0, x1);
     __m128i a = _mm_cvtepu8_epi16(ab), b = _mm_cvtepu8_epi16(_mm_srli_si128(ab, 8));
     __m128i c = _mm_cvtepu8_epi16(cd), d = _mm_cvtepu8_epi16(_mm_srli_si128(cd, 8));
@@ -75,10 +81,11 @@ void ownzoriFilterDeblockingVerEdge(uint8_t* pSrcDst, int32_t step, int32_t len,
     const __m128i pab = _mm_packus_epi16(a, b), pcd = _mm_packus_epi16(c, d);
     const __m128i t0 = _mm_unpacklo_epi8(pab, pcd), t1 = _mm_unpackhi_epi8(pab, pcd);
     const __m128i rows[2] = {_mm_unpacklo_epi8(t0, t1), _mm_unpackhi_epi8(t0, t1)};
-    alignas(16) int32_t out[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(out), rows[0]);
-    _mm_store_si128(reinterpret_cast<__m128i*>(out + 4), rows[1]);
-    for (int y = 0; y < 8; ++y) std::memcpy(rowAt(pSrcDst, step, y0 + y) - 2, &out[y], 4);
+    auto put = [&](int y, int32_t v) { std::memcpy(rowAt(pSrcDst, step, y0 + y) - 2, &v, 4); };
+    put(0, _mm_extract_epi32(rows[0], 0)), put(1, _mm_extract_epi32(rows[0], 1));
+    put(2, _mm_extract_epi32(rows[0], 2)), put(3, _mm_extract_epi32(rows[0], 3));
+    put(4, _mm_extract_epi32(rows[1], 0)), put(5, _mm_extract_epi32(rows[1], 1));
+    put(6, _mm_extract_epi32(rows[1], 2)), put(7, _mm_extract_epi32(rows[1], 3));
   }
 }
 
