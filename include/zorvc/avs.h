@@ -21,5 +21,26 @@ ZORVC_API ZorStatus zoriDecodeLumaBlockInter_AVS_1u16s(uint32_t** ppBitStream, i
 ZORVC_API ZorStatus zoriDecodeChromaBlock_AVS_1u16s(uint32_t** ppBitStream, int32_t* pBitOffset,
     int32_t* pNumCoeff, int16_t* pDstCoeffs, int32_t scanType);
 
+/* Coded-block word: luma bits 0..3 for the 8x8 blocks in raster order;
+   chroma inter bit 0 Cb upper, 1 Cr upper, 2 Cb lower, 3 Cr lower; chroma
+   intra bit 0 Cb, 1 Cr. Each coded block takes 64 coefficients at the
+   cursor *ppSrcCoeffs, which is left past the last one used. pNumCoeffs[k]
+   is the count of block k (1: DC only, 2..10: the top-left 4x4 corner only,
+   else all 64). Luma QP 0..63, chroma 0..51 (StatusOutOfRange otherwise).
+   The intra forms predict each block first (luma mode & 7, chroma mode & 3;
+   MbEdgeFlags bit set = neighbour missing: 0x01 left, 0x04 top, 0x20
+   top-right, 0x40 bottom-left); a mode whose neighbour is missing leaves
+   the block's samples as they were, the residual is still added, and the
+   call returns StatusIntraNeighbourMissing after finishing the macroblock. */
+ZORVC_API ZorStatus zoriReconstructLumaInter_AVS_16s8u_C1R(int16_t** ppSrcCoeffs, uint8_t* pDst, int32_t step,
+    const int32_t* pNumCoeffs, int32_t cbp, int32_t QP);
+ZORVC_API ZorStatus zoriReconstructLumaIntra_AVS_16s8u_C1R(int16_t** ppSrcCoeffs, uint8_t* pDst, int32_t step,
+    const int32_t* pIntraModes, const int32_t* pNumCoeffs, int32_t cbp, int32_t QP, int32_t MbEdgeFlags);
+ZORVC_API ZorStatus zoriReconstructChromaInter_AVS_16s8u_C1R(int16_t** ppSrcCoeffs, uint8_t* pDstCb,
+    uint8_t* pDstCr, int32_t step, const int32_t* pNumCoeffs, int32_t cbp, int32_t QP);
+ZORVC_API ZorStatus zoriReconstructChromaIntra_AVS_16s8u_C1R(int16_t** ppSrcCoeffs, uint8_t* pDstCb,
+    uint8_t* pDstCr, int32_t step, int32_t chromaMode, const int32_t* pNumCoeffs, int32_t cbp, int32_t QP,
+    int32_t MbEdgeFlags);
+
 ZORVC_EXTERN_C_END
 #endif
