@@ -42,5 +42,19 @@ ZORVC_API ZorStatus zoriReconstructChromaIntra_AVS_16s8u_C1R(int16_t** ppSrcCoef
     uint8_t* pDstCr, int32_t step, int32_t chromaMode, const int32_t* pNumCoeffs, int32_t cbp, int32_t QP,
     int32_t MbEdgeFlags);
 
+/* Loop filter in place. pSrcDst: top-left sample of the 16x16 macroblock
+   (luma) or 8x8 block (chroma). pAlpha, pBeta, pThresholds: entry 0 for
+   the outer edge (column or row 0), entry 1 for the inner edge (8; luma
+   only). pBS: four strengths, one per 8x8 luma block in raster order, for
+   that block's left (vertical) or top (horizontal) edge: 0 none, 2 strong
+   when both halves of an edge are 2, otherwise normal (values 1..127).
+   Chroma vertical reads bytes 0 (rows 0..3) and 2 (rows 4..7), chroma
+   horizontal bytes 0 (columns 0..3) and 1 (columns 4..7). Three samples on
+   each side of a filtered edge are read, two written. */
+ZORVC_API ZorStatus zoriFilterDeblockingLuma_VerEdge_AVS_8u_C1IR(const DeblockEdgeArgs* pArgs);
+ZORVC_API ZorStatus zoriFilterDeblockingLuma_HorEdge_AVS_8u_C1IR(const DeblockEdgeArgs* pArgs);
+ZORVC_API ZorStatus zoriFilterDeblockingChroma_VerEdge_AVS_8u_C1IR(const DeblockEdgeArgs* pArgs);
+ZORVC_API ZorStatus zoriFilterDeblockingChroma_HorEdge_AVS_8u_C1IR(const DeblockEdgeArgs* pArgs);
+
 ZORVC_EXTERN_C_END
 #endif
