@@ -56,5 +56,14 @@ ZORVC_API ZorStatus zoriFilterDeblockingLuma_HorEdge_AVS_8u_C1IR(const DeblockEd
 ZORVC_API ZorStatus zoriFilterDeblockingChroma_VerEdge_AVS_8u_C1IR(const DeblockEdgeArgs* pArgs);
 ZORVC_API ZorStatus zoriFilterDeblockingChroma_HorEdge_AVS_8u_C1IR(const DeblockEdgeArgs* pArgs);
 
+/* Weighted prediction: each sample becomes clamp(((s * scale + 16) >> 5) +
+   offset) to 0..255; width 8 with height a positive multiple of 8, or
+   width 16 with height a positive multiple of 4 (StatusBadSize otherwise).
+   Exact for scale -256..255 and offset -32768..32767; beyond that, scale
+   counts by its low 9 bits and offset by its low 16 bits, both signed.
+   pDst may equal pSrc with equal steps. */
+ZORVC_API ZorStatus zoriWeightPrediction_AVS_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+    int32_t dstStep, int32_t scale, int32_t offset, int32_t width, int32_t height);
+
 ZORVC_EXTERN_C_END
 #endif
