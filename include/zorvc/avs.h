@@ -65,5 +65,13 @@ ZORVC_API ZorStatus zoriFilterDeblockingChroma_HorEdge_AVS_8u_C1IR(const Deblock
 ZORVC_API ZorStatus zoriWeightPrediction_AVS_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
     int32_t dstStep, int32_t scale, int32_t offset, int32_t width, int32_t height);
 
+/* Quarter-sample luma prediction of an 8x8, 8x16, 16x8 or 16x16 block
+   (StatusBadSize otherwise) at (blockX, blockY) + (mvX, mvY) / 4 of the
+   reference frame at pSrc; samples outside the frame repeat the nearest
+   frame sample. A zero vector copies the co-located block without a frame
+   test, so the block must lie inside the frame. pSrc2 and pDst2 are not
+   read; the record is not written. */
+ZORVC_API ZorStatus zoriInterpolateLumaBlock_AVS_8u_P1R(const MotionBlockArgs* pArgs);
+
 ZORVC_EXTERN_C_END
 #endif
