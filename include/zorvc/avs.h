@@ -73,5 +73,25 @@ ZORVC_API ZorStatus zoriWeightPrediction_AVS_8u_C1R(const uint8_t* pSrc, int32_t
    read; the record is not written. */
 ZORVC_API ZorStatus zoriInterpolateLumaBlock_AVS_8u_P1R(const MotionBlockArgs* pArgs);
 
+/* Forward 8x8 transform and quantisation of 64 residuals (-511..511) into
+   levels (pDst may equal pSrc); pNumCoeff receives 1 + the zigzag index of
+   the last non-zero level (0 when none). isIntra non-zero selects the intra
+   rounding. QP above 63 (or negative): StatusBadArgument. */
+ZORVC_API ZorStatus zoriTransformQuant8x8Fwd_AVS_16s_C1(const int16_t* pSrc, int16_t* pDst, int32_t* pNumCoeff,
+    int32_t QP, int32_t isIntra);
+/* Intra coding of a macroblock: per 8x8 luma block (or for both chroma
+   blocks together) the available mode with the smallest SAD (ties keep the
+   lower mode), its prediction and reconstruction in the reconstruction
+   plane (which must hold the decoded neighbours), the levels of coded
+   blocks at the cursor (64 each; the cursor moves past them), the modes and
+   the coded-block word. The buffer at the cursor also serves as scratch: it
+   must hold 256 values (luma) or 128 (chroma). QP 0..63 luma, 0..51 chroma
+   (StatusOutOfRange otherwise). */
+ZORVC_API ZorStatus zoriDisassembleLumaIntra_AVS_16s8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pRecon,
+    int32_t reconStep, int16_t** ppDstCoeffs, int32_t* pIntraModes, int32_t* pCbp, int32_t QP, int32_t MbEdgeFlags);
+ZORVC_API ZorStatus zoriDisassembleChroma420Intra_AVS_16s8u_C1R(const uint8_t* const pSrc[2], int32_t srcStep,
+    uint8_t* const pRecon[2], int32_t reconStep, int16_t** ppDstCoeffs, int32_t* pChromaMode, int32_t* pCbp,
+    int32_t QP, int32_t MbEdgeFlags);
+
 ZORVC_EXTERN_C_END
 #endif
