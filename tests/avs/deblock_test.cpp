@@ -179,3 +179,27 @@ TEST(AvsDeblock, NullChecksInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each filter reads only the block and three samples before its outer edge:
+// the plane ends at a protected page on either side of that area.
+TEST(AvsDeblock, ReadsOnlyItsArea) {
+  zt::reseed(52);
+  for (const Filter& f : kFilters)
+    for (auto side : {zt::GuardPage::Side::Before, zt::GuardPage::Side::After}) {
+      const int w = f.size + (f.vertical ? 3 : 0), h = f.size + (f.vertical ? 0 : 3);
+      zt::GuardPage page(size_t(w) * h, side);
+      for (size_t i = 0; i < page.size(); ++i) page.data()[i] = uint8_t(100 + zt::randInt(-3, 3) + (i % 7 == 0 ? 6 : 0));
+      std::vector<uint8_t> copy(page.data(), page.data() + page.size());
+      uint8_t* block = page.data() + (f.vertical ? 3 : 3 * w);
+      const uint8_t alpha[2] = {40, 40}, beta[2] = {10, 10}, c[2] = {3, 3}, bs[4] = {2, 2, 2, 2};
+      DeblockEdgeArgs a{block, w, alpha, beta, c, bs};
+      ASSERT_EQ(f.exported(&a), StatusOk);
+      DeblockEdgeArgs b{copy.data() + (block - page.data()), w, alpha, beta, c, bs};
+      f.plain(&b);
+      ASSERT_EQ(std::memcmp(page.data(), copy.data(), copy.size()), 0);
+    }
+}
+
+}  // namespace

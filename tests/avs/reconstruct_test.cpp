@@ -264,3 +264,26 @@ TEST(AvsReconstruct, ChecksInOrderWriteNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The DC path reads coefficient 0 only, the corner path rows 0..3 of
+// columns 0..3 only: the coefficients end at a protected page there.
+TEST(AvsInvTransform, ReadsOnlyItsCoefficients) {
+  for (int kind = 0; kind < 2; ++kind) {
+    const int lastRead = kind == 0 ? 0 : 3 * 8 + 3;
+    zt::GuardPage page(size_t(lastRead + 1) * 2);
+    int16_t* c = page.as<int16_t>();
+    for (int i = 0; i <= lastRead; ++i) c[i] = int16_t(i % 8 < 4 ? 5 * (i + 1) : 0);
+    uint8_t p[64], q[64];
+    std::memset(p, 90, 64);
+    std::memset(q, 90, 64);
+    kKernels[kind].simd(p, 8, c, DequantTable_AVS[12].scale, DequantTable_AVS[12].shift);
+    int16_t full[64] = {};
+    std::memcpy(full, c, size_t(lastRead + 1) * 2);
+    ref::addInvTransform8x8(q, 8, full, DequantTable_AVS[12].scale, DequantTable_AVS[12].shift);
+    EXPECT_EQ(std::memcmp(p, q, 64), 0) << kind;
+  }
+}
+
+}  // namespace

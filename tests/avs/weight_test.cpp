@@ -32,6 +32,17 @@ TEST(AvsWeight, FormulaOverSizesStridesAlignments) {
   }
 }
 
+// The source ends at a protected page after its last sample.
+TEST(AvsWeight, ReadsOnlyTheBlock) {
+  for (auto [w, h] : {std::pair{8, 8}, std::pair{16, 4}, std::pair{16, 16}}) {
+    zt::GuardPage page(size_t(w) * h);
+    zt::fillRandom(page.data(), page.size(), 0, 255);
+    std::vector<uint8_t> dst(size_t(w) * h);
+    ASSERT_EQ(zoriWeightPrediction_AVS_8u_C1R(page.data(), w, dst.data(), w, 40, 3, w, h), StatusOk);
+    for (size_t i = 0; i < dst.size(); ++i) ASSERT_EQ(dst[i], weighted(page.data()[i], 40, 3));
+  }
+}
+
 TEST(AvsWeight, HandWorkedAndWideValues) {
   struct Case {
     int s, scale, offset, out;
