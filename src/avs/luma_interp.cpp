@@ -30,6 +30,17 @@ struct Window {
   __m128i Cv(int c, int r) const { return tap(Hv(c - 1, r), Hv(c, r), Hv(c + 1, r), Hv(c + 2, r)); }
 };
 
+// The same reads with the horizontal halves of column 0 taken from rows
+// computed once per strip: hh[r] is Hh(0, r) relative to the output row.
+struct CachedWindow : Window {
+  const __m128i* hh;
+  __m128i Hh(int, int r) const { return hh[r]; }
+  __m128i Ch(int, int r) const { return tap(hh[r - 1], hh[r], hh[r + 1], hh[r + 2]); }
+};
+
+// Positions that read only column 0 of the horizontal halves, over rows.
+constexpr bool usesHalfRows(int p) { return p == 5 || p == 6 || p == 7 || p == 10 || p == 13 || p == 14 || p == 15; }
+
 // (wa a + wb b + wc c + wd d + round) >> shift, in 32-bit lanes.
 template <int WA, int WB, int WC, int WD, int Shift>
 inline __m128i weigh4(__m128i a, __m128i b, __m128i c, __m128i d) {
@@ -48,8 +59,8 @@ inline __m128i diagonal(__m128i r, __m128i c) {
   return weigh4<64, 1, 0, 0, 7>(r, c, zero, zero);
 }
 
-template <int DX, int DY>
-inline __m128i position(const Window& w) {
+template <int DX, int DY, class Win>
+inline __m128i position(const Win& w) {
   constexpr int P = DX + 4 * DY;
   if constexpr (P == 2) return _mm_srai_epi16(_mm_add_epi16(w.Hh(0, 0), _mm_set1_epi16(4)), 3);
   if constexpr (P == 8) return _mm_srai_epi16(_mm_add_epi16(w.Hv(0, 0), _mm_set1_epi16(4)), 3);
@@ -72,6 +83,25 @@ template <int W, int P>
 void interpolate(const InterpolationArgs* a) {
   const uint8_t* src = a->pSrc;
   uint8_t* dst = a->pDst;
+  if constexpr (usesHalfRows(P)) {
+    constexpr int kStrip = 16;
+    alignas(64) __m128i hh[kStrip + 5];
+    for (int32_t left = a->height; left > 0; left -= kStrip) {
+      const int rows = left < kStrip ? left : kStrip;
+      for (int u = 0; u < W; u += 8) {
+        const Window w{src + u, a->srcStep};
+        for (int r = -2; r < rows + 3; ++r) hh[r + 2] = w.Hh(0, r);
+        for (int v = 0; v < rows; ++v) {
+          const CachedWindow cw{{offsetRows(src, v, a->srcStep, u), a->srcStep}, hh + v + 2};
+          const __m128i out = position<P & 3, P / 4>(cw);
+          store8(offsetRows(dst, v, a->dstStep, u), _mm_packus_epi16(out, out));
+        }
+      }
+      src = offsetRows(src, rows, a->srcStep);
+      dst = offsetRows(dst, rows, a->dstStep);
+    }
+    return;
+  }
   for (int32_t left = a->height; left > 0; --left) {
     for (int u = 0; u < W; u += 8) {
       const __m128i v = position<P & 3, P / 4>(Window{src + u, a->srcStep});

@@ -48,7 +48,7 @@ TEST(AvsLumaInterp, KernelsAgainstFormulaAndPlain) {
   zt::reseed(81);
   for (int index = 0; index < 32; ++index) {
     const int width = index & 16 ? 16 : 8, p = index & 15, dx = p & 3, dy = p >> 2;
-    for (int height : {4, 8, 12, 16})
+    for (int height : {4, 8, 12, 16, 20, 36})
       for (int side = 0; side < 2; ++side) {
         const Footprint f = footprint(width, height, dx, dy);
         const int step = f.w + (side ? 0 : int(zt::randInt(0, 9)));
