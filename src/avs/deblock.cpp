@@ -29,53 +29,54 @@ inline __m128i delta(__m128i a, __m128i b) {
   return _mm_srai_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_set1_epi16(3)), b), _mm_set1_epi16(4)), 3);
 }
 
-// Filters the lanes of s: normal lanes and strong lanes (masks), each only
-// where the sample condition holds. False when no lane changes.
+// Filters the lanes of s selected by `on` with the strong or the normal
+// filter, each lane only where the sample condition holds. False when no
+// lane changes.
 template <bool Luma>
-inline bool filterLanes(Side& s, __m128i normal, __m128i strong, int alpha, int beta, int c) {
+inline bool filterLanes(Side& s, __m128i on, bool strong, int alpha, int beta, int c) {
   const __m128i va = _mm_set1_epi16(int16_t(alpha)), vb = _mm_set1_epi16(int16_t(beta));
-  const __m128i cond = _mm_and_si128(
-      below(absDiff(s.p0, s.q0), va), _mm_and_si128(below(absDiff(s.p1, s.p0), vb), below(absDiff(s.q1, s.q0), vb)));
-  const __m128i mn = _mm_and_si128(cond, normal), ms = _mm_and_si128(cond, strong);
-  if (_mm_testz_si128(_mm_or_si128(mn, ms), _mm_or_si128(mn, ms))) return false;
+  const __m128i m = _mm_and_si128(
+      on, _mm_and_si128(below(absDiff(s.p0, s.q0), va),
+                        _mm_and_si128(below(absDiff(s.p1, s.p0), vb), below(absDiff(s.q1, s.q0), vb))));
+  if (_mm_testz_si128(m, m)) return false;
   const __m128i apBeta = below(absDiff(s.p2, s.p0), vb), aqBeta = below(absDiff(s.q2, s.q0), vb);
-  // Normal filter.
+  if (strong) {
+    const __m128i small = below(absDiff(s.p0, s.q0), _mm_set1_epi16(int16_t((alpha >> 2) + 2)));
+    const __m128i ap = _mm_and_si128(small, apBeta), aq = _mm_and_si128(small, aqBeta);
+    const __m128i sp0 = pick(ap, avg4(s.p1, s.p0, s.p0, s.q0), avg4(s.p1, s.p1, s.p0, s.q0));
+    const __m128i sq0 = pick(aq, avg4(s.q1, s.q0, s.q0, s.p0), avg4(s.q1, s.q1, s.q0, s.p0));
+    if (Luma) {
+      s.p1 = pick(_mm_and_si128(m, ap), avg4(s.p1, s.p1, s.p0, s.q0), s.p1);
+      s.q1 = pick(_mm_and_si128(m, aq), avg4(s.q1, s.q1, s.q0, s.p0), s.q1);
+    }
+    s.p0 = pick(m, sp0, s.p0);
+    s.q0 = pick(m, sq0, s.q0);
+    return true;
+  }
   const __m128i vc = _mm_set1_epi16(int16_t(c));
   const __m128i d = clampC(delta(_mm_sub_epi16(s.q0, s.p0), _mm_sub_epi16(s.p1, s.q1)), vc);
   const __m128i np0 = clamp255(_mm_add_epi16(s.p0, d)), nq0 = clamp255(_mm_sub_epi16(s.q0, d));
-  __m128i np1 = s.p1, nq1 = s.q1;
   if (Luma) {
     const __m128i d1 = clampC(delta(_mm_sub_epi16(np0, s.p1), _mm_sub_epi16(s.p2, nq0)), vc);
     const __m128i d2 = clampC(delta(_mm_sub_epi16(s.q1, nq0), _mm_sub_epi16(np0, s.q2)), vc);
-    np1 = pick(apBeta, clamp255(_mm_add_epi16(s.p1, d1)), s.p1);
-    nq1 = pick(aqBeta, clamp255(_mm_sub_epi16(s.q1, d2)), s.q1);
+    s.p1 = pick(_mm_and_si128(m, apBeta), clamp255(_mm_add_epi16(s.p1, d1)), s.p1);
+    s.q1 = pick(_mm_and_si128(m, aqBeta), clamp255(_mm_sub_epi16(s.q1, d2)), s.q1);
   }
-  // Strong filter.
-  const __m128i small = below(absDiff(s.p0, s.q0), _mm_set1_epi16(int16_t((alpha >> 2) + 2)));
-  const __m128i ap = _mm_and_si128(small, apBeta), aq = _mm_and_si128(small, aqBeta);
-  const __m128i sp0 = pick(ap, avg4(s.p1, s.p0, s.p0, s.q0), avg4(s.p1, s.p1, s.p0, s.q0));
-  const __m128i sq0 = pick(aq, avg4(s.q1, s.q0, s.q0, s.p0), avg4(s.q1, s.q1, s.q0, s.p0));
-  if (Luma) {
-    const __m128i sp1 = pick(ap, avg4(s.p1, s.p1, s.p0, s.q0), s.p1);
-    const __m128i sq1 = pick(aq, avg4(s.q1, s.q1, s.q0, s.p0), s.q1);
-    s.p1 = pick(ms, sp1, pick(mn, np1, s.p1));
-    s.q1 = pick(ms, sq1, pick(mn, nq1, s.q1));
-  }
-  s.p0 = pick(ms, sp0, pick(mn, np0, s.p0));
-  s.q0 = pick(ms, sq0, pick(mn, nq0, s.q0));
+  s.p0 = pick(m, np0, s.p0);
+  s.q0 = pick(m, nq0, s.q0);
   return true;
 }
 
 // Eight positions along an edge; q0 is the first sample after the edge at
 // position 0.
 template <bool Luma, bool Vertical>
-inline void edge8(uint8_t* q0, int32_t step, __m128i normal, __m128i strong, int alpha, int beta, int c) {
+inline void edge8(uint8_t* q0, int32_t step, __m128i on, bool strong, int alpha, int beta, int c) {
   if (Vertical) {
     __m128i v[8];
     for (int r = 0; r < 8; ++r) v[r] = widen8(offsetRows(q0, r, step, -3));
     transpose8x8(v);
     Side s{v[0], v[1], v[2], v[3], v[4], v[5]};
-    if (!filterLanes<Luma>(s, normal, strong, alpha, beta, c)) return;
+    if (!filterLanes<Luma>(s, on, strong, alpha, beta, c)) return;
     v[1] = s.p1;
     v[2] = s.p0;
     v[3] = s.q0;
@@ -85,39 +86,12 @@ inline void edge8(uint8_t* q0, int32_t step, __m128i normal, __m128i strong, int
   } else {
     Side s{widen8(offsetRows(q0, -3, step)), widen8(offsetRows(q0, -2, step)), widen8(offsetRows(q0, -1, step)),
            widen8(q0), widen8(offsetRows(q0, 1, step)), widen8(offsetRows(q0, 2, step))};
-    if (!filterLanes<Luma>(s, normal, strong, alpha, beta, c)) return;
+    if (!filterLanes<Luma>(s, on, strong, alpha, beta, c)) return;
     if (Luma) store8(offsetRows(q0, -2, step), _mm_packus_epi16(s.p1, s.p1));
     store8(offsetRows(q0, -1, step), _mm_packus_epi16(s.p0, s.p0));
     store8(q0, _mm_packus_epi16(s.q0, s.q0));
     if (Luma) store8(offsetRows(q0, 1, step), _mm_packus_epi16(s.q1, s.q1));
   }
-}
-
-// Lane masks of one edge from its two strength bytes; `half` lanes per byte
-// (8: one vector per byte, 4: both bytes in one vector).
-struct EdgeMasks {
-  __m128i normal[2], strong[2];
-  bool any;
-};
-
-inline EdgeMasks lumaMasks(uint8_t b0, uint8_t b1) {
-  EdgeMasks m{};
-  m.any = (b0 | b1) != 0;
-  const bool strong = b0 == 2 && b1 == 2;
-  const uint8_t b[2] = {b0, b1};
-  for (int i = 0; i < 2; ++i) {
-    const __m128i on = b[i] ? _mm_set1_epi32(-1) : _mm_setzero_si128();
-    m.strong[i] = strong ? on : _mm_setzero_si128();
-    m.normal[i] = strong ? _mm_setzero_si128() : on;
-  }
-  return m;
-}
-
-inline void chromaMasks(uint8_t b0, uint8_t b1, __m128i& normal, __m128i& strong) {
-  const __m128i on = _mm_set_epi64x(b1 ? -1 : 0, b0 ? -1 : 0);
-  const bool s = b0 == 2 && b1 == 2;
-  strong = s ? on : _mm_setzero_si128();
-  normal = s ? _mm_setzero_si128() : on;
 }
 
 template <bool Vertical>
@@ -128,14 +102,14 @@ void lumaEdges(const DeblockEdgeArgs* a) {
   // bytes 1 and 3. Horizontal: row 0 bytes 0, 1; row 8 bytes 2, 3.
   const uint8_t pairs[2][2] = {{bs[0], uint8_t(Vertical ? bs[2] : bs[1])},
                                {uint8_t(Vertical ? bs[1] : bs[2]), bs[3]}};
+  const __m128i all = _mm_set1_epi32(-1);
   for (int e = 0; e < 2; ++e) {
-    const EdgeMasks m = lumaMasks(pairs[e][0], pairs[e][1]);
-    if (!m.any) continue;
+    const bool strong = pairs[e][0] == 2 && pairs[e][1] == 2;
     uint8_t* edge = Vertical ? a->pSrcDst + 8 * e : offsetRows(a->pSrcDst, 8 * e, a->step);
     for (int h = 0; h < 2; ++h) {
       if (!pairs[e][h]) continue;
       uint8_t* q0 = Vertical ? offsetRows(edge, 8 * h, a->step) : edge + 8 * h;
-      edge8<true, Vertical>(q0, a->step, m.normal[h], m.strong[h], a->pAlpha[e], a->pBeta[e], a->pThresholds[e]);
+      edge8<true, Vertical>(q0, a->step, all, strong, a->pAlpha[e], a->pBeta[e], a->pThresholds[e]);
     }
   }
 }
@@ -144,9 +118,9 @@ template <bool Vertical>
 void chromaEdge(const DeblockEdgeArgs* a) {
   const uint8_t b0 = a->pBS[0], b1 = Vertical ? a->pBS[2] : a->pBS[1];
   if (!(b0 | b1)) return;
-  __m128i normal, strong;
-  chromaMasks(b0, b1, normal, strong);
-  edge8<false, Vertical>(a->pSrcDst, a->step, normal, strong, a->pAlpha[0], a->pBeta[0], a->pThresholds[0]);
+  // Lanes 0..3 take the first byte, lanes 4..7 the second.
+  const __m128i on = _mm_set_epi64x(b1 ? -1 : 0, b0 ? -1 : 0);
+  edge8<false, Vertical>(a->pSrcDst, a->step, on, b0 == 2 && b1 == 2, a->pAlpha[0], a->pBeta[0], a->pThresholds[0]);
 }
 
 using DeblockKernel = void (*)(const DeblockEdgeArgs*);
