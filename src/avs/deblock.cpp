@@ -1,5 +1,7 @@
 #include "avs/deblock.h"
 
+#include <cstring>
+
 #include "avs/simd.h"
 #include "core/checks.h"
 #include "h264/inter/inter_records.h"
@@ -82,7 +84,18 @@ inline void edge8(uint8_t* q0, int32_t step, __m128i on, bool strong, int alpha,
     v[3] = s.q0;
     v[4] = s.q1;
     transpose8x8(v);
-    for (int r = 0; r < 8; ++r) store8(offsetRows(q0, r, step, -3), _mm_packus_epi16(v[r], v[r]));
+    // Only the samples the filter may change go back: p1..q1 (luma) or
+    // p0, q0 (chroma).
+    for (int r = 0; r < 8; ++r) {
+      const uint64_t row = uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(v[r], v[r])));
+      if (Luma) {
+        const uint32_t mid = uint32_t(row >> 8);
+        std::memcpy(offsetRows(q0, r, step, -2), &mid, 4);
+      } else {
+        const uint16_t mid = uint16_t(row >> 16);
+        std::memcpy(offsetRows(q0, r, step, -1), &mid, 2);
+      }
+    }
   } else {
     Side s{widen8(offsetRows(q0, -3, step)), widen8(offsetRows(q0, -2, step)), widen8(offsetRows(q0, -1, step)),
            widen8(q0), widen8(offsetRows(q0, 1, step)), widen8(offsetRows(q0, 2, step))};
