@@ -125,8 +125,22 @@ int countOf(const int16_t* lv) {
   return c;
 }
 
+// SAD of mode m's prediction of the 8x8 block at (off) against the source,
+// or -1 when the mode cannot predict it. Predicts on a copy of the plane.
+long modeSad(const std::vector<uint8_t>& plane, const uint8_t* src, int off, IntraPredictor pred, int edges) {
+  std::vector<uint8_t> copy = plane;
+  uint8_t* blk = copy.data() + 16 * 48 + 16 + off;
+  if (!pred(blk, 48, edges)) return -1;
+  long sad = 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) sad += std::abs(int(src[y * 48 + x]) - int(blk[y * 48 + x]));
+  return sad;
+}
+
 // The decoder, fed the modes, coded-block word and levels, rebuilds the
-// encoder's reconstruction exactly.
+// encoder's reconstruction exactly; every chosen mode has the smallest SAD
+// (ties to the lower mode). A block's predictors read only samples that are
+// final when it is coded, so the final plane shows what the search saw.
 TEST(AvsDisassemble, LumaDecoderRebuildsReconstruction) {
   zt::reseed(92);
   for (int iter = 0; iter < 300; ++iter) {
@@ -155,6 +169,19 @@ TEST(AvsDisassemble, LumaDecoderRebuildsReconstruction) {
     ASSERT_EQ(st, StatusOk);
     ASSERT_EQ(decoded, sc.rec) << iter;
     EXPECT_EQ(dc, cur);
+    for (int b = 0; b < 4; ++b) {
+      const int off = 8 * (b & 1) + 8 * Scene::kStep * (b >> 1);
+      long best = -1;
+      int bestMode = -1;
+      for (int m = 0; m < 5; ++m) {
+        const long sad = modeSad(sc.rec, sc.s(off), off, LumaIntraPredTable_AVS[m], lumaBlockEdges(edges, b));
+        if (sad >= 0 && (best < 0 || sad < best)) {
+          best = sad;
+          bestMode = m;
+        }
+      }
+      ASSERT_EQ(modes[b], bestMode) << iter << " block " << b;
+    }
   }
 }
 
@@ -188,6 +215,17 @@ TEST(AvsDisassemble, ChromaDecoderRebuildsReconstruction) {
               StatusOk);
     ASSERT_EQ(dcb, cb.rec) << iter;
     ASSERT_EQ(dcr, cr.rec) << iter;
+    long best = -1;
+    int bestMode = -1;
+    for (int m = 0; m < 4; ++m) {
+      const long a = modeSad(cb.rec, cb.s(), 0, ChromaIntraPredTable_AVS[m], edges | 0x40);
+      const long b = modeSad(cr.rec, cr.s(), 0, ChromaIntraPredTable_AVS[m], edges | 0x40);
+      if (b >= 0 && (best < 0 || a + b < best)) {
+        best = a + b;
+        bestMode = m;
+      }
+    }
+    ASSERT_EQ(mode, bestMode) << iter;
   }
 }
 
