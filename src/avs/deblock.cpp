@@ -74,27 +74,33 @@ inline bool filterLanes(Side& s, __m128i on, bool strong, int alpha, int beta, i
 template <bool Luma, bool Vertical>
 inline void edge8(uint8_t* q0, int32_t step, __m128i on, bool strong, int alpha, int beta, int c) {
   if (Vertical) {
-    __m128i v[8];
-    for (int r = 0; r < 8; ++r) v[r] = widen8(offsetRows(q0, r, step, -3));
-    transpose8x8(v);
-    Side s{v[0], v[1], v[2], v[3], v[4], v[5]};
+    // Eight rows p2..q4 transposed to eight columns of bytes, two per register.
+    __m128i r[8];
+    for (int i = 0; i < 8; ++i) r[i] = load8(offsetRows(q0, i, step, -3));
+    const __m128i a0 = _mm_unpacklo_epi8(r[0], r[1]), a1 = _mm_unpacklo_epi8(r[2], r[3]);
+    const __m128i a2 = _mm_unpacklo_epi8(r[4], r[5]), a3 = _mm_unpacklo_epi8(r[6], r[7]);
+    const __m128i b0 = _mm_unpacklo_epi16(a0, a1), b1 = _mm_unpackhi_epi16(a0, a1);
+    const __m128i b2 = _mm_unpacklo_epi16(a2, a3), b3 = _mm_unpackhi_epi16(a2, a3);
+    const __m128i c0 = _mm_unpacklo_epi32(b0, b2), c1 = _mm_unpackhi_epi32(b0, b2);
+    const __m128i c2 = _mm_unpacklo_epi32(b1, b3);
+    const __m128i z = _mm_setzero_si128();
+    Side s{_mm_cvtepu8_epi16(c0), _mm_unpackhi_epi8(c0, z), _mm_cvtepu8_epi16(c1),
+           _mm_unpackhi_epi8(c1, z), _mm_cvtepu8_epi16(c2), _mm_unpackhi_epi8(c2, z)};
     if (!filterLanes<Luma>(s, on, strong, alpha, beta, c)) return;
-    v[1] = s.p1;
-    v[2] = s.p0;
-    v[3] = s.q0;
-    v[4] = s.q1;
-    transpose8x8(v);
     // Only the samples the filter may change go back: p1..q1 (luma) or
     // p0, q0 (chroma).
-    for (int r = 0; r < 8; ++r) {
-      const uint64_t row = uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(v[r], v[r])));
-      if (Luma) {
-        const uint32_t mid = uint32_t(row >> 8);
-        std::memcpy(offsetRows(q0, r, step, -2), &mid, 4);
-      } else {
-        const uint16_t mid = uint16_t(row >> 16);
-        std::memcpy(offsetRows(q0, r, step, -1), &mid, 2);
-      }
+    if (Luma) {
+      const __m128i p = _mm_packus_epi16(s.p1, s.p0), q = _mm_packus_epi16(s.q0, s.q1);
+      const __m128i pp = _mm_unpacklo_epi8(p, _mm_srli_si128(p, 8)), qq = _mm_unpacklo_epi8(q, _mm_srli_si128(q, 8));
+      alignas(16) uint32_t rows[8];
+      _mm_store_si128(reinterpret_cast<__m128i*>(rows), _mm_unpacklo_epi16(pp, qq));
+      _mm_store_si128(reinterpret_cast<__m128i*>(rows + 4), _mm_unpackhi_epi16(pp, qq));
+      for (int i = 0; i < 8; ++i) std::memcpy(offsetRows(q0, i, step, -2), rows + i, 4);
+    } else {
+      const __m128i pq = _mm_packus_epi16(s.p0, s.q0);
+      alignas(16) uint16_t rows[8];
+      _mm_store_si128(reinterpret_cast<__m128i*>(rows), _mm_unpacklo_epi8(pq, _mm_srli_si128(pq, 8)));
+      for (int i = 0; i < 8; ++i) std::memcpy(offsetRows(q0, i, step, -1), rows + i, 2);
     }
   } else {
     Side s{widen8(offsetRows(q0, -3, step)), widen8(offsetRows(q0, -2, step)), widen8(offsetRows(q0, -1, step)),
