@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "avs/deblock.h"
+#include "avs/forward_quant.h"
 #include "avs/luma_interp.h"
 #include "avs/reconstruct.h"
 #include "avs/weight.h"
@@ -130,4 +131,21 @@ BENCHMARK(weight<false, 16>)->Name("BM_ownzoriWeightPrediction16xN_AVS_8u_C1R_re
 BENCHMARK(weight<true, 8>)->Name("BM_ownzoriWeightPrediction8xN_AVS_8u_C1R");
 BENCHMARK(weight<false, 8>)->Name("BM_ownzoriWeightPrediction8xN_AVS_8u_C1R_ref");
 
+}  // namespace
+
+namespace {
+template <bool Simd>
+void forwardQuant(benchmark::State& st) {
+  std::mt19937 rng(9);
+  int16_t x[64], out[64];
+  for (auto& v : x) v = int16_t(std::uniform_int_distribution<int>(-40, 40)(rng));
+  int32_t count;
+  for (auto _ : st) {
+    (Simd ? zorvc::ownzoriTransformQuant8x8Fwd_AVS_16s_C1 : zorvc::ref::transformQuant8x8Fwd)(x, out, &count, 28, 1);
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(forwardQuant<true>)->Name("BM_ownzoriTransformQuant8x8Fwd_AVS_16s_C1");
+BENCHMARK(forwardQuant<false>)->Name("BM_ownzoriTransformQuant8x8Fwd_AVS_16s_C1_ref");
 }  // namespace

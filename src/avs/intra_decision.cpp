@@ -1,8 +1,10 @@
 #include <cstdint>
 
 #include "avs/coeff_decode.h"
+#include "avs/forward_quant.h"
 #include "avs/intra_pred.h"
 #include "avs/reconstruct.h"
+#include "avs/simd.h"
 #include "core/arith.h"
 #include "core/checks.h"
 #include "h264/inter/inter_records.h"
@@ -10,9 +12,6 @@
 #include "zorvc/avs.h"
 
 namespace zorvc {
-
-void ownzoriTransformQuant8x8Fwd_AVS_16s_C1(const int16_t* pSrc, int16_t* pDst, int32_t* pNumCoeff, int32_t QP,
-                                           int32_t isIntra);
 
 namespace {
 
@@ -51,8 +50,8 @@ inline int32_t codeBlock(int16_t* levels, int32_t qp) {
 
 }  // namespace
 
-void ownzoriTransformQuant8x8Fwd_AVS_16s_C1(const int16_t* pSrc, int16_t* pDst, int32_t* pNumCoeff, int32_t QP,
-                                           int32_t isIntra) {
+namespace ref {
+void transformQuant8x8Fwd(const int16_t* pSrc, int16_t* pDst, int32_t* pNumCoeff, int32_t QP, int32_t isIntra) {
   int16_t y[64];
   for (int k = 0; k < 8; ++k)
     for (int j = 0; j < 8; ++j) {
@@ -76,6 +75,71 @@ void ownzoriTransformQuant8x8Fwd_AVS_16s_C1(const int16_t* pSrc, int16_t* pDst, 
       if (level != 0 && ZigzagPositionTable_AVS.v[k * 8 + j] > count) count = ZigzagPositionTable_AVS.v[k * 8 + j];
     }
   *pNumCoeff = count;
+}
+}  // namespace ref
+
+namespace {
+using namespace avs;
+
+// out[k] = sum_r T8[k][r] * in[r], lane by lane, 32-bit sums of the low (lo)
+// and high (hi) four lanes.
+inline void forward8(const __m128i in[8], __m128i lo[8], __m128i hi[8]) {
+  __m128i ul[4], uh[4];
+  for (int i = 0; i < 4; ++i) {
+    ul[i] = _mm_unpacklo_epi16(in[2 * i], in[2 * i + 1]);
+    uh[i] = _mm_unpackhi_epi16(in[2 * i], in[2 * i + 1]);
+  }
+  for (int k = 0; k < 8; ++k) {
+    __m128i sl = _mm_setzero_si128(), sh = _mm_setzero_si128();
+    for (int i = 0; i < 4; ++i) {
+      const __m128i w = pair16(kAvsT8[k][2 * i], kAvsT8[k][2 * i + 1]);
+      sl = _mm_add_epi32(sl, _mm_madd_epi16(ul[i], w));
+      sh = _mm_add_epi32(sh, _mm_madd_epi16(uh[i], w));
+    }
+    lo[k] = sl;
+    hi[k] = sh;
+  }
+}
+
+// Quantised magnitudes of four z values at one position class: the
+// product |z| * scale is split at bit 16 so that it never leaves 32 bits.
+inline __m128i quantise4(__m128i z, __m128i pos, __m128i q, __m128i offset) {
+  const __m128i mag = _mm_abs_epi32(z);
+  const __m128i lo = _mm_and_si128(mag, _mm_set1_epi32(0xFFFF)), hi = _mm_srli_epi32(mag, 16);
+  const __m128i t = _mm_add_epi32(_mm_mullo_epi32(hi, pos), _mm_srli_epi32(_mm_mullo_epi32(lo, pos), 16));
+  const __m128i level = _mm_srai_epi32(_mm_add_epi32(_mm_mullo_epi32(t, q), offset), 19);
+  return _mm_sign_epi32(level, z);
+}
+
+}  // namespace
+
+void ownzoriTransformQuant8x8Fwd_AVS_16s_C1(const int16_t* pSrc, int16_t* pDst, int32_t* pNumCoeff, int32_t QP,
+                                           int32_t isIntra) {
+  __m128i x[8], lo[8], hi[8], y[8];
+  for (int r = 0; r < 8; ++r) x[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSrc + 8 * r));
+  forward8(x, lo, hi);  // vertical pass: y[k] is row k, held in 16 bits
+  for (int k = 0; k < 8; ++k) y[k] = _mm_packs_epi32(lo[k], hi[k]);
+  transpose8x8(y);  // y[c]: column c, lanes = rows k
+  forward8(y, lo, hi);  // horizontal pass: lo/hi[j] is column j, lanes = rows k
+  const __m128i four = _mm_set1_epi32(4), q = _mm_set1_epi32(QuantScaleTable_AVS[QP]);
+  const __m128i offset = _mm_set1_epi32(10 * (isIntra ? kIntraRound : kInterRound));
+  __m128i levels[8];
+  for (int j = 0; j < 8; ++j) {
+    const __m128i pos = _mm_setr_epi32(kPositionScale[0][j & 3], kPositionScale[1][j & 3], kPositionScale[2][j & 3],
+                                       kPositionScale[3][j & 3]);
+    const __m128i zl = _mm_srai_epi32(_mm_add_epi32(lo[j], four), 3), zh = _mm_srai_epi32(_mm_add_epi32(hi[j], four), 3);
+    levels[j] = _mm_packs_epi32(quantise4(zl, pos, q, offset), quantise4(zh, pos, q, offset));
+  }
+  transpose8x8(levels);  // back to raster rows
+  __m128i top = _mm_setzero_si128();
+  for (int k = 0; k < 8; ++k) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + 8 * k), levels[k]);
+    const __m128i zz = _mm_cvtepu8_epi16(load8(ZigzagPositionTable_AVS.v + 8 * k));
+    const __m128i nz = _mm_xor_si128(_mm_cmpeq_epi16(levels[k], _mm_setzero_si128()), _mm_set1_epi32(-1));
+    top = _mm_max_epu16(top, _mm_and_si128(zz, nz));
+  }
+  // Largest lane: minpos of the complement.
+  *pNumCoeff = 0xFFFF - (_mm_cvtsi128_si32(_mm_minpos_epu16(_mm_xor_si128(top, _mm_set1_epi32(-1)))) & 0xFFFF);
 }
 
 }  // namespace zorvc

@@ -56,9 +56,9 @@ TEST(AvsForwardQuant, MatchesPlainFormula) {
   zt::reseed(91);
   for (int iter = 0; iter < 3000; ++iter) {
     int16_t x[64], got[64], want[64];
-    const int range = iter % 3 == 0 ? 255 : int(zt::randInt(1, 20));
+    const int range = iter % 3 == 0 ? 511 : int(zt::randInt(1, 20));
     zt::fillRandom(x, 64, -range, range);
-    if (iter % 50 == 0) std::fill(x, x + 64, int16_t(iter % 100 ? -128 : -255));  // DC |z| of 65536 and more
+    if (iter % 50 == 0) std::fill(x, x + 64, int16_t(iter % 100 ? -128 : (iter % 200 ? -511 : 511)));  // DC |z| of 65536 and more
     const int qp = int(zt::randInt(0, 63));
     const int intra = int(zt::randInt(0, 2)) * int(zt::randInt(1, 1000));
     int count = -1, wantCount;
