@@ -57,5 +57,58 @@ ZORVC_API ZorStatus zoriReconstructDCTBlock_MPEG2_32s(uint32_t** ppStream, int32
                                                       const int32_t* pScan, int32_t QP, const int16_t* pMatrix,
                                                       int16_t* pDst, int32_t* pLastIndex);
 
+/* MPEG-1/2 block writing. The run/level encode table is built from a code
+   list of {code, run, level} records (run 255 escape, 254 end of block) and
+   released with zoriHuffmanTableFree_32s. The writers OR codes into the
+   current word at *ppStream (free bits *pFreeBits, 1..32; the free bits and
+   every later word must be zero). pDcSizeCodes holds {code, length} per DC
+   size. */
+ZORVC_API ZorStatus zoriCreateRLEncodeTable(const int32_t* pSrcTable, int32_t** ppTable);
+ZORVC_API ZorStatus zoriPutIntraBlock(uint32_t** ppStream, int32_t* pFreeBits, const int16_t* pCoeffs,
+                                      int32_t* pDcPred, const int32_t* pDcSizeCodes, const int32_t* pRunLevelTable,
+                                      const int32_t* pScan, int32_t eobLength, int32_t eobCode, int32_t acCount);
+ZORVC_API ZorStatus zoriPutNonIntraBlock(uint32_t** ppStream, int32_t* pFreeBits, const int16_t* pCoeffs,
+                                         const int32_t* pRunLevelTable, const int32_t* pScan, int32_t eobLength,
+                                         int32_t eobCode, int32_t nonzeroCount);
+
+/* DV macroblocks (six int16[64] blocks Y0, Y1, Y2, Y3, Cr, Cb; half-size
+   forms read 4x4 values per block) to packed 4:2:2 (Y Cb Y Cr), v + 128
+   clamped. The five-macroblock forms take five source and five destination
+   pointers sharing dstStep; the DV100 form takes the 40-block array and ten
+   destinations. */
+ZORVC_API ZorStatus zoriYCrCb411ToYCbCr422_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst,
+                                                             int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb411ToYCbCr422_EdgeDV_16s8u_P3C2R(const int16_t* pSrcMB, uint8_t* pDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb420ToYCbCr422_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst,
+                                                             int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb422ToYCbCr422_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst,
+                                                             int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb422ToYCbCr422_10HalvesMB16x8_DV100_16s8u_P3C2R(const int16_t* pSrc,
+                                                                            uint8_t* const* ppDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb411ToYCbCr422_16x4x5MB_DV_16s8u_P3C2R(const int16_t* const* ppSrcMB,
+                                                                   uint8_t* const* ppDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb411ToYCbCr422_8x8MB_DV_16s8u_P3C2R(const int16_t* pSrcMB, uint8_t* pDst,
+                                                                int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb420ToYCbCr422_8x8x5MB_DV_16s8u_P3C2R(const int16_t* const* ppSrcMB,
+                                                                  uint8_t* const* ppDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb422ToYCbCr422_8x4x5MB_DV_16s8u_P3C2R(const int16_t* const* ppSrcMB,
+                                                                  uint8_t* const* ppDst, int32_t dstStep);
+
+/* DV macroblocks at 1/2, 1/4 and 1/8 size in packed 4:2:2: averages with a
+   floor rule (4:1:1, 4:2:0) or truncation (4:2:2); the 1/8 forms take element
+   0 of each block. */
+ZORVC_API ZorStatus zoriYCrCb411ToYCbCr422_ZoomOut2_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb411ToYCbCr422_ZoomOut2_EdgeDV_16s8u_P3C2R(const int16_t* pSrcMB, uint8_t* pDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb411ToYCbCr422_ZoomOut4_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb411ToYCbCr422_ZoomOut4_EdgeDV_16s8u_P3C2R(const int16_t* pSrcMB, uint8_t* pDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb411ToYCbCr422_ZoomOut8_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst);
+ZORVC_API ZorStatus zoriYCrCb411ToYCbCr422_ZoomOut8_EdgeDV_16s8u_P3C2R(const int16_t* pSrcMB, uint8_t* pDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb420ToYCbCr422_ZoomOut2_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb420ToYCbCr422_ZoomOut4_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb420ToYCbCr422_ZoomOut8_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb422ToYCbCr422_ZoomOut2_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb422ToYCbCr422_ZoomOut4_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst, int32_t dstStep);
+ZORVC_API ZorStatus zoriYCrCb422ToYCbCr422_ZoomOut8_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst);
+
 ZORVC_EXTERN_C_END
 #endif

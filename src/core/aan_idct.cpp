@@ -1,3 +1,4 @@
+#include "core/simd_transpose.h"
 #include "core/aan_idct.h"
 
 #include <immintrin.h>
@@ -89,24 +90,6 @@ template <Arith A, int Pass, bool Reduced>
   q[3] = subs(t3, t4);
 }
 
-[[gnu::always_inline]] inline void transpose8(__m128i v[8]) {
-  const __m128i a0 = _mm_unpacklo_epi16(v[0], v[1]), a1 = _mm_unpackhi_epi16(v[0], v[1]);
-  const __m128i a2 = _mm_unpacklo_epi16(v[2], v[3]), a3 = _mm_unpackhi_epi16(v[2], v[3]);
-  const __m128i a4 = _mm_unpacklo_epi16(v[4], v[5]), a5 = _mm_unpackhi_epi16(v[4], v[5]);
-  const __m128i a6 = _mm_unpacklo_epi16(v[6], v[7]), a7 = _mm_unpackhi_epi16(v[6], v[7]);
-  const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
-  const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
-  const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
-  const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
-  v[0] = _mm_unpacklo_epi64(b0, b4);
-  v[1] = _mm_unpackhi_epi64(b0, b4);
-  v[2] = _mm_unpacklo_epi64(b1, b5);
-  v[3] = _mm_unpackhi_epi64(b1, b5);
-  v[4] = _mm_unpacklo_epi64(b2, b6);
-  v[5] = _mm_unpackhi_epi64(b2, b6);
-  v[6] = _mm_unpacklo_epi64(b3, b7);
-  v[7] = _mm_unpackhi_epi64(b3, b7);
-}
 
 // Columns 0..3 of eight vectors to four vectors (the other columns are zero).
 [[gnu::always_inline]] inline void transpose8x4(__m128i v[8]) {
@@ -144,7 +127,7 @@ template <Arith A, bool U8>
 #pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) out[k] = prescale<s0>(blk::load16(src + 8 * k), k);
     idct1d<A, 1, false>(out);
-    transpose8(out);
+    transpose8x8Epi16(out);
     idct1d<A, 2, false>(out);
   } else if (count >= 1) {
 #pragma GCC unroll 8

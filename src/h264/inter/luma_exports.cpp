@@ -50,18 +50,7 @@ ZorStatus interpolateEdge(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, i
 // Runs the kernel on the area built in a buffer with its edges replicated.
 int32_t ownzoriInterpolateLumaReplicated_H264_8u_C1R(int32_t borderFlags, ReferenceAreaArgs* args) {
   AreaBuffer buf;
-  uint8_t* const dst = args->pDst;
-  const int32_t dstStep = args->dstStep;
-  const int32_t pitch = (args->areaWidth + 15) & ~15;
-  args->pDst = buf.bytes;
-  args->dstStep = pitch;
-  ownzoriReplicateBorder_8u_C1R(borderFlags, args);
-  args->pSrc = buf.bytes + ((args->kernelIndex & 12) ? 2 * pitch : 0) + ((args->kernelIndex & 3) ? 2 : 0);
-  args->srcStep = pitch;
-  args->pDst = dst;
-  args->dstStep = dstStep;
-  kLumaInterpolationKernels.entry[args->kernelIndex](args);
-  return StatusOk;
+  return interpolateOnReplicatedArea(borderFlags, args, buf.bytes, kLumaInterpolationKernels);
 }
 
 }  // namespace zorvc
@@ -111,35 +100,22 @@ ZORVC_API ZorStatus zoriInterpolateLumaBlock_H264_8u_P1R(const MotionBlockArgs* 
   }
   // Replication needs at least one frame sample.
   if (m.frameWidth < 1 || m.frameHeight < 1) return StatusBadSize;
-  const int32_t fx = m.mvX & 3, fy = m.mvY & 3;
-  const int64_t x = int64_t(m.blockX) + (m.mvX >> 2), y = int64_t(m.blockY) + (m.mvY >> 2);
-  const int64_t areaX = x - (fx ? 2 : 0), areaY = y - (fy ? 2 : 0);
-  const int32_t areaWidth = m.blockWidth + (fx ? 5 : 0), areaHeight = m.blockHeight + (fy ? 5 : 0);
-  const int32_t kernelIndex = lumaKernelIndex(m.blockWidth, fx, fy);
-  // Areas far outside the frame replicate the same edge sample as one that
-  // just leaves it: keep the start within 32-bit reach of the frame.
-  const int64_t clampedX = clamp3<int64_t>(areaX, -int64_t(areaWidth), m.frameWidth);
-  const int64_t clampedY = clamp3<int64_t>(areaY, -int64_t(areaHeight), m.frameHeight);
-  const int32_t flags = borderFlagsOf(clampedX, clampedY, areaWidth, areaHeight, m.frameWidth, m.frameHeight);
-  if (flags == 0) {
-    const InterpolationArgs args{offsetRows(m.pSrc, y, m.srcStep, x), m.srcStep, m.pDst, m.dstStep, 0, 0,
+  const BlockArea b =
+      blockAreaOf(m.blockX, m.blockY, m.mvX, m.mvY, m.blockWidth, m.blockHeight, m.frameWidth, m.frameHeight, 2, 2, 5);
+  const int32_t kernelIndex = lumaKernelIndex(m.blockWidth, b.fx, b.fy);
+  if (b.flags == 0) {
+    const InterpolationArgs args{offsetRows(m.pSrc, b.y, m.srcStep, b.x), m.srcStep, m.pDst, m.dstStep, 0, 0,
                                  m.blockWidth, m.blockHeight};
     kLumaInterpolationKernels.entry[kernelIndex](&args);
     return StatusOk;
   }
   ReferenceAreaArgs area{};
-  area.pSrc = m.pSrc;
   area.srcStep = m.srcStep;
   area.pDst = m.pDst;
   area.dstStep = m.dstStep;
   area.width = m.blockWidth;
   area.height = m.blockHeight;
   area.kernelIndex = kernelIndex;
-  area.areaX = int32_t(clampedX);
-  area.areaY = int32_t(clampedY);
-  area.areaWidth = areaWidth;
-  area.areaHeight = areaHeight;
-  area.frameWidth = m.frameWidth;
-  area.frameHeight = m.frameHeight;
-  return ownzoriInterpolateLumaReplicated_H264_8u_C1R(flags, &area);
+  setReferenceArea(area, b, m.pSrc, m.frameWidth, m.frameHeight);
+  return ownzoriInterpolateLumaReplicated_H264_8u_C1R(b.flags, &area);
 }

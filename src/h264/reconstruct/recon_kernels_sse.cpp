@@ -1,4 +1,5 @@
 // Vector residual kernels over the building blocks of recon_simd.h.
+#include "core/simd_transpose.h"
 #include <cstring>
 
 #include "h264/reconstruct/recon_kernels.h"
@@ -154,24 +155,6 @@ void ownzoriScaleTransformAddUV4x4_H264_16s8u_C2R(const int16_t* pCoeffsU, const
 
 // 8x8: eight rows of eight 16-bit lanes, transposed between the passes.
 namespace {
-inline void transpose8(__m128i* x) {
-  const __m128i a0 = _mm_unpacklo_epi16(x[0], x[1]), a1 = _mm_unpackhi_epi16(x[0], x[1]);
-  const __m128i a2 = _mm_unpacklo_epi16(x[2], x[3]), a3 = _mm_unpackhi_epi16(x[2], x[3]);
-  const __m128i a4 = _mm_unpacklo_epi16(x[4], x[5]), a5 = _mm_unpackhi_epi16(x[4], x[5]);
-  const __m128i a6 = _mm_unpacklo_epi16(x[6], x[7]), a7 = _mm_unpackhi_epi16(x[6], x[7]);
-  const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
-  const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
-  const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
-  const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
-  x[0] = _mm_unpacklo_epi64(b0, b4);
-  x[1] = _mm_unpackhi_epi64(b0, b4);
-  x[2] = _mm_unpacklo_epi64(b1, b5);
-  x[3] = _mm_unpackhi_epi64(b1, b5);
-  x[4] = _mm_unpacklo_epi64(b2, b6);
-  x[5] = _mm_unpackhi_epi64(b2, b6);
-  x[6] = _mm_unpacklo_epi64(b3, b7);
-  x[7] = _mm_unpackhi_epi64(b3, b7);
-}
 
 }  // namespace
 
@@ -196,9 +179,9 @@ void ownzoriScaleTransformAdd8x8_H264_16s8u(uint8_t* pSrcDst, const int16_t* pCo
       x[i] = _mm_sll_epi16(_mm_mullo_epi16(load128(pCoeffs + 8 * i), load128(pLevelScale + 8 * i)), lsh);
     });
   }
-  transpose8(x);
+  transpose8x8Epi16(x);
   pass8<Sat16Lanes>(x);
-  transpose8(x);
+  transpose8x8Epi16(x);
   pass8<Sat16Lanes>(x);
   const __m128i k32 = _mm_set1_epi16(32);
   unroll<8>([&](int y) {

@@ -1,4 +1,5 @@
 // 8x8 dequantisation and inverse transform with add.
+#include "core/simd_transpose.h"
 #include "core/arith.h"
 #include "core/checks.h"
 #include "h264/residual/dequant_kernels.h"
@@ -43,25 +44,6 @@ void ownzoriQuantInvLuma8x8_H264_32s(int32_t* pSrcDst, uint32_t qpPer, const int
 
 namespace {
 
-// 8x8 of int16 rows r[0..7], transposed in place.
-inline void transpose8x8w(__m128i* r) {
-  const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
-  const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
-  const __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
-  const __m128i a6 = _mm_unpacklo_epi16(r[6], r[7]), a7 = _mm_unpackhi_epi16(r[6], r[7]);
-  const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
-  const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
-  const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
-  const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
-  r[0] = _mm_unpacklo_epi64(b0, b4);
-  r[1] = _mm_unpackhi_epi64(b0, b4);
-  r[2] = _mm_unpacklo_epi64(b1, b5);
-  r[3] = _mm_unpackhi_epi64(b1, b5);
-  r[4] = _mm_unpacklo_epi64(b2, b6);
-  r[5] = _mm_unpackhi_epi64(b2, b6);
-  r[6] = _mm_unpacklo_epi64(b3, b7);
-  r[7] = _mm_unpackhi_epi64(b3, b7);
-}
 
 // One 8-point pass over vectors d[0..7] with the vector sums of Ops.
 template <class Ops>
@@ -106,9 +88,9 @@ void ownzoriTransformLuma8x8InvAddPred_H264_16s8u(const uint8_t* pPred, int32_t 
   __m128i r[8];
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) r[i] = load128(pCoeffs + 8 * i);
-  transpose8x8w(r);
+  transpose8x8Epi16(r);
   pass8<SatOps16>(r);
-  transpose8x8w(r);
+  transpose8x8Epi16(r);
   pass8<SatOps16>(r);
   // (g + 32) >> 6 saturates only where the sum clamps to 255 anyway.
   const __m128i k32 = _mm_set1_epi16(32);

@@ -1,4 +1,5 @@
 // Vector forward transforms and the transform-only exports.
+#include "core/simd_transpose.h"
 #include <immintrin.h>
 
 #include "core/checks.h"
@@ -101,25 +102,6 @@ inline __m128i low16(__m128i a, __m128i b) {
   return _mm_packus_epi32(_mm_and_si128(a, m), _mm_and_si128(b, m));
 }
 
-// 8x8 transpose of 16-bit values.
-inline void transpose8x16(__m128i* r) {
-  const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
-  const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
-  const __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
-  const __m128i a6 = _mm_unpacklo_epi16(r[6], r[7]), a7 = _mm_unpackhi_epi16(r[6], r[7]);
-  const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
-  const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
-  const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
-  const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
-  r[0] = _mm_unpacklo_epi64(b0, b4);
-  r[1] = _mm_unpackhi_epi64(b0, b4);
-  r[2] = _mm_unpacklo_epi64(b1, b5);
-  r[3] = _mm_unpackhi_epi64(b1, b5);
-  r[4] = _mm_unpacklo_epi64(b2, b6);
-  r[5] = _mm_unpackhi_epi64(b2, b6);
-  r[6] = _mm_unpacklo_epi64(b3, b7);
-  r[7] = _mm_unpackhi_epi64(b3, b7);
-}
 
 // One 8-point pass over eight registers (lane by lane).
 template <class V>
@@ -277,9 +259,9 @@ void chromaDc2x4Wrap32(const int32_t* src, int32_t* dst) {
 void fwd8x8Sat16(const int16_t* src, int16_t* dst) {
   __m128i r[8];
   for (int i = 0; i < 8; ++i) r[i] = load128(src + 8 * i);
-  transpose8x16(r);
+  transpose8x8Epi16(r);
   core8<VSat16>(r);
-  transpose8x16(r);
+  transpose8x8Epi16(r);
   core8<VSat16>(r);
   for (int i = 0; i < 8; ++i) store128(dst + 8 * i, r[i]);
 }
@@ -287,7 +269,7 @@ void fwd8x8Sat16(const int16_t* src, int16_t* dst) {
 void fwd8x8Wrap32(const int16_t* src, int32_t* dst) {
   __m128i r[8];
   for (int i = 0; i < 8; ++i) r[i] = load128(src + 8 * i);
-  transpose8x16(r);  // r[k]: column k over rows 0..7
+  transpose8x8Epi16(r);  // r[k]: column k over rows 0..7
   __m128i lo[8], hi[8];
   for (int k = 0; k < 8; ++k) {
     lo[k] = _mm_cvtepi16_epi32(r[k]);

@@ -14,10 +14,10 @@
 
 namespace lumatest {
 
-inline int clip1(int v) { return std::clamp(v, 0, 255); }
-
+// maxVal: largest sample value, (1 << bitDepth) - 1.
 template <class R>
-int lumaSample(const R& ref, int x, int y, int dx, int dy) {
+int lumaSample(const R& ref, int x, int y, int dx, int dy, int maxVal = 255) {
+  auto clip1 = [maxVal](int v) { return std::clamp(v, 0, maxVal); };
   auto tapH = [&](int c, int r) {
     return ref(c - 2, r) - 5 * ref(c - 1, r) + 20 * ref(c, r) + 20 * ref(c + 1, r) - 5 * ref(c + 2, r) + ref(c + 3, r);
   };

@@ -314,7 +314,6 @@ struct Frame {
 }  // namespace
 
 TEST(HighChromaReconstruct, ChecksInOrderAndWritesNothing) {
-  using R = H264HighReconstructPlaneArgs;
   struct Mutation {
     const char* what;
     std::function<bool(Form)> applies;

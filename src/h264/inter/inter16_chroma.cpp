@@ -1,0 +1,217 @@
+// Eighth-sample chroma interpolation of 16-bit samples: vector kernels in
+// 32-bit lanes, their plain forms, and the plain, picture-edge and block
+// exports.
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/arith.h"
+#include "core/checks.h"
+#include "h264/inter/border.h"
+#include "h264/inter/chroma_interp.h"
+#include "h264/inter/inter16_kernels.h"
+#include "h264/inter/inter16_simd.h"
+
+namespace zorvc {
+namespace {
+
+using simd16::load;
+using simd16::signedLanes;
+using simd16::store;
+using simd16::weightPair;
+
+// Samples p[i] and q[i] of N columns as signed pairs (lo: columns 0..3,
+// hi: 4..7).
+struct Pairs {
+  __m128i lo, hi;
+};
+template <int N>
+inline Pairs pairsOf(const uint16_t* p, const uint16_t* q) {
+  const __m128i a = signedLanes(load<N>(p)), b = signedLanes(load<N>(q));
+  return {_mm_unpacklo_epi16(a, b), N == 8 ? _mm_unpackhi_epi16(a, b) : a};
+}
+
+// Every member weights its samples by the products of both axes' weights,
+// which sum to 64 (a one-axis weight w counts as 8 w): ((8 - dx) A + dx B +
+// 4) >> 3 equals (8 (8 - dx) A + 8 dx B + 32) >> 6. Each (sample, sample)
+// pair is one pmaddwd; the sum lacks 64 * 32768 from the signed lanes.
+template <bool kH, bool kV>
+void filterKernel(const ReferenceArea16uArgs* a) {
+  const int32_t dx = kH ? a->dx : 0, dy = kV ? a->dy : 0;
+  const ptrdiff_t ss = a->srcStep, ds = a->dstStep;
+  const int32_t h = a->height;
+  // Top pair: (A, B) with a horizontal fraction, else (A, C); bottom pair (C, D).
+  const __m128i wTop = kH ? weightPair((8 - dx) * (8 - dy), dx * (8 - dy)) : weightPair(8 * (8 - dy), 8 * dy);
+  const __m128i wBottom = weightPair((8 - dx) * dy, dx * dy);
+  const ptrdiff_t next = kH ? 1 : ss;
+  const __m128i rnd = _mm_set1_epi32(32 + 64 * 32768);
+  auto finish = [&](__m128i lo, __m128i hi) {
+    return _mm_packus_epi32(_mm_srai_epi32(_mm_add_epi32(lo, rnd), 6), _mm_srai_epi32(_mm_add_epi32(hi, rnd), 6));
+  };
+  const uint16_t* const src = a->pSrc;
+  uint16_t* const dst = a->pDst;
+  simd16::forChunks<2>(a->width, [&]<int N>(int32_t x) {
+    const uint16_t* s = src + x;
+    uint16_t* d = dst + x;
+    if constexpr (kH && kV) {
+      Pairs top = pairsOf<N>(s, s + 1);
+      for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {
+        const Pairs bottom = pairsOf<N>(s + ss, s + ss + 1);
+        const __m128i lo = _mm_add_epi32(_mm_madd_epi16(top.lo, wTop), _mm_madd_epi16(bottom.lo, wBottom));
+        const __m128i hi =
+            N == 8 ? _mm_add_epi32(_mm_madd_epi16(top.hi, wTop), _mm_madd_epi16(bottom.hi, wBottom)) : lo;
+        store<N>(d, finish(lo, hi));
+        top = bottom;
+      }
+    } else {
+      for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {
+        const Pairs p = pairsOf<N>(s, s + next);
+        const __m128i lo = _mm_madd_epi16(p.lo, wTop);
+        store<N>(d, finish(lo, N == 8 ? _mm_madd_epi16(p.hi, wTop) : lo));
+      }
+    }
+  });
+}
+
+// Plain forms: the shared chroma formula.
+template <int kIndex>
+void plainKernel(const ReferenceArea16uArgs* a) {
+  ref::interpolateChroma<uint16_t>(a->pSrc, a->srcStep, a->pDst, a->dstStep, (kIndex & 1) ? a->dx : 0,
+                                   (kIndex & 2) ? a->dy : 0, a->width, a->height, 1);
+}
+
+}  // namespace
+
+constexpr ChromaInterpolation16uKernelTable kChromaInterpolation16uKernels = {
+    {ownzoriCopy_16u_C1R, filterKernel<true, false>, filterKernel<false, true>, filterKernel<true, true>}};
+namespace ref {
+constexpr ChromaInterpolation16uKernelTable kChromaInterpolation16uKernels = {
+    {plainKernel<0>, plainKernel<1>, plainKernel<2>, plainKernel<3>}};
+}  // namespace ref
+
+namespace {
+
+constexpr int32_t chromaIndex(int32_t dx, int32_t dy) { return (dy != 0 ? 2 : 0) | (dx != 0 ? 1 : 0); }
+
+ZorStatus checkChroma(const ChromaInterpolation16uArgs* a) {
+  if (a == nullptr) return StatusNullPointer;
+  ZORVC_TRY(checkNotNull(a->pSrc, a->pDst));
+  // A fixed bound, whatever the width.
+  if (a->srcStep < 8 || a->dstStep < 8) return StatusBadStep;
+  if (uint32_t(a->dx) > 7 || uint32_t(a->dy) > 7) return StatusBadArgument;
+  const int32_t h = a->height, w = a->width;
+  if (!(h == 2 || h == 4 || h == 8 || h == 16) || !(w == 2 || w == 4 || w == 8)) return StatusBadSize;
+  return StatusOk;
+}
+
+// Top and Bottom: area rows 0 .. height (the last only with a vertical
+// fraction) in a 32-element-pitch buffer, then the kernel on it.
+template <PictureEdge kEdge>
+ZorStatus interpolateChromaEdge(const ChromaInterpolation16uArgs* pArgs, int32_t outsideRows) {
+  ZORVC_TRY(checkChroma(pArgs));
+  const ChromaInterpolation16uArgs& a = *pArgs;
+  constexpr int32_t kPitch = 32;
+  alignas(64) uint16_t buf[17 * kPitch];
+  copyAreaRows<kEdge>(a.pSrc, a.srcStep, a.height, outsideRows, 0, a.height + (a.dy ? 1 : 0), 0,
+                      a.width + (a.dx ? 1 : 0), buf, kPitch);
+  const ReferenceArea16uArgs k = kernelRecordOf(a, buf, kPitch);
+  kChromaInterpolation16uKernels.entry[chromaIndex(a.dx, a.dy)](&k);
+  return StatusOk;
+}
+
+// Both planes of a block area: Cb from pSrc into pDst, Cr from pSrc2 into
+// pDst2.
+void interpolatePlanes(ReferenceArea16uArgs a) {
+  const Kernel16u k = kChromaInterpolation16uKernels.entry[a.kernelIndex];
+  k(&a);
+  a.pSrc = a.pSrc2;
+  a.pDst = a.pDst2;
+  k(&a);
+}
+
+}  // namespace
+
+int32_t ownzoriInterpolateChromaReplicated_H264_16u_P2R(int32_t borderFlags, ReferenceArea16uArgs* args) {
+  alignas(64) uint16_t buf[17 * 16];
+  const int32_t pitch = (args->areaWidth + 15) & ~15;
+  const Kernel16u k = kChromaInterpolation16uKernels.entry[args->kernelIndex];
+  for (int plane = 0; plane < 2; ++plane) {
+    ReferenceArea16uArgs r = *args;
+    r.pSrc = plane ? args->pSrc2 : args->pSrc;
+    r.pDst = buf;
+    r.dstStep = pitch;
+    ownzoriReplicateBorder_16u_C1R(borderFlags, &r);
+    r.pSrc = buf;
+    r.srcStep = pitch;
+    r.pDst = plane ? args->pDst2 : args->pDst;
+    r.dstStep = args->dstStep;
+    k(&r);
+  }
+  return StatusOk;
+}
+
+}  // namespace zorvc
+
+using namespace zorvc;
+
+extern "C" {
+
+ZorStatus zoriInterpolateChroma_H264_16u_C1R(const ChromaInterpolation16uArgs* pArgs) {
+  ZORVC_TRY(checkChroma(pArgs));
+  const ReferenceArea16uArgs k = kernelRecordOf(*pArgs, pArgs->pSrc, pArgs->srcStep);
+  kChromaInterpolation16uKernels.entry[chromaIndex(pArgs->dx, pArgs->dy)](&k);
+  return StatusOk;
+}
+
+ZorStatus zoriInterpolateChromaTop_H264_16u_C1R(const ChromaInterpolation16uArgs* pArgs, int32_t outsideRows) {
+  return interpolateChromaEdge<PictureEdge::Top>(pArgs, outsideRows);
+}
+
+ZorStatus zoriInterpolateChromaBottom_H264_16u_C1R(const ChromaInterpolation16uArgs* pArgs, int32_t outsideRows) {
+  return interpolateChromaEdge<PictureEdge::Bottom>(pArgs, outsideRows);
+}
+
+ZorStatus zoriInterpolateChromaBlock_H264_16u_P2R(const MotionBlock16uArgs* pArgs) {
+  if (pArgs == nullptr) return StatusNullPointer;
+  const MotionBlock16uArgs& m = *pArgs;
+  ZORVC_TRY(checkNotNull(m.pSrc, m.pSrc2, m.pDst, m.pDst2));
+  // Sizes below 1 would predict nothing and hand the replication an empty
+  // area: refused like the other faults of size.
+  if ((m.blockHeight & 1) != 0 || (m.blockWidth & ~14) != 0 || m.blockHeight > 16 || m.blockWidth < 1 ||
+      m.blockHeight < 1)
+    return StatusBadSize;
+  ReferenceArea16uArgs a{};
+  a.srcStep = m.srcStep;
+  a.pDst = m.pDst;
+  a.pDst2 = m.pDst2;
+  a.dstStep = m.dstStep;
+  a.width = m.blockWidth;
+  a.height = m.blockHeight;
+  a.bitDepth = m.bitDepth;
+  if (m.mvX == 0 && m.mvY == 0) {
+    // Read where the block lies; the frame is not consulted.
+    a.pSrc = offsetRows(m.pSrc, m.blockY, m.srcStep, m.blockX);
+    a.pSrc2 = offsetRows(m.pSrc2, m.blockY, m.srcStep, m.blockX);
+    interpolatePlanes(a);
+    return StatusOk;
+  }
+  // Replication needs at least one frame sample.
+  if (m.frameWidth < 1 || m.frameHeight < 1) return StatusBadSize;
+  const BlockArea b =
+      blockAreaOf(m.blockX, m.blockY, m.mvX, m.mvY, m.blockWidth, m.blockHeight, m.frameWidth, m.frameHeight, 3, 0, 1);
+  a.dx = b.fx;
+  a.dy = b.fy;
+  a.kernelIndex = chromaIndex(b.fx, b.fy);
+  if (b.flags == 0) {
+    a.pSrc = offsetRows(m.pSrc, b.y, m.srcStep, b.x);
+    a.pSrc2 = offsetRows(m.pSrc2, b.y, m.srcStep, b.x);
+    interpolatePlanes(a);
+    return StatusOk;
+  }
+  setReferenceArea(a, b, m.pSrc, m.frameWidth, m.frameHeight);
+  a.pSrc2 = m.pSrc2;
+  return ownzoriInterpolateChromaReplicated_H264_16u_P2R(b.flags, &a);
+}
+
+}  // extern "C"

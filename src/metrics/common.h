@@ -1,0 +1,48 @@
+// Helpers shared by the metric kernels: byte-step row addressing, loads that
+// stay inside a row, horizontal sums, and the position of a code.
+#pragma once
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/arith.h"
+#include "core/block_arith_util.h"
+#include "mc/rows.h"
+
+namespace zorvc::metrics {
+
+using mc::Pos;
+using blk::getAt;
+using blk::load16;
+using blk::load4;
+using blk::load8;
+using blk::rowAt;
+
+// Bits 2-3 of a position code: 4 vertical, 8 horizontal, 12 both.
+constexpr Pos posOfCode(int32_t code) { return mc::posOfSelector((code >> 2) & 3); }
+
+// Sum of the two 64-bit lanes of a psadbw total (or any small 64-bit sums).
+inline int32_t sum64(__m128i v) { return _mm_cvtsi128_si32(_mm_add_epi64(v, _mm_unpackhi_epi64(v, v))); }
+
+// Sum of four 32-bit lanes, wrapping.
+inline int32_t sum32(__m128i v) {
+  v = _mm_add_epi32(v, _mm_unpackhi_epi64(v, v));
+  v = _mm_add_epi32(v, _mm_shuffle_epi32(v, 1));
+  return _mm_cvtsi128_si32(v);
+}
+
+inline __m128i ones16() { return _mm_set1_epi16(1); }
+
+// |a - b| of unsigned bytes and unsigned 16-bit lanes.
+inline __m128i absDiffU8(__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); }
+inline __m128i absDiffU16(__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu16(a, b), _mm_subs_epu16(b, a)); }
+
+// 8 rows of 8 bytes: two rows per register (row y low, y + 1 high).
+inline __m128i loadTwo8(const uint8_t* p, int32_t step, int y) {
+  return _mm_unpacklo_epi64(load8(rowAt(p, step, y)), load8(rowAt(p, step, y + 1)));
+}
+
+}  // namespace zorvc::metrics

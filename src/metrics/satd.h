@@ -1,0 +1,176 @@
+// Hadamard SATD: sums of |H D H| over 4x4 sub-blocks, and the 8x8 transform.
+// The last butterfly stage is folded: |p + q| + |p - q| = 2 max(|p|, |q|),
+// and each max lands in both lanes of its pair, so a plain lane sum gives
+// the doubled total.
+#pragma once
+#include "metrics/common.h"
+
+namespace zorvc {
+namespace metrics {
+
+// 8 bytes twice; against +1 x 8 then (+1, -1) x 4: pair sums, pair differences.
+inline __m128i rowStage8(const uint8_t* s, const uint8_t* r) {
+  const __m128i pat = _mm_setr_epi8(1, 1, 1, 1, 1, 1, 1, 1, 1, -1, 1, -1, 1, -1, 1, -1);
+  auto dup = [](const uint8_t* p) { return _mm_castpd_si128(_mm_movedup_pd(_mm_castsi128_pd(load8(p)))); };
+  return _mm_sub_epi16(_mm_maddubs_epi16(dup(s), pat), _mm_maddubs_epi16(dup(r), pat));
+}
+// Two 4-byte rows, each twice; against (+1, +1, +1, +1, +1, -1, +1, -1).
+inline __m128i rowStage4(const uint8_t* s0, const uint8_t* s1, const uint8_t* r0, const uint8_t* r1) {
+  const __m128i pat = _mm_setr_epi8(1, 1, 1, 1, 1, -1, 1, -1, 1, 1, 1, 1, 1, -1, 1, -1);
+  auto dup = [](const uint8_t* a, const uint8_t* b) {
+    return _mm_shuffle_epi32(_mm_unpacklo_epi32(load4(a), load4(b)), _MM_SHUFFLE(1, 1, 0, 0));
+  };
+  return _mm_sub_epi16(_mm_maddubs_epi16(dup(s0, s1), pat), _mm_maddubs_epi16(dup(r0, r1), pat));
+}
+
+// max(|v|, |v of the neighbouring lane|) in both lanes of each pair.
+inline __m128i foldPairs(__m128i v) {
+  const __m128i a = _mm_abs_epi16(v);
+  const __m128i swap = _mm_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
+  return _mm_max_epi16(a, _mm_shuffle_epi8(a, swap));
+}
+
+// Folded coefficients of 4x4 blocks side by side in one 4-row band: each
+// lane 2 max terms of 4 rows, at most 4 x 2040.
+inline __m128i band8(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
+  const __m128i r0 = rowStage8(s, r), r1 = rowStage8(rowAt(s, ss, 1), rowAt(r, rs, 1));
+  const __m128i r2 = rowStage8(rowAt(s, ss, 2), rowAt(r, rs, 2)), r3 = rowStage8(rowAt(s, ss, 3), rowAt(r, rs, 3));
+  const __m128i b0 = _mm_add_epi16(r0, r2), b1 = _mm_add_epi16(r1, r3);
+  const __m128i b2 = _mm_sub_epi16(r2, r0), b3 = _mm_sub_epi16(r3, r1);
+  const __m128i c0 = _mm_add_epi16(b0, b1), c1 = _mm_add_epi16(b2, b3);
+  const __m128i c2 = _mm_sub_epi16(b1, b0), c3 = _mm_sub_epi16(b3, b2);
+  return _mm_add_epi16(_mm_add_epi16(foldPairs(c0), foldPairs(c1)), _mm_add_epi16(foldPairs(c2), foldPairs(c3)));
+}
+inline __m128i band4(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
+  const __m128i x = rowStage4(s, rowAt(s, ss, 1), r, rowAt(r, rs, 1));                        // rows 0 | 1
+  const __m128i y = rowStage4(rowAt(s, ss, 2), rowAt(s, ss, 3), rowAt(r, rs, 2), rowAt(r, rs, 3));  // 2 | 3
+  const __m128i p = _mm_add_epi16(x, y), q = _mm_sub_epi16(y, x);  // b0 | b1, b2 | b3
+  const __m128i lo = _mm_unpacklo_epi64(p, q), hi = _mm_unpackhi_epi64(p, q);  // b0 | b2, b1 | b3
+  return _mm_add_epi16(foldPairs(_mm_add_epi16(lo, hi)), foldPairs(_mm_sub_epi16(hi, lo)));
+}
+
+// Lanes summed as unsigned 16-bit totals (at most 65280 each).
+inline int32_t sumU16(__m128i v) {
+  const __m128i zero = _mm_setzero_si128();
+  return sum32(_mm_add_epi32(_mm_unpacklo_epi16(v, zero), _mm_unpackhi_epi16(v, zero)));
+}
+
+template <int W, int H>
+int32_t satd(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
+  __m128i acc = _mm_setzero_si128();
+  for (int y = 0; y < H; y += 4)
+    for (int x = 0; x < W; x += (W == 4 ? 4 : 8)) {
+      const uint8_t* sp = rowAt(s, ss, y) + x;
+      const uint8_t* rp = rowAt(r, rs, y) + x;
+      acc = _mm_add_epi16(acc, W == 4 ? band4(sp, ss, rp, rs) : band8(sp, ss, rp, rs));
+    }
+  if constexpr (W * H <= 64) return sum32(_mm_madd_epi16(acc, ones16()));  // lanes below 32768
+  else return sumU16(acc);
+}
+
+// Butterflies across 8 rows: 1, 2 and 4 apart, written out so that the
+// rows stay in registers.
+template <class V, class Add, class Sub>
+inline void columns8(V* v, Add add, Sub sub) {
+  auto bf = [&](int i, int j) {
+    const V a = v[i], b = v[j];
+    v[i] = add(a, b);
+    v[j] = sub(a, b);
+  };
+  bf(0, 1), bf(2, 3), bf(4, 5), bf(6, 7);
+  bf(0, 2), bf(1, 3), bf(4, 6), bf(5, 7);
+  bf(0, 4), bf(1, 5), bf(2, 6), bf(3, 7);
+}
+
+inline int32_t sat8x8d8u(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
+  __m128i v[8];
+#pragma GCC unroll 8
+  for (int y = 0; y < 8; ++y) v[y] = rowStage8(rowAt(s, ss, y), rowAt(r, rs, y));
+  columns8(v, [](__m128i a, __m128i b) { return _mm_add_epi16(a, b); },
+           [](__m128i a, __m128i b) { return _mm_sub_epi16(a, b); });
+  // Values 4 samples apart: pair sums in lanes 0, 1 (4, 5), differences in
+  // 2, 3 (6, 7); then the folded last stage, two rows per widening (each
+  // lane at most 2 x 16320).
+  auto stage2 = [](__m128i v) {
+    const __m128i sh = _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1));
+    return foldPairs(_mm_blend_epi16(_mm_add_epi16(v, sh), _mm_sub_epi16(v, sh), 0xCC));
+  };
+  __m128i acc = _mm_setzero_si128();
+#pragma GCC unroll 4
+  for (int y = 0; y < 8; y += 2)
+    acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_add_epi16(stage2(v[y]), stage2(v[y + 1])), ones16()));
+  return sum32(acc);
+}
+
+// 32-bit lanes: v = [a0 a1 a2 a3] -> sums and differences of lanes `Mask` apart.
+template <int Shuf, int Blend>
+inline __m128i butterfly32(__m128i v) {
+  const __m128i sh = _mm_shuffle_epi32(v, Shuf);
+  return _mm_blend_epi16(_mm_add_epi32(v, sh), _mm_sub_epi32(sh, v), Blend);
+}
+
+inline int32_t sat8x8d16u(const uint16_t* s, int32_t ss, const uint16_t* r, int32_t rs) {
+  __m128i lo[8], hi[8];
+#pragma GCC unroll 8
+  for (int y = 0; y < 8; ++y) {
+    const __m128i d = _mm_sub_epi16(load16(rowAt(s, ss, y)), load16(rowAt(r, rs, y)));
+    const __m128i a = _mm_cvtepi16_epi32(d), b = _mm_cvtepi16_epi32(_mm_unpackhi_epi64(d, d));
+    lo[y] = butterfly32<_MM_SHUFFLE(2, 3, 0, 1), 0xCC>(butterfly32<_MM_SHUFFLE(1, 0, 3, 2), 0xF0>(_mm_add_epi32(a, b)));
+    hi[y] = butterfly32<_MM_SHUFFLE(2, 3, 0, 1), 0xCC>(butterfly32<_MM_SHUFFLE(1, 0, 3, 2), 0xF0>(_mm_sub_epi32(a, b)));
+  }
+  auto add = [](__m128i a, __m128i b) { return _mm_add_epi32(a, b); };
+  auto sub = [](__m128i a, __m128i b) { return _mm_sub_epi32(a, b); };
+  columns8(lo, add, sub);
+  columns8(hi, add, sub);
+  __m128i acc = _mm_setzero_si128();
+#pragma GCC unroll 8
+  for (int y = 0; y < 8; ++y) acc = _mm_add_epi32(acc, _mm_add_epi32(_mm_abs_epi32(lo[y]), _mm_abs_epi32(hi[y])));
+  return sum32(acc);
+}
+
+}  // namespace metrics
+
+namespace ref {
+
+// Sylvester Hadamard entry of order n (a power of two).
+constexpr int hadamard(int i, int j) { return __builtin_popcount(unsigned(i & j)) & 1 ? -1 : 1; }
+
+// Sum of |H D H| over the n x n block of differences d (row-major).
+inline int64_t hadamardAbsSum(const int32_t* d, int n) {
+  int64_t total = 0;
+  for (int u = 0; u < n; ++u)
+    for (int v = 0; v < n; ++v) {
+      int64_t c = 0;
+      for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) c += int64_t(hadamard(u, y)) * d[y * n + x] * hadamard(x, v);
+      total += c < 0 ? -c : c;
+    }
+  return total;
+}
+
+inline int32_t satd(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs, int w, int h) {
+  int64_t total = 0;
+  for (int by = 0; by < h; by += 4)
+    for (int bx = 0; bx < w; bx += 4) {
+      int32_t d[16];
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+          d[4 * y + x] = blk::rowAt(s, ss, by + y)[bx + x] - blk::rowAt(r, rs, by + y)[bx + x];
+      total += hadamardAbsSum(d, 4);
+    }
+  return int32_t(total);
+}
+
+template <class T>
+inline int32_t sat8x8d(const T* s, int32_t ss, const T* r, int32_t rs) {
+  int32_t d[64];
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const int32_t v = int32_t(blk::getAt(blk::rowAt(s, ss, y), x)) - int32_t(blk::getAt(blk::rowAt(r, rs, y), x));
+      d[8 * y + x] = sizeof(T) == 2 ? int16_t(uint16_t(v)) : v;
+    }
+  return int32_t(hadamardAbsSum(d, 8));
+}
+
+}  // namespace ref
+}  // namespace zorvc
