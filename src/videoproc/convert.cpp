@@ -1,0 +1,235 @@
+// 4:2:2 to rotated 4:2:0 planes, and 4:2:2 to rotated, downscaled 16-bit RGB.
+#include <cstddef>
+#include <cstring>
+
+#include "core/checks.h"
+#include "zorvc/videoproc.h"
+
+namespace zorvc {
+
+namespace {
+
+// Destination position of source (x, y) in a w x h picture turned by rotation.
+inline void rotate(int32_t rotation, int32_t x, int32_t y, int32_t w, int32_t h, int32_t& dx, int32_t& dy) {
+  switch (rotation) {
+    case 0: dx = x, dy = y; break;
+    case 1: dx = y, dy = w - 1 - x; break;
+    case 2: dx = h - 1 - y, dy = x; break;
+    default: dx = w - 1 - x, dy = h - 1 - y; break;
+  }
+}
+
+// Packed source: Cb, Y0, Cr, Y1 per pixel pair.
+struct PackedSource {
+  const uint8_t* p;
+  int32_t step;
+  const uint8_t* row(int32_t y) const { return p + ptrdiff_t(step) * y; }
+  int y(int32_t x, int32_t yy) const { return row(yy)[2 * x + 1]; }
+  int cb(int32_t i, int32_t yy) const { return row(yy)[4 * i]; }
+  int cr(int32_t i, int32_t yy) const { return row(yy)[4 * i + 2]; }
+};
+
+// Planar source: Cb, Y, Cr planes with their own steps.
+struct PlanarSource {
+  const uint8_t* const* p;
+  const int32_t* step;
+  int y(int32_t x, int32_t yy) const { return p[1][ptrdiff_t(step[1]) * yy + x]; }
+  int cb(int32_t i, int32_t yy) const { return p[0][ptrdiff_t(step[0]) * yy + i]; }
+  int cr(int32_t i, int32_t yy) const { return p[2][ptrdiff_t(step[2]) * yy + i]; }
+};
+
+template <class Src>
+void to420Rotated(const Src& s, int32_t width, int32_t height, uint8_t* const dst[3], const int32_t dstStep[3],
+                  int32_t rotation) {
+  const int32_t W = width & ~1, H = height & ~1;
+  for (int32_t j = 0; j < H / 2; ++j)
+    for (int32_t i = 0; i < W / 2; ++i) {
+      for (int32_t v = 0; v < 2; ++v)
+        for (int32_t u = 0; u < 2; ++u) {
+          int32_t dx, dy;
+          rotate(rotation, 2 * i + u, 2 * j + v, W, H, dx, dy);
+          dst[0][ptrdiff_t(dstStep[0]) * dy + dx] = uint8_t(s.y(2 * i + u, 2 * j + v));
+        }
+      int32_t cx, cy;
+      rotate(rotation, i, j, W / 2, H / 2, cx, cy);
+      dst[1][ptrdiff_t(dstStep[1]) * cy + cx] = uint8_t((s.cb(i, 2 * j) + s.cb(i, 2 * j + 1) + 1) >> 1);
+      dst[2][ptrdiff_t(dstStep[2]) * cy + cx] = uint8_t((s.cr(i, 2 * j) + s.cr(i, 2 * j + 1) + 1) >> 1);
+    }
+}
+
+// ---- downscaling to 16-bit RGB ----
+
+inline int avg(int a, int b) { return (a + b + 1) >> 1; }
+inline int clampTo(int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
+
+uint16_t toRgb(int y, int cb, int cr, bool rgb555) {
+  const int b = clampTo((1192 * y + 2065 * cb - 283392) >> 13, 31);
+  const int g = 1192 * y - 833 * cr - 401 * cb + 138880;
+  const int r = clampTo((1192 * y + 1634 * cr - 228224) >> 13, 31);
+  if (rgb555) return uint16_t((r << 10) | (clampTo(g >> 13, 31) << 5) | b);
+  return uint16_t((r << 11) | (clampTo(g >> 12, 63) << 5) | b);
+}
+
+struct ResizeArgs {
+  PackedSource src;
+  uint8_t* dst;
+  int32_t dstStep, width, height, mode;
+  bool rgb555;
+  int32_t rotation;
+};
+
+// Cascaded averages of a pair (luma of each pixel, shared chroma).
+template <int S>
+struct Cascade {
+  // luma of the S x S block at pixel x0, rows y0..y0 + S - 1
+  static int luma(const PackedSource& s, int32_t x0, int32_t y0) {
+    auto col = [&](int32_t x) {
+      if constexpr (S == 8) {
+        int r[8];
+        for (int k = 0; k < 8; ++k) r[k] = s.y(x, y0 + k);
+        return avg(avg(avg(r[0], r[1]), avg(r[2], r[3])), avg(avg(r[4], r[5]), avg(r[6], r[7])));
+      } else {
+        return 0;
+      }
+    };
+    if constexpr (S == 2) {
+      return avg(avg(s.y(x0, y0), s.y(x0 + 1, y0)), avg(s.y(x0, y0 + 1), s.y(x0 + 1, y0 + 1)));
+    } else if constexpr (S == 4) {
+      int r[4];
+      for (int k = 0; k < 4; ++k)
+        r[k] = avg(avg(s.y(x0, y0 + k), s.y(x0 + 2, y0 + k)), avg(s.y(x0 + 1, y0 + k), s.y(x0 + 3, y0 + k)));
+      return avg(avg(r[0], r[1]), avg(r[2], r[3]));
+    } else {
+      int k[8];
+      for (int c = 0; c < 8; ++c) k[c] = col(x0 + c);
+      return avg(avg(avg(k[0], k[4]), avg(k[2], k[6])), avg(avg(k[1], k[5]), avg(k[3], k[7])));
+    }
+  }
+  // chroma of the 2S-pixel span starting at chroma index i0
+  template <class Get>
+  static int chroma(Get q, int32_t i0, int32_t y0) {
+    if constexpr (S == 2) {
+      return avg(avg(q(i0, y0), q(i0 + 1, y0)), avg(q(i0, y0 + 1), q(i0 + 1, y0 + 1)));
+    } else if constexpr (S == 4) {
+      int r[4];
+      for (int k = 0; k < 4; ++k) r[k] = avg(avg(q(i0, y0 + k), q(i0 + 1, y0 + k)), avg(q(i0 + 2, y0 + k), q(i0 + 3, y0 + k)));
+      return avg(avg(r[0], r[1]), avg(r[2], r[3]));
+    } else {
+      int k[8];
+      for (int c = 0; c < 8; ++c) {
+        int r[8];
+        for (int m = 0; m < 8; ++m) r[m] = q(i0 + c, y0 + m);
+        k[c] = avg(avg(avg(r[0], r[1]), avg(r[2], r[3])), avg(avg(r[4], r[5]), avg(r[6], r[7])));
+      }
+      return avg(avg(avg(k[0], k[2]), avg(k[1], k[3])), avg(avg(k[4], k[6]), avg(k[5], k[7])));
+    }
+  }
+};
+
+void storePixel(const ResizeArgs& a, int32_t c, int32_t r, int32_t ow, int32_t oh, uint16_t v) {
+  int32_t dx, dy;
+  rotate(a.rotation, c, r, ow, oh, dx, dy);
+  std::memcpy(a.dst + ptrdiff_t(a.dstStep) * dy + 2 * ptrdiff_t(dx), &v, 2);
+}
+
+template <int S>
+void ownzoriResizeCCRotate(const ResizeArgs& a) {
+  const int32_t ow = a.width / S, oh = a.height / S;
+  const PackedSource& s = a.src;
+  auto cb = [&](int32_t i, int32_t y) { return s.cb(i, y); };
+  auto cr = [&](int32_t i, int32_t y) { return s.cr(i, y); };
+  for (int32_t r = 0; r < oh; ++r) {
+    const int32_t y0 = S * r;
+    for (int32_t p = 0; 2 * p + 1 < ow; ++p) {
+      const int32_t x0 = 2 * S * p;
+      int l0, l1, u, v;
+      if (a.mode == 1) {
+        l0 = s.y(x0, y0), l1 = s.y(x0 + S, y0), u = s.cb(x0 / 2, y0), v = s.cr(x0 / 2, y0);
+      } else {
+        l0 = Cascade<S>::luma(s, x0, y0), l1 = Cascade<S>::luma(s, x0 + S, y0);
+        u = Cascade<S>::chroma(cb, x0 / 2, y0), v = Cascade<S>::chroma(cr, x0 / 2, y0);
+      }
+      storePixel(a, 2 * p, r, ow, oh, toRgb(l0, u, v, a.rgb555));
+      storePixel(a, 2 * p + 1, r, ow, oh, toRgb(l1, u, v, a.rgb555));
+    }
+    if (ow & 1) {
+      const int32_t c = ow - 1, x0 = S * c;
+      int l, u, v;
+      if (a.mode == 1) {
+        l = s.y(x0, y0), u = s.cb(x0 / 2, y0), v = s.cr(x0 / 2, y0);
+      } else {
+        // Plain rounded means of the block alone.
+        int ly = 0, lu = 0, lv = 0;
+        for (int32_t k = 0; k < S; ++k) {
+          int sy = 0, su = 0, sv = 0;
+          for (int32_t m = 0; m < S; ++m) sy += s.y(x0 + m, y0 + k);
+          for (int32_t m = 0; m < S / 2; ++m) su += s.cb(x0 / 2 + m, y0 + k), sv += s.cr(x0 / 2 + m, y0 + k);
+          ly += (sy + S / 2) / S;
+          lu += (su + S / 4) / (S / 2);
+          lv += (sv + S / 4) / (S / 2);
+        }
+        l = (ly + S / 2) / S, u = (lu + S / 2) / S, v = (lv + S / 2) / S;
+      }
+      storePixel(a, c, r, ow, oh, toRgb(l, u, v, a.rgb555));
+    }
+  }
+}
+
+using ResizeKernel = void (*)(const ResizeArgs&);
+constexpr ResizeKernel kResizeKernels[3] = {ownzoriResizeCCRotate<4>, ownzoriResizeCCRotate<8>,
+                                            ownzoriResizeCCRotate<2>};
+
+ZorStatus sizeCheck(int32_t width, int32_t height) {
+  return (width < 2 || height < 2) ? StatusBadSize : StatusOk;
+}
+ZorStatus rotationCheck(int32_t rotation) { return (rotation < 0 || rotation > 3) ? StatusBadArgument : StatusOk; }
+ZorStatus oddWarning(int32_t width, int32_t height) { return ((width | height) & 1) ? StatusOddSizeWarning : StatusOk; }
+
+}  // namespace
+
+}  // namespace zorvc
+
+using namespace zorvc;
+
+extern "C" {
+
+ZORVC_API ZorStatus zoriCbYCr422ToYCbCr420_Rotate_8u_C2P3R(const uint8_t* pSrc, int32_t srcStep, int32_t width,
+                                                           int32_t height, uint8_t* pDst[3], int32_t dstStep[3],
+                                                           int32_t rotation) {
+  ZORVC_TRY(checkNotNull(pSrc, pDst));
+  ZORVC_TRY(checkNotNull(pDst[0], pDst[1], pDst[2], dstStep));
+  ZORVC_TRY(sizeCheck(width, height));
+  // An unknown rotation would write nothing yet report success.
+  ZORVC_TRY(rotationCheck(rotation));
+  to420Rotated(PackedSource{pSrc, srcStep}, width, height, pDst, dstStep, rotation);
+  return oddWarning(width, height);
+}
+
+ZORVC_API ZorStatus zoriCbYCr422ToYCbCr420_Rotate_8u_P3R(const uint8_t* pSrc[3], int32_t srcStep[3], int32_t width,
+                                                         int32_t height, uint8_t* pDst[3], int32_t dstStep[3],
+                                                         int32_t rotation) {
+  ZORVC_TRY(checkNotNull(pSrc, pDst));
+  ZORVC_TRY(checkNotNull(pDst[0], pDst[1], pDst[2]));
+  ZORVC_TRY(checkNotNull(pSrc[0], pSrc[1], pSrc[2]));
+  ZORVC_TRY(checkNotNull(srcStep, dstStep));
+  ZORVC_TRY(sizeCheck(width, height));
+  ZORVC_TRY(rotationCheck(rotation));
+  to420Rotated(PlanarSource{pSrc, srcStep}, width, height, pDst, dstStep, rotation);
+  return oddWarning(width, height);
+}
+
+ZORVC_API ZorStatus zoriResizeCCRotate_8u_C2R(const uint8_t* pSrc, int32_t srcStep, int32_t width, int32_t height,
+                                              uint16_t* pDst, int32_t dstStep, int32_t scale, int32_t mode,
+                                              int32_t rgb555, int32_t rotation) {
+  ZORVC_TRY(checkNotNull(pSrc, pDst));
+  if (width < scale || height < scale) return StatusBadSize;
+  if (scale != 2 && scale != 4 && scale != 8) return StatusBadScaleFactor;
+  if (mode != 1 && mode != 2) return StatusBadConversionMode;
+  ZORVC_TRY(rotationCheck(rotation));
+  const ResizeArgs a{PackedSource{pSrc, srcStep}, reinterpret_cast<uint8_t*>(pDst), dstStep, width, height, mode,
+                     rgb555 != 0, rotation};
+  kResizeKernels[scale == 4 ? 0 : (scale == 8 ? 1 : 2)](a);
+  return oddWarning(width, height);
+}
+
+}  // extern "C"
