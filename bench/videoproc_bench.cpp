@@ -1,0 +1,106 @@
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "videoproc/adaptive.h"
+#include "videoproc/deinterlace_kernels.h"
+#include "videoproc/lowpass.h"
+#include "videoproc/smooth.h"
+
+namespace {
+
+using namespace zorvc;
+
+constexpr int32_t kRow = 720;  // one row of a standard-definition picture
+
+struct Rows {
+  std::vector<uint8_t> data;
+  std::vector<uint16_t> table;
+  Rows() : data(size_t(kRow + 32) * 8), table(512) {
+    std::mt19937 g(5);
+    for (auto& v : data) v = uint8_t(g() % 64 + 96);
+    for (int i = 0; i < 256; ++i) table[size_t(i)] = uint16_t(g() % 257), table[size_t(256 + i)] = uint16_t(256 - table[size_t(i)]);
+  }
+  const uint8_t* r(int k) const { return data.data() + size_t(kRow + 32) * k + 8; }
+};
+
+template <class F>
+void rowBench(benchmark::State& st, F f) {
+  Rows rows;
+  std::vector<uint8_t> out(kRow + 16);
+  for (auto _ : st) {
+    f(rows, out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  st.SetBytesProcessed(int64_t(st.iterations()) * kRow);
+}
+
+MotionRowArgs motionArgs(const Rows& r) {
+  MotionRowArgs m{};
+  for (int k = 0; k < 4; ++k) m.f[k][0] = r.r(k), m.f[k][1] = r.r(k + 4);
+  m.cur = r.r(1), m.prev = r.r(2), m.a = r.r(5), m.b = r.r(6), m.threshold = 8, m.stillCheck = true;
+  return m;
+}
+BlendRowArgs blendArgs(const Rows& r) {
+  return BlendRowArgs{r.r(0), r.r(1), r.r(2), r.r(3), r.r(4), r.r(5), r.r(6), r.r(7), r.table.data()};
+}
+
+#define VP_ROW_BENCH(fn, ...)                                                                      \
+  void BM_##fn(benchmark::State& st) {                                                             \
+    rowBench(st, [](const Rows& r, uint8_t* o) { zorvc::fn(__VA_ARGS__); });                       \
+  }                                                                                                \
+  BENCHMARK(BM_##fn);                                                                              \
+  void BM_##fn##_ref(benchmark::State& st) {                                                       \
+    rowBench(st, [](const Rows& r, uint8_t* o) { zorvc::ref::fn(__VA_ARGS__); });                  \
+  }                                                                                                \
+  BENCHMARK(BM_##fn##_ref);
+
+VP_ROW_BENCH(spatialRow, r.r(0), r.r(1), o, 1, kRow - 1, 1)
+VP_ROW_BENCH(medianThresholdRow, r.r(0), r.r(1), r.r(2), o, kRow, 9)
+VP_ROW_BENCH(median3Row, r.r(0), r.r(1), r.r(2), o, kRow)
+VP_ROW_BENCH(triangleRow, r.r(0), r.r(1), r.r(2), o, kRow, 128)
+VP_ROW_BENCH(blendRow, blendArgs(r), o, 1, kRow - 1, 1)
+VP_ROW_BENCH(motionRow, motionArgs(r), o, kRow)
+VP_ROW_BENCH(ownzoriEdgeMaskRoberts_8u_C1R, r.r(0), o, 1, kRow, kRow + 32, 6)
+
+void BM_lowpass3x3Row(benchmark::State& st) {
+  rowBench(st, [](const Rows& r, uint8_t* o) {
+    uint16_t buf[kRow + 2];
+    lowpassVert3x3_8u(r.r(0), buf, kRow + 2, kRow + 32);
+    lowpassHorz3x3_8u_C1(buf, o, kRow);
+  });
+}
+BENCHMARK(BM_lowpass3x3Row);
+void BM_lowpass3x3Row_ref(benchmark::State& st) {
+  rowBench(st, [](const Rows& r, uint8_t* o) {
+    uint16_t buf[kRow + 2];
+    ref::lowpassVert3x3_8u(r.r(0), buf, kRow + 2, kRow + 32);
+    ref::lowpassHorz3x3_8u_C1(buf, o, kRow);
+  });
+}
+BENCHMARK(BM_lowpass3x3Row_ref);
+
+// The adaptive denoiser's 3x3 path against its general path, on 8 rows.
+void adaptiveBench(benchmark::State& st, bool vector) {
+  Rows rows;
+  std::vector<uint16_t> table(28);
+  table[0] = 1;
+  for (int k = 1; k < 28; ++k) table[size_t(k)] = uint16_t(65535.0 / k + 0.5);
+  std::vector<uint8_t> out(size_t(kRow + 32) * 8);
+  const AdaptiveArgs a{rows.r(0), rows.r(0) + 1, rows.r(0) + 2, kRow + 32, out.data(), kRow + 32, kRow, 8, 1, 1,
+                       kRow - 2, 6, 1, 1, 6, 3, table.data()};
+  for (auto _ : st) {
+    if (vector) ownzoriFilterDenoiseAdaptive3x3_8u_C1R(a);
+    else adaptiveGeneral(a);
+    benchmark::ClobberMemory();
+  }
+  st.SetBytesProcessed(int64_t(st.iterations()) * (kRow - 2) * 6);
+}
+void BM_ownzoriFilterDenoiseAdaptive3x3_8u_C1R(benchmark::State& st) { adaptiveBench(st, true); }
+void BM_ownzoriFilterDenoiseAdaptive3x3_8u_C1R_ref(benchmark::State& st) { adaptiveBench(st, false); }
+BENCHMARK(BM_ownzoriFilterDenoiseAdaptive3x3_8u_C1R);
+BENCHMARK(BM_ownzoriFilterDenoiseAdaptive3x3_8u_C1R_ref);
+
+}  // namespace
