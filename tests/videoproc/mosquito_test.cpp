@@ -70,6 +70,40 @@ TEST(MosquitoFilters, HandWorkedValues) {
   EXPECT_EQ(ownzoriMosquitoTemporalMedian_8u(cur + 62, prev + 62), 40);
 }
 
+// The block filter's choice and sample filters from their definitions:
+// the new value of block sample (i, j), or -1 when it keeps its value.
+int ruleValue(const uint8_t* C, const uint8_t* P, int i, int j, int x0, int y0, int roiW, int roiH,
+              const MosquitoBlockRecord& rec, int edgeEntry) {
+  const uint8_t* c = C + (j + 2) * 12 + i + 2;
+  const uint8_t* p = P + (j + 2) * 12 + i + 2;
+  int a = 0;
+  if (rec.flat) {
+    int d = 0;
+    for (int o : {0, -1, 1, -12, 12}) d += std::abs(c[o] - p[o]);
+    a = d > 20 ? 2 : d > 6 ? 1 : 0;
+  }
+  if (x0 + i + 2 >= roiW || y0 + j + 2 >= roiH || edgeEntry != 0 || a == 2) return -1;
+  std::vector<int> m;
+  if (a == 0) {
+    int s = 8 * c[0];
+    for (int o : {-13, -12, -11, -1, 1, 11, 12, 13}) s += c[o];
+    return s >> 4;
+  }
+  if (!rec.edges) {
+    for (auto o : {std::array<int, 2>{-1, -1}, {1, -1}, {0, 0}, {-1, 1}, {1, 1}}) m.push_back(winMean(c, o[0], o[1]));
+    for (auto o : {std::array<int, 2>{-1, 0}, {0, 0}}) m.push_back(winMean(p, o[0], o[1]));
+    return kth(m, 3);
+  }
+  if (rec.changed) {
+    for (int b = -1; b <= 1; ++b)
+      for (int aa = -1; aa <= 1; ++aa) m.push_back(winMedian(c, aa, b));
+    return kth(m, 4);
+  }
+  for (auto o : {std::array<int, 2>{-1, -1}, {1, -1}, {0, 0}, {-1, 1}, {1, 1}}) m.push_back(winMedian(c, o[0], o[1]));
+  for (auto o : {std::array<int, 2>{-1, -1}, {1, -1}, {-1, 0}, {0, 0}}) m.push_back(winMedian(p, o[0], o[1]));
+  return kth(m, 4);
+}
+
 TEST(MosquitoFilters, BlockFilterChoosesByRule) {
   zt::reseed(61);
   for (int trial = 0; trial < 400; ++trial) {
@@ -84,35 +118,8 @@ TEST(MosquitoFilters, BlockFilterChoosesByRule) {
     ownzoriFilterDenoiseMosquitoBlocks_8u(C, P, 2, 2, roiW, roiH, rec, edges, 8, 20, 6, act, dst, 8);
     for (int j = 0; j < 8; ++j)
       for (int i = 0; i < 8; ++i) {
-        const uint8_t* c = C + (j + 2) * 12 + i + 2;
-        const uint8_t* p = P + (j + 2) * 12 + i + 2;
-        int a = 0;
-        if (rec.flat) {
-          int d = 0;
-          for (int o : {0, -1, 1, -12, 12}) d += std::abs(c[o] - p[o]);
-          a = d > 20 ? 2 : d > 6 ? 1 : 0;
-        }
-        int want = before[j * 8 + i];
-        if (2 + i + 2 < roiW && 2 + j + 2 < roiH && edges[j * 8 + i] == 0 && a != 2) {
-          std::vector<int> m;
-          if (a == 0) {
-            int s = 8 * c[0];
-            for (int o : {-13, -12, -11, -1, 1, 11, 12, 13}) s += c[o];
-            want = s >> 4;
-          } else if (!rec.edges) {
-            for (auto o : {std::array<int, 2>{-1, -1}, {1, -1}, {0, 0}, {-1, 1}, {1, 1}}) m.push_back(winMean(c, o[0], o[1]));
-            for (auto o : {std::array<int, 2>{-1, 0}, {0, 0}}) m.push_back(winMean(p, o[0], o[1]));
-            want = kth(m, 3);
-          } else if (rec.changed) {
-            for (int b = -1; b <= 1; ++b)
-              for (int aa = -1; aa <= 1; ++aa) m.push_back(winMedian(c, aa, b));
-            want = kth(m, 4);
-          } else {
-            for (auto o : {std::array<int, 2>{-1, -1}, {1, -1}, {0, 0}, {-1, 1}, {1, 1}}) m.push_back(winMedian(c, o[0], o[1]));
-            for (auto o : {std::array<int, 2>{-1, -1}, {1, -1}, {-1, 0}, {0, 0}}) m.push_back(winMedian(p, o[0], o[1]));
-            want = kth(m, 4);
-          }
-        }
+        const int v = ruleValue(C, P, i, j, 2, 2, roiW, roiH, rec, edges[j * 8 + i]);
+        const int want = v < 0 ? before[j * 8 + i] : v;
         ASSERT_EQ(dst[j * 8 + i], want) << trial << " (" << i << "," << j << ")";
       }
   }
@@ -164,6 +171,110 @@ TEST(Mosquito, WritesOnlyTheRegionAndKeepsItsLastColumns) {
       for (int y = y0; y < y0 + h; ++y)
         for (int x = x0; x < x0 + w; ++x) ASSERT_EQ(again.at(x, y), dst.at(x, y));
     }
+}
+
+// The whole denoiser from its definition, ROI coordinates throughout.
+void mosquitoModel(vpt::Plane& prev, vpt::Plane& cur, vpt::Plane& dst, int W, int H, int rx, int ry, int w, int h) {
+  auto last = [](int pos, int size, int img) {
+    const int d = size - 12, r = d % 8, pad = r == 0 ? 0 : 8 - r;
+    return pos + size + pad <= img ? d + pad : d;
+  };
+  const int mx = std::min(rx, 2), my = std::min(ry, 2);
+  const int cols = (last(rx, w, W) + mx) / 8 + 1, rows = (last(ry, h, H) + my) / 8 + 1;
+  std::vector<MosquitoBlockRecord> rec(size_t(cols * rows));
+  // Edge flags of block samples, ROI coordinates offset by 4.
+  const int ew = w + 24;
+  std::vector<int> edge(size_t(ew * (h + 24)), -1);  // -1: not a block sample
+  auto E = [&](int x, int y) -> int& { return edge[size_t((y + 4) * ew + x + 4)]; };
+  auto nb = [&](vpt::Plane& f, int i, int j, uint8_t* out) {
+    for (int r = 0; r < 12; ++r)
+      for (int c = 0; c < 12; ++c) out[r * 12 + c] = f.at(rx + 8 * j - mx + c, ry + 8 * i - my + r);
+  };
+  for (int i = 0; i < rows; ++i)
+    for (int j = 0; j < cols; ++j) {
+      uint8_t C[144], P[144];
+      nb(cur, i, j, C), nb(prev, i, j, P);
+      MosquitoBlockRecord& R = rec[size_t(i * cols + j)];
+      int changed = 0;
+      for (int r = 2; r < 10; ++r)
+        for (int c = 2; c < 10; ++c) changed += std::abs(C[r * 12 + c] - P[r * 12 + c]) > 16;
+      R.changed = changed > 2;
+      for (int c = 0; c < 10; ++c)
+        for (int r = 0; r < 10; ++r) {
+          auto S = [&](int rr, int cc) { return int(C[rr * 12 + cc]); };
+          C[(r + 1) * 12 + c + 1] = uint8_t((S(r, c) + 2 * S(r, c + 1) + S(r, c + 2) + 2 * S(r + 1, c) +
+                                             4 * S(r + 1, c + 1) + 2 * S(r + 1, c + 2) + S(r + 2, c) +
+                                             2 * S(r + 2, c + 1) + S(r + 2, c + 2)) >> 4);
+        }
+      int nE = 0, nF = 0, gmax = 0;
+      for (int a = 0; a < 8; ++a)
+        for (int b = 0; b < 8; ++b) {
+          auto S = [&](int rr, int cc) { return int(C[rr * 12 + cc]); };
+          const int gy = S(b + 3, a + 1) + 2 * S(b + 3, a + 2) + S(b + 3, a + 3) - S(b + 1, a + 1) -
+                         2 * S(b + 1, a + 2) - S(b + 1, a + 3);
+          const int gx = S(b + 1, a + 3) + 2 * S(b + 2, a + 3) + S(b + 3, a + 3) - S(b + 1, a + 1) -
+                         2 * S(b + 2, a + 1) - S(b + 3, a + 1);
+          const int g = std::abs(gx) + std::abs(gy);
+          nE += g > 12, nF += g < 4, gmax = std::max(gmax, g);
+          E(8 * j - mx + 2 + a, 8 * i - my + 2 + b) = g > 12;
+        }
+      R.edges = nE > 4, R.strongGradient = gmax > 16, R.flat = nF > 64 - nE - nF && nF > 32;
+    }
+  auto entry = [&](int x, int y) {
+    if (E(x, y) == 1) return 2;
+    return (E(x + 1, y) == 1 || E(x, y + 1) == 1) ? 1 : 0;
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) dst.at(rx + x, ry + y) = cur.at(rx + x, ry + y);
+  for (int i = 0; i < rows; ++i)
+    for (int j = 0; j < cols; ++j) {
+      const MosquitoBlockRecord& R = rec[size_t(i * cols + j)];
+      int n = 0;
+      for (auto o : {std::array<int, 2>{0, -1}, {0, 1}, {-1, -1}, {-1, 0}, {-1, 1}}) {
+        const int bi = i + o[0], bj = j + o[1];
+        if (bi >= 0 && bj >= 0 && bj < cols && rec[size_t(bi * cols + bj)].strongGradient) ++n;
+      }
+      if (!R.edges && n == 0) continue;
+      uint8_t C[144], P[144];
+      nb(cur, i, j, C), nb(prev, i, j, P);
+      const int x0 = 8 * j - mx + 2, y0 = 8 * i - my + 2;
+      for (int b = 0; b < 8; ++b)
+        for (int a = 0; a < 8; ++a) {
+          const int v = ruleValue(C, P, a, b, x0, y0, w, h, R, entry(x0 + a, y0 + b));
+          if (v >= 0) dst.at(rx + x0 + a, ry + y0 + b) = uint8_t(v);
+        }
+    }
+}
+
+TEST(Mosquito, AgainstDefinition) {
+  zt::reseed(63);
+  int changedSamples = 0;
+  struct Geo {
+    int W, H, x, y, w, h;
+  };
+  for (const Geo& g : {Geo{20, 20, 0, 0, 20, 20}, Geo{22, 22, 2, 2, 16, 16}, Geo{30, 30, 2, 2, 10, 10},
+                       Geo{48, 40, 1, 3, 37, 29}, Geo{64, 50, 5, 4, 41, 33}, Geo{40, 40, 2, 2, 7, 6}})
+    for (int trial = 0; trial < 4; ++trial) {
+      vpt::Plane prev(g.W, g.H, 0), cur(g.W, g.H, 0);
+      // Blocky pictures with noise: edges, flat areas and changes all occur.
+      for (int y = 0; y < g.H; ++y)
+        for (int x = 0; x < g.W; ++x) {
+          const int base = ((x + 3 * trial) / 11 + y / 13) % 3 * 40 + 60;
+          cur.at(x, y) = uint8_t(base + zt::randInt(0, trial * 3));
+          prev.at(x, y) = uint8_t(std::clamp<int>(cur.at(x, y) + int(zt::randInt(-trial * 4, trial * 4)), 0, 255));
+        }
+      vpt::Plane dst(g.W, g.H, 2), want = dst;
+      mosquitoModel(prev, cur, want, g.W, g.H, g.x, g.y, g.w, g.h);
+      MState st(g.w, g.h);
+      const DenoiseMosquitoFrameArgs fr{prev.origin(), cur.origin()};
+      ASSERT_EQ(zoriFilterDenoiseMosquito_8u_C1R(&fr, cur.step, dst.origin(), dst.step, g.W, g.H, g.x, g.y, g.w, g.h,
+                                                 st.st),
+                StatusOk);
+      ASSERT_EQ(dst.buf, want.buf) << g.W << " " << g.x << " " << g.w << " trial " << trial;
+      for (int y = g.y; y < g.y + g.h; ++y)
+        for (int x = g.x; x < g.x + g.w; ++x) changedSamples += dst.at(x, y) != cur.at(x, y);
+    }
+  EXPECT_GT(changedSamples, 100);
 }
 
 TEST(Mosquito, ChecksStateAndAllocation) {
