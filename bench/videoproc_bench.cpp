@@ -7,6 +7,7 @@
 #include "videoproc/deinterlace_kernels.h"
 #include "videoproc/lowpass.h"
 #include "videoproc/smooth.h"
+#include "zorvc/videoproc.h"
 
 namespace {
 
@@ -102,5 +103,26 @@ void BM_ownzoriFilterDenoiseAdaptive3x3_8u_C1R(benchmark::State& st) { adaptiveB
 void BM_ownzoriFilterDenoiseAdaptive3x3_8u_C1R_ref(benchmark::State& st) { adaptiveBench(st, false); }
 BENCHMARK(BM_ownzoriFilterDenoiseAdaptive3x3_8u_C1R);
 BENCHMARK(BM_ownzoriFilterDenoiseAdaptive3x3_8u_C1R_ref);
+
+}  // namespace
+
+namespace {
+
+// 4:2:2 packed to 4:2:0 planes, unrotated (vector rows) and turned (plain).
+void convertBench(benchmark::State& st, int32_t rotation) {
+  const int32_t w = 720, h = 16;
+  std::vector<uint8_t> src(size_t(2 * w) * h, 77), y(size_t(w) * w), cb(size_t(w) * w / 2), cr(size_t(w) * w / 2);
+  uint8_t* dst[3] = {y.data(), cb.data(), cr.data()};
+  int32_t steps[3] = {rotation == 0 ? w : h, rotation == 0 ? w / 2 : h / 2, rotation == 0 ? w / 2 : h / 2};
+  for (auto _ : st) {
+    zoriCbYCr422ToYCbCr420_Rotate_8u_C2P3R(src.data(), 2 * w, w, h, dst, steps, rotation);
+    benchmark::ClobberMemory();
+  }
+  st.SetBytesProcessed(int64_t(st.iterations()) * w * h);
+}
+void BM_zoriCbYCr422ToYCbCr420_Rotate_8u_C2P3R(benchmark::State& st) { convertBench(st, 0); }
+void BM_zoriCbYCr422ToYCbCr420_Rotate_8u_C2P3R_ref(benchmark::State& st) { convertBench(st, 3); }
+BENCHMARK(BM_zoriCbYCr422ToYCbCr420_Rotate_8u_C2P3R);
+BENCHMARK(BM_zoriCbYCr422ToYCbCr420_Rotate_8u_C2P3R_ref);
 
 }  // namespace

@@ -1,4 +1,6 @@
 // 4:2:2 to rotated 4:2:0 planes, and 4:2:2 to rotated, downscaled 16-bit RGB.
+#include <immintrin.h>
+
 #include <cstddef>
 #include <cstring>
 
@@ -38,12 +40,61 @@ struct PlanarSource {
   int cr(int32_t i, int32_t yy) const { return p[2][ptrdiff_t(step[2]) * yy + i]; }
 };
 
+inline __m128i ld(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i evenBytes(__m128i a, __m128i b) {
+  const __m128i m = _mm_set1_epi16(0x00FF);
+  return _mm_packus_epi16(_mm_and_si128(a, m), _mm_and_si128(b, m));
+}
+inline __m128i oddBytes(__m128i a, __m128i b) { return _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)); }
+
+// Unrotated rows 2j and 2j + 1: sixteen pixels per step, the rest by the
+// plain rule. Returns the first pixel pair left for the plain rule.
+int32_t packedRowPair(const PackedSource& s, int32_t j, int32_t W, uint8_t* const dst[3], const int32_t dstStep[3]) {
+  const uint8_t* r0 = s.row(2 * j);
+  const uint8_t* r1 = s.row(2 * j + 1);
+  uint8_t* y0 = dst[0] + ptrdiff_t(dstStep[0]) * (2 * j);
+  uint8_t* y1 = y0 + dstStep[0];
+  uint8_t* cb = dst[1] + ptrdiff_t(dstStep[1]) * j;
+  uint8_t* cr = dst[2] + ptrdiff_t(dstStep[2]) * j;
+  int32_t i = 0;
+  for (; 2 * i + 16 <= W; i += 8) {
+    const __m128i a0 = ld(r0 + 4 * i), a1 = ld(r0 + 4 * i + 16), b0 = ld(r1 + 4 * i), b1 = ld(r1 + 4 * i + 16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(y0 + 2 * i), oddBytes(a0, a1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(y1 + 2 * i), oddBytes(b0, b1));
+    const __m128i c = _mm_avg_epu8(evenBytes(a0, a1), evenBytes(b0, b1));  // Cb Cr Cb Cr ...
+    const __m128i z = _mm_setzero_si128();
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cb + i), evenBytes(c, z));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cr + i), oddBytes(c, z));
+  }
+  return i;
+}
+
+int32_t planarRowPair(const PlanarSource& s, int32_t j, int32_t W, uint8_t* const dst[3], const int32_t dstStep[3]) {
+  for (int32_t v = 0; v < 2; ++v)
+    std::memcpy(dst[0] + ptrdiff_t(dstStep[0]) * (2 * j + v), s.p[1] + ptrdiff_t(s.step[1]) * (2 * j + v), size_t(W));
+  int32_t i = 0;
+  for (int32_t k = 0; k < 2; ++k) {
+    const uint8_t* a = s.p[2 * k] + ptrdiff_t(s.step[2 * k]) * (2 * j);
+    const uint8_t* b = a + s.step[2 * k];
+    uint8_t* d = dst[1 + k] + ptrdiff_t(dstStep[1 + k]) * j;
+    for (i = 0; i + 16 <= W / 2; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_avg_epu8(ld(a + i), ld(b + i)));
+  }
+  return i;
+}
+
+inline int32_t rowPair(const PackedSource& s, int32_t j, int32_t W, uint8_t* const d[3], const int32_t ds[3]) {
+  return packedRowPair(s, j, W, d, ds);
+}
+inline int32_t rowPair(const PlanarSource& s, int32_t j, int32_t W, uint8_t* const d[3], const int32_t ds[3]) {
+  return planarRowPair(s, j, W, d, ds);
+}
+
 template <class Src>
 void to420Rotated(const Src& s, int32_t width, int32_t height, uint8_t* const dst[3], const int32_t dstStep[3],
                   int32_t rotation) {
   const int32_t W = width & ~1, H = height & ~1;
   for (int32_t j = 0; j < H / 2; ++j)
-    for (int32_t i = 0; i < W / 2; ++i) {
+    for (int32_t i = rotation == 0 ? rowPair(s, j, W, dst, dstStep) : 0; i < W / 2; ++i) {
       for (int32_t v = 0; v < 2; ++v)
         for (int32_t u = 0; u < 2; ++u) {
           int32_t dx, dy;

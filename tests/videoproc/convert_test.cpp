@@ -20,8 +20,8 @@ std::pair<int, int> turn(int rot, int x, int y, int w, int h) {
 
 struct Planes420 {
   std::vector<uint8_t> y, cb, cr;
-  int step[3] = {40, 24, 24};
-  Planes420() : y(40 * 40, 0xEE), cb(24 * 24, 0xEE), cr(24 * 24, 0xEE) {}
+  int step[3] = {64, 32, 32};
+  Planes420() : y(64 * 64, 0xEE), cb(32 * 32, 0xEE), cr(32 * 32, 0xEE) {}
   uint8_t* ptr[3] = {nullptr, nullptr, nullptr};
   uint8_t** ptrs() {
     ptr[0] = y.data(), ptr[1] = cb.data(), ptr[2] = cr.data();
@@ -31,13 +31,14 @@ struct Planes420 {
 
 TEST(Convert420, PackedAndPlanarAgainstDefinition) {
   zt::reseed(71);
-  for (int w : {2, 3, 7, 8, 16})
+  for (int w : {2, 3, 7, 8, 16, 17, 33, 34, 40, 47})
     for (int h : {2, 5, 6})
       for (int rot = 0; rot < 4; ++rot) {
         const int W = w & ~1, H = h & ~1;
-        std::vector<uint8_t> packed(size_t(2 * w + 4) * h);
-        zt::fillRandom(packed.data(), packed.size(), 0, 255);
-        const int ps = 2 * w + 4;
+        const int ps = 2 * w + 4, mis = (3 * w) % 16;
+        std::vector<uint8_t> buf(size_t(ps) * h + 16);
+        zt::fillRandom(buf.data(), buf.size(), 0, 255);
+        const uint8_t* packed = buf.data() + mis;
         auto Y = [&](int x, int yy) { return packed[size_t(yy * ps + 2 * x + 1)]; };
         auto Cb = [&](int i, int yy) { return packed[size_t(yy * ps + 4 * i)]; };
         auto Cr = [&](int i, int yy) { return packed[size_t(yy * ps + 4 * i + 2)]; };
@@ -45,26 +46,26 @@ TEST(Convert420, PackedAndPlanarAgainstDefinition) {
         for (int yy = 0; yy < H; ++yy)
           for (int x = 0; x < W; ++x) {
             auto [c, r] = turn(rot, x, yy, W, H);
-            want.y[size_t(r * 40 + c)] = Y(x, yy);
+            want.y[size_t(r * 64 + c)] = Y(x, yy);
           }
         for (int j = 0; j < H / 2; ++j)
           for (int i = 0; i < W / 2; ++i) {
             auto [c, r] = turn(rot, i, j, W / 2, H / 2);
-            want.cb[size_t(r * 24 + c)] = uint8_t(avg(Cb(i, 2 * j), Cb(i, 2 * j + 1)));
-            want.cr[size_t(r * 24 + c)] = uint8_t(avg(Cr(i, 2 * j), Cr(i, 2 * j + 1)));
+            want.cb[size_t(r * 32 + c)] = uint8_t(avg(Cb(i, 2 * j), Cb(i, 2 * j + 1)));
+            want.cr[size_t(r * 32 + c)] = uint8_t(avg(Cr(i, 2 * j), Cr(i, 2 * j + 1)));
           }
         const ZorStatus expect = ((w | h) & 1) ? StatusOddSizeWarning : StatusOk;
         Planes420 got;
-        ASSERT_EQ(zoriCbYCr422ToYCbCr420_Rotate_8u_C2P3R(packed.data(), ps, w, h, got.ptrs(), got.step, rot), expect);
+        ASSERT_EQ(zoriCbYCr422ToYCbCr420_Rotate_8u_C2P3R(packed, ps, w, h, got.ptrs(), got.step, rot), expect);
         EXPECT_TRUE(got.y == want.y && got.cb == want.cb && got.cr == want.cr) << w << "x" << h << " rot " << rot;
         // The same picture as three planes, Y step twice the chroma step.
-        std::vector<uint8_t> py(size_t(32) * h), pcb(size_t(16) * h), pcr(size_t(16) * h);
+        std::vector<uint8_t> py(size_t(64) * h + 8), pcb(size_t(32) * h + 8), pcr(size_t(32) * h + 8);
         for (int yy = 0; yy < h; ++yy) {
-          for (int x = 0; x < W; ++x) py[size_t(yy * 32 + x)] = Y(x, yy);
-          for (int i = 0; i < W / 2; ++i) pcb[size_t(yy * 16 + i)] = Cb(i, yy), pcr[size_t(yy * 16 + i)] = Cr(i, yy);
+          for (int x = 0; x < W; ++x) py[size_t(3 + yy * 64 + x)] = Y(x, yy);
+          for (int i = 0; i < W / 2; ++i) pcb[size_t(1 + yy * 32 + i)] = Cb(i, yy), pcr[size_t(5 + yy * 32 + i)] = Cr(i, yy);
         }
-        const uint8_t* src[3] = {pcb.data(), py.data(), pcr.data()};
-        int32_t sst[3] = {16, 32, 16};
+        const uint8_t* src[3] = {pcb.data() + 1, py.data() + 3, pcr.data() + 5};
+        int32_t sst[3] = {32, 64, 32};
         Planes420 got2;
         ASSERT_EQ(zoriCbYCr422ToYCbCr420_Rotate_8u_P3R(src, sst, w, h, got2.ptrs(), got2.step, rot), expect);
         EXPECT_TRUE(got2.y == want.y && got2.cb == want.cb && got2.cr == want.cr) << "planar " << w << "x" << h;

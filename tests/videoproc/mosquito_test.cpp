@@ -25,8 +25,10 @@ TEST(MosquitoGeometry, RegionsProcessedOrTooSmall) {
   for (const Case& c : cases) {
     MosquitoGrid g;
     ASSERT_EQ(mosquitoGrid(c.W, c.H, c.x, c.y, c.w, c.h, g), c.ok) << c.W << " " << c.x << " " << c.w;
-    if (c.ok) EXPECT_EQ(g.cols, c.cols);
-    if (c.ok) EXPECT_EQ(g.marginX, std::min(c.x, 2));
+    if (c.ok) {
+      EXPECT_EQ(g.cols, c.cols);
+      EXPECT_EQ(g.marginX, std::min(c.x, 2));
+    }
   }
 }
 
@@ -160,10 +162,14 @@ TEST(Mosquito, WritesOnlyTheRegionAndKeepsItsLastColumns) {
             continue;
           }
           const bool keeps = flatFrame || x >= x0 + w - 2 || y >= y0 + h - 2 || (x0 == 0 && x < 2);
-          if (keeps) ASSERT_EQ(dst.at(x, y), cur.at(x, y)) << x << "," << y;
+          if (keeps) {
+            ASSERT_EQ(dst.at(x, y), cur.at(x, y)) << x << "," << y;
+          }
           changed += dst.at(x, y) != cur.at(x, y);
         }
-      if (!flatFrame) EXPECT_GT(changed, 0);
+      if (!flatFrame) {
+        EXPECT_GT(changed, 0);
+      }
       // A second call gives the same result (no state carried over).
       vpt::Plane again(W, H, 2);
       ASSERT_EQ(zoriFilterDenoiseMosquito_8u_C1R(&fr, cur.step, again.origin(), again.step, W, H, x0, y0, w, h, st.st),
