@@ -318,3 +318,37 @@ TEST(DeinterlaceChecks, OrderAndNothingWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where no row outside the region is to be read, a plane whose last byte
+// touches a protected page catches any over-read of the vector paths.
+TEST(DeinterlaceReads, StayInsideTheRegion) {
+  zt::reseed(7);
+  for (int w = 1; w <= 40; ++w) {
+    const int h = 5;
+    zt::GuardedPlane<uint8_t> src(w, h, w);
+    zt::fillRandom(src.data(), size_t(w) * h, 0, 255);
+    std::vector<uint8_t> dst(size_t(w) * h);
+    ASSERT_EQ(zoriDeinterlaceEdgeDetect_8u_C1R(src.data(), w, dst.data(), w, w, h, 1, 1), StatusOk);
+    ASSERT_EQ(zoriDeinterlaceFilterTriangle_8u_C1R(src.data(), w, dst.data(), w, w, h, 100, 0), StatusOk);
+    ASSERT_EQ(zoriDeinterlaceMedianThreshold_8u_C1R(src.data(), w, dst.data(), w, w, h, 3, 1, 1), StatusOk);
+    const FrameQuadArgs q{src.data(), src.data(), src.data(), src.data()};
+    ASSERT_EQ(zoriDeinterlaceMotionAdaptive_8u_C1(&q, w, dst.data(), w, w, h, 5, 0, 1, 1, 1), StatusOk);
+    if (w >= 3) {
+      std::vector<uint8_t> buf(1048 + 64);
+      int32_t t[2] = {5, 40};
+      double v[2] = {0.0, 1.0};
+      DeinterlaceBlendState* st = nullptr;
+      ASSERT_EQ(zoriDeinterlaceBlendInit_8u_C1(3, 3, t, v, &st, buf.data()), StatusOk);
+      const FrameTripleArgs fr{src.data(), src.data(), src.data()};
+      ASSERT_EQ(zoriDeinterlaceBlend_8u_C1(&fr, w, dst.data(), w, w, h, 0, 0, 1, st), StatusOk);
+      if (w / 2 >= 3)
+        ASSERT_EQ(zoriDeinterlaceBlend_8u_C2(src.data(), w, src.data(), w, src.data(), w, dst.data(), w, w / 2, h, 0, 0,
+                                             1, st),
+                  StatusOk);
+    }
+  }
+}
+
+}  // namespace

@@ -126,3 +126,20 @@ TEST(Smooth, ChecksAndStageFailures) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SmoothReads, StayInsideTheImage) {
+  zt::reseed(33);
+  for (int W : {3, 8, 17, 33})
+    for (int H : {3, 6}) {
+      zt::GuardedPlane<uint8_t> src(W, H, W);
+      zt::fillRandom(src.data(), size_t(W) * H, 0, 255);
+      std::vector<uint8_t> dst(size_t(W) * H), buf(size_t(2 * (W + 3) * (H + 3)));
+      for (int x0 = 0; x0 < W; x0 += 2)
+        ASSERT_EQ(zoriFilterDenoiseSmooth_8u_C1R(src.data(), W, dst.data(), W, W, H, x0, 0, W - x0, H, 7, buf.data()),
+                  StatusOk);
+    }
+}
+
+}  // namespace
