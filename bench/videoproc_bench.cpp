@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -64,6 +65,23 @@ VP_ROW_BENCH(median3Row, r.r(0), r.r(1), r.r(2), o, kRow)
 VP_ROW_BENCH(triangleRow, r.r(0), r.r(1), r.r(2), o, kRow, 128)
 VP_ROW_BENCH(blendRow, blendArgs(r), o, 1, kRow - 1, 1)
 VP_ROW_BENCH(motionRow, motionArgs(r), o, kRow)
+
+// Weights on the state's line (thresholds 10, 40; values 0, 1), computed.
+void blendLineBench(benchmark::State& st, bool vector) {
+  Rows rows;
+  std::vector<uint16_t> line(512);
+  for (int i = 0; i < 256; ++i) line[size_t(i)] = uint16_t(std::clamp(-85 + 9 * i, 0, 256)), line[size_t(256 + i)] = uint16_t(256 - line[size_t(i)]);
+  BlendRowArgs a = blendArgs(rows);
+  a.table = line.data(), a.slope = 9, a.intercept = -85, a.lineWeights = true;
+  rowBench(st, [&](const Rows&, uint8_t* o) {
+    if (vector) zorvc::blendRow(a, o, 1, kRow - 1, 1);
+    else zorvc::ref::blendRow(a, o, 1, kRow - 1, 1);
+  });
+}
+void BM_blendRowLine(benchmark::State& st) { blendLineBench(st, true); }
+void BM_blendRowLine_ref(benchmark::State& st) { blendLineBench(st, false); }
+BENCHMARK(BM_blendRowLine);
+BENCHMARK(BM_blendRowLine_ref);
 VP_ROW_BENCH(ownzoriEdgeMaskRoberts_8u_C1R, r.r(0), o, 1, kRow, kRow + 32, 6)
 
 void BM_lowpass3x3Row(benchmark::State& st) {

@@ -68,8 +68,10 @@ void blendPicture(const Frames& fr, uint8_t* pDst, int32_t ds, int32_t width, in
                                 rowAt(fr.cur, fr.curStep, first + 1)};
     ownzoriMedianOf3_8u_C1R(&three, 2 * fr.curStep, rowAt(pDst, ds, first), 2 * ds, bytes, rows);
   } else {
+    const bool line = tableFollowsLine(st.pTable, st.slope, st.intercept);
     for (int32_t y = first; y <= height - 2; y += 2) {
       BlendRowArgs r;
+      r.lineWeights = line, r.slope = st.slope, r.intercept = st.intercept;
       r.a = rowAt(fr.cur, fr.curStep, y - 1);
       r.c = rowAt(fr.cur, fr.curStep, y);
       r.b = rowAt(fr.cur, fr.curStep, y + 1);

@@ -132,6 +132,17 @@ void triangleRow(const uint8_t* above, const uint8_t* centre, const uint8_t* bel
   ref::triangleRow(above + x, centre + x, below + x, out + x, len - x, c);
 }
 
+bool tableFollowsLine(const uint16_t* table, int32_t slope, int32_t intercept) {
+  constexpr int32_t kLimit = 1 << 22;
+  if (slope <= -kLimit || slope >= kLimit || intercept <= -kLimit || intercept >= kLimit) return false;
+  for (int32_t i = 0; i < 256; ++i) {
+    int32_t w = intercept + i * slope;
+    w = w < 0 ? 0 : (w > 256 ? 256 : w);
+    if (table[i] != w || table[256 + i] != 256 - w) return false;
+  }
+  return true;
+}
+
 void blendRow(const BlendRowArgs& r, uint8_t* out, int32_t begin, int32_t end, int32_t n) {
   alignas(16) uint8_t idx[16];
   alignas(16) uint16_t w[16], wm[16];
@@ -142,13 +153,30 @@ void blendRow(const BlendRowArgs& r, uint8_t* out, int32_t begin, int32_t end, i
     const __m128i dT = absDiff(c, load16(r.t + x));
     const __m128i m = _mm_avg_epu8(_mm_avg_epu8(absDiff(load16(r.prevA + x), a), absDiff(load16(r.nextA + x), a)),
                                    _mm_avg_epu8(absDiff(load16(r.prevB + x), b), absDiff(load16(r.nextB + x), b)));
-    _mm_store_si128(reinterpret_cast<__m128i*>(idx), _mm_max_epu8(m, dT));
-    for (int k = 0; k < 16; ++k) w[k] = r.table[idx[k]], wm[k] = r.table[256 + idx[k]];
+    const __m128i mi = _mm_max_epu8(m, dT);
+    __m128i w0, w1, v0, v1;
+    if (r.lineWeights) {
+      // clamp(intercept + i * slope, 0, 256) in 32-bit lanes.
+      const __m128i vs = _mm_set1_epi32(r.slope), vi = _mm_set1_epi32(r.intercept);
+      const __m128i lo = _mm_setzero_si128(), hi = _mm_set1_epi32(256);
+      auto weight = [&](__m128i i8) {
+        const __m128i i32 = _mm_cvtepu8_epi32(i8);
+        return _mm_min_epi32(_mm_max_epi32(_mm_add_epi32(vi, _mm_mullo_epi32(i32, vs)), lo), hi);
+      };
+      const __m128i q[4] = {weight(mi), weight(_mm_srli_si128(mi, 4)), weight(_mm_srli_si128(mi, 8)),
+                            weight(_mm_srli_si128(mi, 12))};
+      const __m128i full = _mm_set1_epi16(256);
+      w0 = _mm_packus_epi32(q[0], q[1]), w1 = _mm_packus_epi32(q[2], q[3]);
+      v0 = _mm_sub_epi16(full, w0), v1 = _mm_sub_epi16(full, w1);
+    } else {
+      _mm_store_si128(reinterpret_cast<__m128i*>(idx), mi);
+      for (int k = 0; k < 16; ++k) w[k] = r.table[idx[k]], wm[k] = r.table[256 + idx[k]];
+      w0 = _mm_load_si128(reinterpret_cast<const __m128i*>(w));
+      w1 = _mm_load_si128(reinterpret_cast<const __m128i*>(w + 8));
+      v0 = _mm_load_si128(reinterpret_cast<const __m128i*>(wm));
+      v1 = _mm_load_si128(reinterpret_cast<const __m128i*>(wm + 8));
+    }
     const __m128i med = median3(a, c, b), sx = spatial16(r.a, r.b, x, n);
-    const __m128i w0 = _mm_load_si128(reinterpret_cast<const __m128i*>(w));
-    const __m128i w1 = _mm_load_si128(reinterpret_cast<const __m128i*>(w + 8));
-    const __m128i v0 = _mm_load_si128(reinterpret_cast<const __m128i*>(wm));
-    const __m128i v1 = _mm_load_si128(reinterpret_cast<const __m128i*>(wm + 8));
     // M * (256 - w) + X * w <= 255 * 256: unsigned 16-bit lanes.
     const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(med, z), v0),
                                      _mm_mullo_epi16(_mm_unpacklo_epi8(sx, z), w0));

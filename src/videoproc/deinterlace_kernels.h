@@ -17,7 +17,15 @@ struct BlendRowArgs {
   const uint8_t* nextB;
   const uint8_t* t;
   const uint16_t* table;
+  // When set, table[i] = clamp(intercept + i * slope, 0, 256) for every i,
+  // with |slope| and |intercept| below 2^22, so weights can be computed.
+  bool lineWeights = false;
+  int32_t slope = 0, intercept = 0;
 };
+
+// Whether the weights of table follow the line (slope, intercept) within
+// the range the vector path computes in 32 bits.
+bool tableFollowsLine(const uint16_t* table, int32_t slope, int32_t intercept);
 
 // Rows that the motion-adaptive deinterlacer reads for one rebuilt row.
 struct MotionRowArgs {

@@ -54,13 +54,28 @@ TEST(DeinterlaceKernels, SimdRowsEqualPlainRows) {
       }
       uint16_t table[512];
       for (int i = 0; i < 256; ++i) table[i] = uint16_t(zt::randInt(0, 256)), table[256 + i] = uint16_t(256 - table[i]);
-      const BlendRowArgs br{r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], table};
+      BlendRowArgs br{r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], table};
       for (int n = 1; n <= 2; ++n)
         if (len > 2 * n) {
           o1.fill(7), o2.fill(7);
           blendRow(br, o1.data(), n, len - n, n);
           ref::blendRow(br, o2.data(), n, len - n, n);
           same("blend");
+          // Weights on a line, computed rather than looked up.
+          uint16_t line[512];
+          const int32_t slope = int32_t(zt::randInt(-600, 600)), icpt = int32_t(zt::randInt(-3000, 300));
+          for (int i = 0; i < 256; ++i) {
+            line[i] = uint16_t(std::clamp(icpt + i * slope, 0, 256));
+            line[256 + i] = uint16_t(256 - line[i]);
+          }
+          BlendRowArgs lr = br;
+          lr.table = line;
+          lr.lineWeights = tableFollowsLine(line, slope, icpt);
+          ASSERT_TRUE(lr.lineWeights);
+          lr.slope = slope, lr.intercept = icpt;
+          blendRow(lr, o1.data(), n, len - n, n);
+          ref::blendRow(lr, o2.data(), n, len - n, n);
+          same("blend line");
         }
       for (int thr : {-1, 0, 1, 3, 200, 255, 256}) {
         for (int still = 0; still < 2; ++still) {
@@ -170,10 +185,14 @@ TEST(Triangle, RowsWrittenPerMode) {
     for (int y = -4; y < 7; ++y) {
       bool changedRow = false;
       for (int x = -4; x < 24; ++x) {
-        if (x < 0 || x >= 20) ASSERT_EQ(dst.at(x, y), before.at(x, y));
+        if (x < 0 || x >= 20) {
+          ASSERT_EQ(dst.at(x, y), before.at(x, y));
+        }
         changedRow = changedRow || dst.at(x, y) != before.at(x, y);
       }
-      if (y < c.firstWritten || y > c.lastWritten) EXPECT_FALSE(changedRow) << c.mode << " row " << y;
+      if (y < c.firstWritten || y > c.lastWritten) {
+        EXPECT_FALSE(changedRow) << c.mode << " row " << y;
+      }
     }
   }
 }
@@ -343,10 +362,11 @@ TEST(DeinterlaceReads, StayInsideTheRegion) {
       ASSERT_EQ(zoriDeinterlaceBlendInit_8u_C1(3, 3, t, v, &st, buf.data()), StatusOk);
       const FrameTripleArgs fr{src.data(), src.data(), src.data()};
       ASSERT_EQ(zoriDeinterlaceBlend_8u_C1(&fr, w, dst.data(), w, w, h, 0, 0, 1, st), StatusOk);
-      if (w / 2 >= 3)
+      if (w / 2 >= 3) {
         ASSERT_EQ(zoriDeinterlaceBlend_8u_C2(src.data(), w, src.data(), w, src.data(), w, dst.data(), w, w / 2, h, 0, 0,
                                              1, st),
                   StatusOk);
+      }
     }
   }
 }
