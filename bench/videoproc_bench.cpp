@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "videoproc/adaptive.h"
+#include "videoproc/cast.h"
 #include "videoproc/deinterlace_kernels.h"
 #include "videoproc/lowpass.h"
 #include "videoproc/smooth.h"
@@ -142,5 +143,32 @@ void BM_zoriCbYCr422ToYCbCr420_Rotate_8u_C2P3R(benchmark::State& st) { convertBe
 void BM_zoriCbYCr422ToYCbCr420_Rotate_8u_C2P3R_ref(benchmark::State& st) { convertBench(st, 3); }
 BENCHMARK(BM_zoriCbYCr422ToYCbCr420_Rotate_8u_C2P3R);
 BENCHMARK(BM_zoriCbYCr422ToYCbCr420_Rotate_8u_C2P3R_ref);
+
+}  // namespace
+
+namespace {
+
+// A CAST plane with default 4x4 blocks: vector path against the general one.
+void castBench(benchmark::State& st, bool specialised, bool still) {
+  const int32_t w = 720, h = 64;
+  std::vector<uint8_t> cur(size_t(w) * h), prev(size_t(w) * h), map(size_t(w) * h, 0), dst(size_t(w) * h), bm(4096, 150);
+  std::mt19937 g(3);
+  for (size_t i = 0; i < cur.size(); ++i) cur[i] = uint8_t(100 + g() % 20), prev[i] = uint8_t(cur[i] + (still ? 0 : 40));
+  DenoiseCastArgs a;
+  zoriFilterDenoiseCASTInit(&a);
+  for (auto _ : st) {
+    castPlane(cur.data(), prev.data(), w, map.data(), w, w, h, dst.data(), w, bm.data(), &a, specialised);
+    benchmark::ClobberMemory();
+  }
+  st.SetBytesProcessed(int64_t(st.iterations()) * w * h);
+}
+void BM_castStill4x4(benchmark::State& st) { castBench(st, true, true); }
+void BM_castStill4x4_ref(benchmark::State& st) { castBench(st, false, true); }
+void BM_castMoving4x4(benchmark::State& st) { castBench(st, true, false); }
+void BM_castMoving4x4_ref(benchmark::State& st) { castBench(st, false, false); }
+BENCHMARK(BM_castStill4x4);
+BENCHMARK(BM_castStill4x4_ref);
+BENCHMARK(BM_castMoving4x4);
+BENCHMARK(BM_castMoving4x4_ref);
 
 }  // namespace

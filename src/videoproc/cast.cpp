@@ -1,9 +1,13 @@
 // CAST denoiser: per-block still/moving decision, temporal blend of still
 // blocks, similarity-masked spatial mean of moving blocks.
+#include <immintrin.h>
+
 #include <cstddef>
+#include <cstring>
 
 #include "core/checks.h"
 #include "core/memory.h"
+#include "videoproc/cast.h"
 #include "videoproc/vp_simd.h"
 #include "zorvc/videoproc.h"
 
@@ -110,6 +114,83 @@ void castBlock(const Planes& pl, const Block& b, const DenoiseCastArgs& a, uint8
   if (s != 0) temporalBlend(pl, b, s);
 }
 
+// ---- default 4x4 blocks away from the plane's edges ----
+
+inline __m128i gather4x4(const uint8_t* p, int32_t step) {
+  int32_t r[4];
+  for (int k = 0; k < 4; ++k) std::memcpy(&r[k], p + ptrdiff_t(k) * step, 4);
+  return _mm_setr_epi32(r[0], r[1], r[2], r[3]);
+}
+inline void scatter4x4(uint8_t* p, int32_t step, __m128i v) {
+  for (int k = 0; k < 4; ++k) {
+    const int32_t r = _mm_extract_epi32(v, 0);
+    std::memcpy(p + ptrdiff_t(k) * step, &r, 4);
+    v = _mm_srli_si128(v, 4);
+  }
+}
+
+void castBlock4x4(const Planes& pl, int32_t x0, int32_t y0, const DenoiseCastArgs& a, uint8_t* entry) {
+  const uint8_t* cur = pl.cur + ptrdiff_t(pl.srcStep) * y0 + x0;
+  uint8_t* dst = pl.dst + ptrdiff_t(pl.dstStep) * y0 + x0;
+  const __m128i c = gather4x4(cur, pl.srcStep);
+  bool moving = true;
+  int32_t s = a.initialStrength;
+  __m128i p = c;
+  if (pl.prev != nullptr) {
+    p = gather4x4(pl.prev + ptrdiff_t(pl.srcStep) * y0 + x0, pl.srcStep);
+    const __m128i changed = vp::lessU8(_mm_set1_epi8(char(a.changeThreshold)), vp::absDiff(c, p));
+    moving = _mm_popcnt_u32(uint32_t(_mm_movemask_epi8(changed))) > a.movingCount;
+    if (entry != nullptr) {
+      const int32_t v = *entry;
+      if (moving) *entry = uint8_t(v >= 128 ? v / 2 : 128);
+      else *entry = uint8_t(v < 128 ? 128 : (v < 196 ? v + 4 : 200));
+      s = *entry;
+    }
+  }
+  const __m128i z = _mm_setzero_si128();
+  if (!moving) {
+    if (s == 0) return;
+    // c (256 - S) + p S + 128 stays below 65536.
+    const __m128i ws = _mm_set1_epi16(short(s)), wc = _mm_set1_epi16(short(256 - s)), h = _mm_set1_epi16(128);
+    const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, z), wc),
+                                                   _mm_mullo_epi16(_mm_unpacklo_epi8(p, z), ws)), h);
+    const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, z), wc),
+                                                   _mm_mullo_epi16(_mm_unpackhi_epi8(p, z), ws)), h);
+    scatter4x4(dst, pl.dstStep, _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
+    return;
+  }
+  // Similarity-masked sums of the nine neighbours, sixteen samples at once.
+  const __m128i sim = _mm_set1_epi8(char(a.lumaSimilarity)), one = _mm_set1_epi8(1);
+  __m128i n = z, slo = z, shi = z;
+  for (int32_t v = -1; v <= 1; ++v)
+    for (int32_t u = -1; u <= 1; ++u) {
+      const __m128i q = gather4x4(cur + ptrdiff_t(v) * pl.srcStep + u, pl.srcStep);
+      const __m128i ok = vp::lessU8(vp::absDiff(q, c), sim);
+      const __m128i qm = _mm_and_si128(q, ok);
+      n = _mm_add_epi8(n, _mm_and_si128(ok, one));
+      slo = _mm_add_epi16(slo, _mm_unpacklo_epi8(qm, z));
+      shi = _mm_add_epi16(shi, _mm_unpackhi_epi8(qm, z));
+    }
+  alignas(16) uint8_t cn[16], nn[16];
+  alignas(16) uint16_t sums[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(cn), c);
+  _mm_store_si128(reinterpret_cast<__m128i*>(nn), n);
+  _mm_store_si128(reinterpret_cast<__m128i*>(sums), slo);
+  _mm_store_si128(reinterpret_cast<__m128i*>(sums + 8), shi);
+  for (int k = 0; k < 16; ++k) {
+    const int32_t r = k >> 2, col = k & 3;
+    uint8_t* d = dst + ptrdiff_t(pl.dstStep) * r + col;
+    if (nn[k] == 0) {
+      *d = cn[k];
+      continue;
+    }
+    const int32_t avg = (sums[k] + nn[k] / 2) / nn[k];
+    const int32_t w = pl.map[ptrdiff_t(pl.mapStep) * (y0 + r) + x0 + col] > a.mapThreshold ? a.weightAboveMap
+                                                                                          : a.weightOtherwise;
+    *d = uint8_t((cn[k] * w + avg * (256 - w) + 128) >> 8);
+  }
+}
+
 ZorStatus castChecks(const uint8_t* pCur, const uint8_t* pWeightMap, const uint8_t* pDst, int32_t width,
                      int32_t height) {
   ZORVC_TRY(checkNotNull(pCur, pWeightMap, pDst));
@@ -118,6 +199,37 @@ ZorStatus castChecks(const uint8_t* pCur, const uint8_t* pWeightMap, const uint8
 }
 
 }  // namespace
+
+ZorStatus castPlane(const uint8_t* pCur, const uint8_t* pPrev, int32_t srcStep, const uint8_t* pWeightMap,
+                    int32_t weightMapStep, int32_t width, int32_t height, uint8_t* pDst, int32_t dstStep,
+                    uint8_t* pBlockMap, const DenoiseCastArgs* pArgs, bool specialised) {
+  ZORVC_TRY(castChecks(pCur, pWeightMap, pDst, width, height));
+  const DenoiseCastArgs a = pArgs != nullptr ? *pArgs : kCastDefaults;
+  // Empty blocks would divide by zero.
+  if (a.blockWidth == 0 || a.blockHeight == 0) return StatusBadArgument;
+  const int32_t bw = a.blockWidth, bh = a.blockHeight;
+  const int32_t cols = (width + bw - 1) / bw, bands = (height + bh - 1) / bh;
+  if (pPrev == nullptr && pBlockMap != nullptr) ownFillBytes(a.initialStrength, pBlockMap, cols * bands);
+  const Planes pl{pCur, pPrev, srcStep, pWeightMap, weightMapStep, pDst, dstStep, height};
+  const bool fast = specialised && bw == 4 && bh == 4;
+  for (int32_t by = 0; by < bands; ++by)
+    for (int32_t bx = 0; bx < cols; ++bx) {
+      uint8_t* entry = pBlockMap != nullptr && pPrev != nullptr ? pBlockMap + by * cols + bx : nullptr;
+      const int32_t x0 = bx * 4, y0 = by * 4;
+      if (fast && x0 > 0 && x0 + 4 < width && y0 > 0 && y0 + 4 < height) {
+        castBlock4x4(pl, x0, y0, a, entry);
+        continue;
+      }
+      Block b;
+      b.o0 = bx * bw, b.d = 1, b.fullWidth = bw, b.lo = 0, b.hi = width - 1;
+      b.present = (b.o0 + bw < width ? bw : width - b.o0);
+      b.fallback = 0;
+      b.y0 = by * bh, b.fullRows = bh, b.rows = b.y0 + bh < height ? bh : height - b.y0;
+      b.similarity = a.lumaSimilarity;
+      castBlock(pl, b, a, entry);
+    }
+  return StatusOk;
+}
 
 }  // namespace zorvc
 
@@ -135,25 +247,8 @@ ZORVC_API ZorStatus zoriFilterDenoiseCAST_8u_C1R(const uint8_t* pCur, const uint
                                                  const uint8_t* pWeightMap, int32_t weightMapStep, int32_t width,
                                                  int32_t height, uint8_t* pDst, int32_t dstStep,
                                                  uint8_t* pBlockMap, const DenoiseCastArgs* pArgs) {
-  ZORVC_TRY(castChecks(pCur, pWeightMap, pDst, width, height));
-  const DenoiseCastArgs a = pArgs != nullptr ? *pArgs : kCastDefaults;
-  // Empty blocks would divide by zero.
-  if (a.blockWidth == 0 || a.blockHeight == 0) return StatusBadArgument;
-  const int32_t bw = a.blockWidth, bh = a.blockHeight;
-  const int32_t cols = (width + bw - 1) / bw, bands = (height + bh - 1) / bh;
-  if (pPrev == nullptr && pBlockMap != nullptr) ownFillBytes(a.initialStrength, pBlockMap, cols * bands);
-  const Planes pl{pCur, pPrev, srcStep, pWeightMap, weightMapStep, pDst, dstStep, height};
-  for (int32_t by = 0; by < bands; ++by)
-    for (int32_t bx = 0; bx < cols; ++bx) {
-      Block b;
-      b.o0 = bx * bw, b.d = 1, b.fullWidth = bw, b.lo = 0, b.hi = width - 1;
-      b.present = (b.o0 + bw < width ? bw : width - b.o0);
-      b.fallback = 0;
-      b.y0 = by * bh, b.fullRows = bh, b.rows = b.y0 + bh < height ? bh : height - b.y0;
-      b.similarity = a.lumaSimilarity;
-      castBlock(pl, b, a, pBlockMap != nullptr && pPrev != nullptr ? pBlockMap + by * cols + bx : nullptr);
-    }
-  return StatusOk;
+  return castPlane(pCur, pPrev, srcStep, pWeightMap, weightMapStep, width, height, pDst, dstStep, pBlockMap, pArgs,
+                   true);
 }
 
 ZORVC_API ZorStatus zoriFilterDenoiseCASTYUV422_8u_C2R(const uint8_t* pCur, const uint8_t* pPrev, int32_t srcStep,

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "videoproc/cast.h"
 #include "vp_test_util.h"
 #include "zorvc/videoproc.h"
 
@@ -94,8 +95,8 @@ TEST(Cast, PlaneAgainstDefinition) {
   zt::reseed(41);
   const int blocks[][2] = {{4, 4}, {3, 2}, {1, 1}, {5, 7}};
   for (auto& bs : blocks)
-    for (int W : {1, 3, 4, 10, 17})
-      for (int H : {1, 4, 9})
+    for (int W : {1, 3, 4, 10, 17, 41})
+      for (int H : {1, 4, 9, 22})
         for (int withMap = 0; withMap < 2; ++withMap) {
           const DenoiseCastArgs a = randomArgs(bs[0], bs[1]);
           const int cols = (W + bs[0] - 1) / bs[0], bands = (H + bs[1] - 1) / bs[1];
@@ -161,6 +162,31 @@ TEST(Cast, PackedAgainstDefinition) {
         ASSERT_EQ(dst.buf, want.buf) << bs[0] << "x" << bs[1] << " " << W << "x" << H;
         ASSERT_EQ(map, mapWant);
       }
+}
+
+TEST(Cast, VectorBlocksEqualGeneralPath) {
+  zt::reseed(43);
+  for (int W : {5, 9, 16, 37})
+    for (int H : {5, 9, 23})
+      for (int mis : {0, 3, 13})
+        for (int frame = 0; frame < 2; ++frame) {
+          DenoiseCastArgs a = randomArgs(4, 4);
+          vpt::Plane prev(W, H, 0, mis, 100, 140), cur = prev, wm(W, H, 0, 1);
+          for (auto& v : cur.buf) v = uint8_t(std::clamp<int>(v + int(zt::randInt(-20, 20)), 0, 255));
+          std::vector<uint8_t> m1(size_t(((W + 3) / 4) * ((H + 3) / 4)));
+          zt::fillRandom(m1.data(), m1.size(), 0, 255);
+          std::vector<uint8_t> m2 = m1;
+          vpt::Plane d1(W, H, 1), d2 = d1;
+          const uint8_t* p = frame ? prev.origin() : nullptr;
+          ASSERT_EQ(zorvc::castPlane(cur.origin(), p, cur.step, wm.origin(), wm.step, W, H, d1.origin(), d1.step,
+                                     m1.data(), &a, true),
+                    StatusOk);
+          ASSERT_EQ(zorvc::castPlane(cur.origin(), p, cur.step, wm.origin(), wm.step, W, H, d2.origin(), d2.step,
+                                     m2.data(), &a, false),
+                    StatusOk);
+          ASSERT_EQ(d1.buf, d2.buf) << W << "x" << H;
+          ASSERT_EQ(m1, m2);
+        }
 }
 
 TEST(Cast, HandWorkedDecisions) {
