@@ -99,17 +99,21 @@ void spatialFilter(const Planes& pl, const Block& b, const DenoiseCastArgs& a) {
   }
 }
 
+// Updates the block's map entry (when there is one) and returns the still
+// block's temporal strength.
+int32_t strength(uint8_t* entry, bool moving, const DenoiseCastArgs& a) {
+  if (entry == nullptr) return a.initialStrength;
+  const int32_t v = *entry;
+  if (moving) *entry = uint8_t(v >= 128 ? v / 2 : 128);
+  else *entry = uint8_t(v < 128 ? 128 : (v < 196 ? v + 4 : 200));
+  return *entry;
+}
+
 // Decision, map update and filter of one block; entry may be null.
 void castBlock(const Planes& pl, const Block& b, const DenoiseCastArgs& a, uint8_t* entry) {
   if (pl.prev == nullptr) return spatialFilter(pl, b, a);
   const bool moving = changeCount(pl, b, a.changeThreshold) > a.movingCount;
-  int32_t s = a.initialStrength;
-  if (entry != nullptr) {
-    const int32_t v = *entry;
-    if (moving) *entry = uint8_t(v >= 128 ? v / 2 : 128);
-    else *entry = uint8_t(v < 128 ? 128 : (v < 196 ? v + 4 : 200));
-    s = *entry;
-  }
+  const int32_t s = strength(entry, moving, a);
   if (moving) return spatialFilter(pl, b, a);
   if (s != 0) temporalBlend(pl, b, s);
 }
@@ -140,12 +144,7 @@ void castBlock4x4(const Planes& pl, int32_t x0, int32_t y0, const DenoiseCastArg
     p = gather4x4(pl.prev + ptrdiff_t(pl.srcStep) * y0 + x0, pl.srcStep);
     const __m128i changed = vp::lessU8(_mm_set1_epi8(char(a.changeThreshold)), vp::absDiff(c, p));
     moving = _mm_popcnt_u32(uint32_t(_mm_movemask_epi8(changed))) > a.movingCount;
-    if (entry != nullptr) {
-      const int32_t v = *entry;
-      if (moving) *entry = uint8_t(v >= 128 ? v / 2 : 128);
-      else *entry = uint8_t(v < 128 ? 128 : (v < 196 ? v + 4 : 200));
-      s = *entry;
-    }
+    s = strength(entry, moving, a);
   }
   const __m128i z = _mm_setzero_si128();
   if (!moving) {
