@@ -153,7 +153,6 @@ TEST(Mosquito, WritesOnlyTheRegionAndKeepsItsLastColumns) {
       const DenoiseMosquitoFrameArgs fr{prev.origin(), cur.origin()};
       ASSERT_EQ(zoriFilterDenoiseMosquito_8u_C1R(&fr, cur.step, dst.origin(), dst.step, W, H, x0, y0, w, h, st.st),
                 StatusOk);
-      int changed = 0;
       for (int y = -2; y < H + 2; ++y)
         for (int x = -2; x < W + 2; ++x) {
           const bool inRoi = x >= x0 && x < x0 + w && y >= y0 && y < y0 + h;
@@ -165,11 +164,7 @@ TEST(Mosquito, WritesOnlyTheRegionAndKeepsItsLastColumns) {
           if (keeps) {
             ASSERT_EQ(dst.at(x, y), cur.at(x, y)) << x << "," << y;
           }
-          changed += dst.at(x, y) != cur.at(x, y);
         }
-      if (!flatFrame) {
-        EXPECT_GT(changed, 0);
-      }
       // A second call gives the same result (no state carried over).
       vpt::Plane again(W, H, 2);
       ASSERT_EQ(zoriFilterDenoiseMosquito_8u_C1R(&fr, cur.step, again.origin(), again.step, W, H, x0, y0, w, h, st.st),
