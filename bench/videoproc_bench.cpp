@@ -172,3 +172,27 @@ BENCHMARK(BM_castMoving4x4);
 BENCHMARK(BM_castMoving4x4_ref);
 
 }  // namespace
+
+namespace {
+
+// Masked 3x3 mean over a 720 x 8 region with a mask of about half edges.
+void maskedBench(benchmark::State& st, bool vector) {
+  const int32_t w = 720, h = 8, ms = w + 3;
+  std::vector<uint8_t> src(size_t(w + 8) * (h + 4), 90), dst(size_t(w + 8) * (h + 4)), mask(size_t(ms) * (h + 3));
+  std::mt19937 g(9);
+  for (auto& v : mask) v = g() % 2 ? 0 : 255;
+  for (auto& v : src) v = uint8_t(g());
+  const uint8_t* s = src.data() + 2 * (w + 8) + 2;
+  for (auto _ : st) {
+    if (vector) ownzoriSmoothMasked3x3_8u_C1R(s, mask.data(), dst.data() + 2, w, h, w + 8, w + 8, 0);
+    else ref::ownzoriSmoothMasked3x3_8u_C1R(s, mask.data(), dst.data() + 2, w, h, w + 8, w + 8, 0);
+    benchmark::ClobberMemory();
+  }
+  st.SetBytesProcessed(int64_t(st.iterations()) * w * h);
+}
+void BM_ownzoriSmoothMasked3x3_8u_C1R(benchmark::State& st) { maskedBench(st, true); }
+void BM_ownzoriSmoothMasked3x3_8u_C1R_ref(benchmark::State& st) { maskedBench(st, false); }
+BENCHMARK(BM_ownzoriSmoothMasked3x3_8u_C1R);
+BENCHMARK(BM_ownzoriSmoothMasked3x3_8u_C1R_ref);
+
+}  // namespace

@@ -54,8 +54,10 @@ void ownzoriEdgeMaskRoberts_8u_C1R(const uint8_t* pLow, uint8_t* pMask, int32_t 
   }
 }
 
-void ownzoriSmoothMasked3x3_8u_C1R(const uint8_t* pSrcRoi, const uint8_t* pMask, uint8_t* pDstRoi, int32_t w,
-                                   int32_t h, int32_t srcStep, int32_t dstStep, int32_t flags) {
+namespace ref {
+
+void smoothMaskedColumns(const uint8_t* pSrcRoi, const uint8_t* pMask, uint8_t* pDstRoi, int32_t w, int32_t h,
+                         int32_t srcStep, int32_t dstStep, int32_t flags, int32_t fromColumn) {
   const int32_t ms = w + 3;
   auto src = [&](int32_t y) { return pSrcRoi + ptrdiff_t(y) * srcStep; };
   auto dst = [&](int32_t y) { return pDstRoi + ptrdiff_t(y) * dstStep; };
@@ -64,21 +66,13 @@ void ownzoriSmoothMasked3x3_8u_C1R(const uint8_t* pSrcRoi, const uint8_t* pMask,
   if (flags & kFrameRight) ownzoriCopy_8u_C1R(src(0) + w - 1, srcStep, dst(0) + w - 1, dstStep, 1, h);
   if (flags & kFrameBottom) ownCopyBytes(src(h - 1), dst(h - 1), w);
   const int32_t y0 = (flags & kFrameTop) ? 1 : 0, y1 = (flags & kFrameBottom) ? h - 2 : h - 1;
-  const int32_t x0 = (flags & kFrameLeft) ? 1 : 0, x1 = (flags & kFrameRight) ? w - 2 : w - 1;
+  const int32_t x0 = fromColumn > ((flags & kFrameLeft) ? 1 : 0) ? fromColumn : ((flags & kFrameLeft) ? 1 : 0), x1 = (flags & kFrameRight) ? w - 2 : w - 1;
   const int32_t di = (flags & kFrameTop) ? 0 : 1, dj = (flags & kFrameLeft) ? 0 : 1;
   for (int32_t y = y0; y <= y1; ++y) {
     const uint8_t* m = pMask + ptrdiff_t(y + di) * ms + dj;
     const uint8_t* s = src(y);
     uint8_t* d = dst(y);
-    int32_t x = x0;
-    while (x <= x1) {
-      // Runs of edge pixels are copied as they stand.
-      if (x + 16 <= x1 + 1 &&
-          _mm_movemask_epi8(_mm_cmpeq_epi8(vp::load16(m + x), _mm_set1_epi8(char(0xFF)))) == 0xFFFF) {
-        vp::store16(d + x, vp::load16(s + x));
-        x += 16;
-        continue;
-      }
+    for (int32_t x = x0; x <= x1; ++x) {
       if (m[x] == 255) {
         d[x] = s[x];
       } else {
@@ -89,9 +83,61 @@ void ownzoriSmoothMasked3x3_8u_C1R(const uint8_t* pSrcRoi, const uint8_t* pMask,
         const uint32_t q = (sum * kReciprocalTable9[n]) >> 16;
         d[x] = uint8_t(q > 255 ? 255 : q);
       }
-      ++x;
     }
   }
+}
+
+void ownzoriSmoothMasked3x3_8u_C1R(const uint8_t* pSrcRoi, const uint8_t* pMask, uint8_t* pDstRoi, int32_t w,
+                                   int32_t h, int32_t srcStep, int32_t dstStep, int32_t flags) {
+  smoothMaskedColumns(pSrcRoi, pMask, pDstRoi, w, h, srcStep, dstStep, flags, 0);
+}
+
+}  // namespace ref
+
+void ownzoriSmoothMasked3x3_8u_C1R(const uint8_t* pSrcRoi, const uint8_t* pMask, uint8_t* pDstRoi, int32_t w,
+                                   int32_t h, int32_t srcStep, int32_t dstStep, int32_t flags) {
+  // The frame copies and the pixels after the last group of eight come from
+  // the plain form; it rewrites nothing the vector loop wrote differently.
+  const int32_t ms = w + 3;
+  const int32_t y0 = (flags & kFrameTop) ? 1 : 0, y1 = (flags & kFrameBottom) ? h - 2 : h - 1;
+  const int32_t x0 = (flags & kFrameLeft) ? 1 : 0, x1 = (flags & kFrameRight) ? w - 2 : w - 1;
+  const int32_t di = (flags & kFrameTop) ? 0 : 1, dj = (flags & kFrameLeft) ? 0 : 1;
+  const int32_t groups = x1 >= x0 ? (x1 - x0 + 1) / 8 : 0;
+  // Reciprocal entries split into low and high bytes for a byte shuffle.
+  __m128i recLo = _mm_setzero_si128(), recHi = _mm_setzero_si128();
+  {
+    alignas(16) uint8_t lo[16] = {}, hi[16] = {};
+    for (int k = 0; k < 10; ++k) lo[k] = uint8_t(kReciprocalTable9[k]), hi[k] = uint8_t(kReciprocalTable9[k] >> 8);
+    recLo = _mm_load_si128(reinterpret_cast<const __m128i*>(lo));
+    recHi = _mm_load_si128(reinterpret_cast<const __m128i*>(hi));
+  }
+  const __m128i z = _mm_setzero_si128(), one = _mm_set1_epi16(1), edge = _mm_set1_epi16(255);
+  auto load8 = [&](const uint8_t* p) { return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), z); };
+  for (int32_t y = y0; y <= y1 && groups > 0; ++y) {
+    const uint8_t* m = pMask + ptrdiff_t(y + di) * ms + dj;
+    const uint8_t* s = pSrcRoi + ptrdiff_t(y) * srcStep;
+    uint8_t* d = pDstRoi + ptrdiff_t(y) * dstStep;
+    for (int32_t g = 0; g < groups; ++g) {
+      const int32_t x = x0 + 8 * g;
+      const __m128i own = load8(m + x), src = load8(s + x);
+      __m128i n = z, sum = z;
+      for (int32_t v = -1; v <= 1; ++v)
+        for (int32_t u = -1; u <= 1; ++u) {
+          const __m128i free = _mm_cmpeq_epi16(load8(m + ptrdiff_t(v) * ms + x + u), z);
+          n = _mm_add_epi16(n, _mm_and_si128(free, one));
+          sum = _mm_add_epi16(sum, _mm_and_si128(free, load8(s + ptrdiff_t(v) * srcStep + x + u)));
+        }
+      const __m128i n8 = _mm_packus_epi16(n, z);
+      const __m128i rec = _mm_unpacklo_epi8(_mm_shuffle_epi8(recLo, n8), _mm_shuffle_epi8(recHi, n8));
+      const __m128i mean = _mm_mulhi_epu16(sum, rec);
+      const __m128i out = _mm_blendv_epi8(mean, src, _mm_cmpeq_epi16(own, edge));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(out, z));
+    }
+  }
+  // Frame copies and the remaining columns.
+  const int32_t done = groups * 8;
+  if (done == 0) return ref::ownzoriSmoothMasked3x3_8u_C1R(pSrcRoi, pMask, pDstRoi, w, h, srcStep, dstStep, flags);
+  ref::smoothMaskedColumns(pSrcRoi, pMask, pDstRoi, w, h, srcStep, dstStep, flags, x0 + done);
 }
 
 }  // namespace zorvc

@@ -143,3 +143,24 @@ TEST(SmoothReads, StayInsideTheImage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SmoothKernels, MaskedMeanSimdEqualsPlain) {
+  zt::reseed(34);
+  for (int w = 1; w <= 40; w += 3)
+    for (int h : {1, 2, 3, 6})
+      for (int flags = 0; flags < 16; ++flags)
+        for (int mis : {0, 7}) {
+          const int ms = w + 3;
+          std::vector<uint8_t> mask(size_t(ms) * (h + 3));
+          for (auto& v : mask) v = zt::randInt(0, 2) ? 0 : 255;
+          vpt::Plane src(w, h, 2, mis), d1(w, h, 2), d2 = d1;
+          zorvc::ownzoriSmoothMasked3x3_8u_C1R(src.origin(), mask.data(), d1.origin(), w, h, src.step, d1.step, flags);
+          zorvc::ref::ownzoriSmoothMasked3x3_8u_C1R(src.origin(), mask.data(), d2.origin(), w, h, src.step, d2.step,
+                                                    flags);
+          ASSERT_EQ(d1.buf, d2.buf) << w << "x" << h << " flags " << flags;
+        }
+}
+
+}  // namespace
