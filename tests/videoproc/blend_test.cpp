@@ -36,6 +36,11 @@ TEST(BlendState, WorkedLines) {
       {10, 40, 0.0, 1.0, 9, -85, 37, 10},
       {40, 10, 1.0, 0.0, 9, -85, 37, 10},
       {0, 1, 0.0, 2.0, 512, 0, 0, 0},
+      // A line steeper than the intercept's range: the intercept becomes
+      // 256 - 32767 and the slope (256 x 127 + 32511) / 200.
+      {10, 200, -127.0, 127.0, 325, -32511, 100, 101},
+      // A line that never rises above 0: all weights 0.
+      {10, 250, -127.0, -126.0, 0, 0, 255, 256},
   };
   for (const Case& c : cases) {
     Built b = build(c.t0, c.t1, c.v0, c.v1);
