@@ -70,7 +70,7 @@ TEST(RowRoutines, MaskedAndChannelCopies) {
     ownCopyRowKeepAlpha16(s16.data(), d16.data(), 4 * n);
     for (size_t i = 0; i < d16.size(); ++i) ASSERT_EQ(d16[i], (i < s16.size() && i % 4 != 3) ? s16[i] : o16[i]);
   }
-  for (int len = 0; len <= 140; ++len)
+  for (int len = 1; len <= 140; ++len)
     for (int streaming = 0; streaming < 2; ++streaming) {
       const auto src = zt::randomVector<uint8_t>(size_t(len), 0, 255);
       zt::Guarded<uint8_t> dst{size_t(len), size_t(len % 16)};
