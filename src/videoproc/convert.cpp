@@ -183,6 +183,61 @@ void storePixel(const ResizeArgs& a, int32_t c, int32_t r, int32_t ow, int32_t o
   std::memcpy(a.dst + ptrdiff_t(a.dstStep) * dy + 2 * ptrdiff_t(dx), &v, 2);
 }
 
+// Colour conversion of eight results (16-bit lanes in), the scalar formula
+// with pairwise multiply-adds into 32-bit lanes.
+__m128i toRgb8(__m128i y16, __m128i cb16, __m128i cr16, bool rgb555) {
+  const __m128i z = _mm_setzero_si128();
+  auto conv = [&](__m128i ycb, __m128i ycr, __m128i cb0) {
+    const __m128i b = _mm_srai_epi32(_mm_sub_epi32(_mm_madd_epi16(ycb, _mm_set1_epi32(2065 << 16 | 1192)),
+                                                   _mm_set1_epi32(283392)), 13);
+    const __m128i g = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(ycr, _mm_set1_epi32(int32_t(uint32_t(-833) << 16 | 1192))),
+                                                  _mm_madd_epi16(cb0, _mm_set1_epi32(-401 & 0xFFFF))),
+                                    _mm_set1_epi32(138880));
+    const __m128i r = _mm_srai_epi32(_mm_sub_epi32(_mm_madd_epi16(ycr, _mm_set1_epi32(1634 << 16 | 1192)),
+                                                   _mm_set1_epi32(228224)), 13);
+    auto cl = [&](__m128i x, int hi) { return _mm_min_epi32(_mm_max_epi32(x, z), _mm_set1_epi32(hi)); };
+    const __m128i gg = rgb555 ? cl(_mm_srai_epi32(g, 13), 31) : cl(_mm_srai_epi32(g, 12), 63);
+    const __m128i rr = _mm_slli_epi32(cl(r, 31), rgb555 ? 10 : 11);
+    return _mm_or_si128(_mm_or_si128(rr, _mm_slli_epi32(gg, 5)), cl(b, 31));
+  };
+  const __m128i lo = conv(_mm_unpacklo_epi16(y16, cb16), _mm_unpacklo_epi16(y16, cr16), _mm_unpacklo_epi16(cb16, z));
+  const __m128i hi = conv(_mm_unpackhi_epi16(y16, cb16), _mm_unpackhi_epi16(y16, cr16), _mm_unpackhi_epi16(cb16, z));
+  return _mm_packus_epi32(lo, hi);
+}
+
+// Scale 2, box average, unrotated: sixteen output pixels from 64 bytes of
+// each of the two rows. Returns the number of output pixels written.
+int32_t resizeRow2(const ResizeArgs& a, int32_t r, int32_t ow) {
+  const uint8_t* r0 = a.src.row(2 * r);
+  const uint8_t* r1 = a.src.row(2 * r + 1);
+  uint8_t* d = a.dst + ptrdiff_t(a.dstStep) * r;
+  const __m128i z = _mm_setzero_si128();
+  // Block averages of luma (16) and pair averages of Cb and Cr (8 each) of one row.
+  auto rowValues = [&](const uint8_t* p, __m128i& l, __m128i& u, __m128i& v) {
+    const __m128i q0 = ld(p), q1 = ld(p + 16), q2 = ld(p + 32), q3 = ld(p + 48);
+    const __m128i y0 = oddBytes(q0, q1), y1 = oddBytes(q2, q3);
+    l = _mm_avg_epu8(evenBytes(y0, y1), oddBytes(y0, y1));
+    const __m128i c0 = evenBytes(q0, q1), c1 = evenBytes(q2, q3);  // Cb Cr Cb Cr ...
+    const __m128i cb = evenBytes(c0, c1), cr = oddBytes(c0, c1);
+    u = _mm_avg_epu8(evenBytes(cb, z), oddBytes(cb, z));
+    v = _mm_avg_epu8(evenBytes(cr, z), oddBytes(cr, z));
+  };
+  int32_t c = 0;
+  for (; c + 16 <= (ow & ~1); c += 16) {
+    __m128i l0, u0, v0, l1, u1, v1;
+    rowValues(r0 + 4 * ptrdiff_t(c), l0, u0, v0);
+    rowValues(r1 + 4 * ptrdiff_t(c), l1, u1, v1);
+    const __m128i l = _mm_avg_epu8(l0, l1);
+    const __m128i u = _mm_avg_epu8(u0, u1), v = _mm_avg_epu8(v0, v1);
+    const __m128i uu = _mm_unpacklo_epi8(u, u), vv = _mm_unpacklo_epi8(v, v);  // each pair's chroma twice
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * ptrdiff_t(c)),
+                     toRgb8(_mm_unpacklo_epi8(l, z), _mm_unpacklo_epi8(uu, z), _mm_unpacklo_epi8(vv, z), a.rgb555));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * ptrdiff_t(c) + 16),
+                     toRgb8(_mm_unpackhi_epi8(l, z), _mm_unpackhi_epi8(uu, z), _mm_unpackhi_epi8(vv, z), a.rgb555));
+  }
+  return c;
+}
+
 template <int S>
 void ownzoriResizeCCRotate(const ResizeArgs& a) {
   const int32_t ow = a.width / S, oh = a.height / S;
@@ -191,7 +246,8 @@ void ownzoriResizeCCRotate(const ResizeArgs& a) {
   auto cr = [&](int32_t i, int32_t y) { return s.cr(i, y); };
   for (int32_t r = 0; r < oh; ++r) {
     const int32_t y0 = S * r;
-    for (int32_t p = 0; 2 * p + 1 < ow; ++p) {
+    const int32_t first = (S == 2 && a.mode == 2 && a.rotation == 0) ? resizeRow2(a, r, ow) : 0;
+    for (int32_t p = first / 2; 2 * p + 1 < ow; ++p) {
       const int32_t x0 = 2 * S * p;
       int l0, l1, u, v;
       if (a.mode == 1) {

@@ -192,21 +192,23 @@ uint16_t modelPixel(const std::vector<uint8_t>& src, int ps, int s, int mode, in
 TEST(Resize, RandomPicturesAgainstDefinition) {
   zt::reseed(72);
   for (int s : {2, 4, 8})
-    for (int w : {s, 2 * s, 3 * s + 1, 5 * s + 2})
+    for (int w : {s, 2 * s, 3 * s + 1, 5 * s + 2, 33 * s + 1, 48 * s})
       for (int h : {s, 2 * s + 1})
         for (int mode : {1, 2})
-          for (int rot = 0; rot < 4; ++rot) {
+          for (int sel = 0; sel < 8; ++sel) {
+            const int rot = sel & 3;
             const int ps = 2 * w + 6, ow = w / s, oh = h / s;
-            std::vector<uint8_t> src(size_t(ps) * h);
-            zt::fillRandom(src.data(), src.size(), 0, 255);
-            const bool r555 = (rot & 1) != 0;
-            std::vector<uint16_t> dst(size_t(48 * 48), 0x5A5A), want = dst;
+            std::vector<uint8_t> buf(size_t(ps) * h + 16);
+            zt::fillRandom(buf.data(), buf.size(), 0, 255);
+            const std::vector<uint8_t> src(buf.begin() + w % 16, buf.end());
+            const bool r555 = sel >= 4;
+            std::vector<uint16_t> dst(size_t(96 * 96), 0x5A5A), want = dst;
             for (int r = 0; r < oh; ++r)
               for (int c = 0; c < ow; ++c) {
                 auto [dc, dr] = turn(rot, c, r, ow, oh);
-                want[size_t(dr * 48 + dc)] = modelPixel(src, ps, s, mode, ow, c, r, r555);
+                want[size_t(dr * 96 + dc)] = modelPixel(src, ps, s, mode, ow, c, r, r555);
               }
-            const ZorStatus st = zoriResizeCCRotate_8u_C2R(src.data(), ps, w, h, dst.data(), 96, s, mode, r555, rot);
+            const ZorStatus st = zoriResizeCCRotate_8u_C2R(buf.data() + w % 16, ps, w, h, dst.data(), 192, s, mode, r555, rot);
             ASSERT_EQ(st, ((w | h) & 1) ? StatusOddSizeWarning : StatusOk);
             ASSERT_EQ(dst, want) << "s" << s << " " << w << "x" << h << " mode " << mode << " rot " << rot;
           }
