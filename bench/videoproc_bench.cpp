@@ -127,7 +127,8 @@ BENCHMARK(BM_ownzoriFilterDenoiseAdaptive3x3_8u_C1R_ref);
 
 namespace {
 
-// 4:2:2 packed to 4:2:0 planes, unrotated (vector rows) and turned (plain).
+// 4:2:2 packed to 4:2:0 planes, unrotated (vector rows) and turned a quarter
+// (the plain per-pixel rule).
 void convertBench(benchmark::State& st, int32_t rotation) {
   const int32_t w = 720, h = 16;
   std::vector<uint8_t> src(size_t(2 * w) * h, 77), y(size_t(w) * w), cb(size_t(w) * w / 2), cr(size_t(w) * w / 2);
@@ -140,7 +141,7 @@ void convertBench(benchmark::State& st, int32_t rotation) {
   st.SetBytesProcessed(int64_t(st.iterations()) * w * h);
 }
 void BM_zoriCbYCr422ToYCbCr420_Rotate_8u_C2P3R(benchmark::State& st) { convertBench(st, 0); }
-void BM_zoriCbYCr422ToYCbCr420_Rotate_8u_C2P3R_ref(benchmark::State& st) { convertBench(st, 3); }
+void BM_zoriCbYCr422ToYCbCr420_Rotate_8u_C2P3R_ref(benchmark::State& st) { convertBench(st, 1); }
 BENCHMARK(BM_zoriCbYCr422ToYCbCr420_Rotate_8u_C2P3R);
 BENCHMARK(BM_zoriCbYCr422ToYCbCr420_Rotate_8u_C2P3R_ref);
 

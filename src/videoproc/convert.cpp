@@ -49,22 +49,38 @@ inline __m128i oddBytes(__m128i a, __m128i b) { return _mm_packus_epi16(_mm_srli
 
 // Unrotated rows 2j and 2j + 1: sixteen pixels per step, the rest by the
 // plain rule. Returns the first pixel pair left for the plain rule.
-int32_t packedRowPair(const PackedSource& s, int32_t j, int32_t W, uint8_t* const dst[3], const int32_t dstStep[3]) {
+// Rows 2j and 2j + 1 unrotated (Turn false) or turned half (Turn true):
+// sixteen pixels per step, the rest by the plain rule. Returns the first
+// pixel pair left for the plain rule.
+template <bool Turn>
+int32_t packedRowPair(const PackedSource& s, int32_t j, int32_t W, int32_t H, uint8_t* const dst[3],
+                      const int32_t dstStep[3]) {
   const uint8_t* r0 = s.row(2 * j);
   const uint8_t* r1 = s.row(2 * j + 1);
-  uint8_t* y0 = dst[0] + ptrdiff_t(dstStep[0]) * (2 * j);
-  uint8_t* y1 = y0 + dstStep[0];
-  uint8_t* cb = dst[1] + ptrdiff_t(dstStep[1]) * j;
-  uint8_t* cr = dst[2] + ptrdiff_t(dstStep[2]) * j;
+  uint8_t* y0 = dst[0] + ptrdiff_t(dstStep[0]) * (Turn ? H - 1 - 2 * j : 2 * j);
+  uint8_t* y1 = dst[0] + ptrdiff_t(dstStep[0]) * (Turn ? H - 2 - 2 * j : 2 * j + 1);
+  const int32_t cj = Turn ? H / 2 - 1 - j : j;
+  uint8_t* cb = dst[1] + ptrdiff_t(dstStep[1]) * cj;
+  uint8_t* cr = dst[2] + ptrdiff_t(dstStep[2]) * cj;
+  const __m128i rev = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const __m128i rev8 = _mm_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, -1, -1, -1, -1, -1, -1, -1, -1);
+  auto put16 = [&](uint8_t* row, int32_t x, __m128i v) {
+    if (Turn) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + W - 16 - x), _mm_shuffle_epi8(v, rev));
+    else _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), v);
+  };
+  auto put8 = [&](uint8_t* row, int32_t x, __m128i v) {
+    if (Turn) _mm_storel_epi64(reinterpret_cast<__m128i*>(row + W / 2 - 8 - x), _mm_shuffle_epi8(v, rev8));
+    else _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x), v);
+  };
   int32_t i = 0;
   for (; 2 * i + 16 <= W; i += 8) {
     const __m128i a0 = ld(r0 + 4 * i), a1 = ld(r0 + 4 * i + 16), b0 = ld(r1 + 4 * i), b1 = ld(r1 + 4 * i + 16);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(y0 + 2 * i), oddBytes(a0, a1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(y1 + 2 * i), oddBytes(b0, b1));
+    put16(y0, 2 * i, oddBytes(a0, a1));
+    put16(y1, 2 * i, oddBytes(b0, b1));
     const __m128i c = _mm_avg_epu8(evenBytes(a0, a1), evenBytes(b0, b1));  // Cb Cr Cb Cr ...
     const __m128i z = _mm_setzero_si128();
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(cb + i), evenBytes(c, z));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(cr + i), oddBytes(c, z));
+    put8(cb, i, evenBytes(c, z));
+    put8(cr, i, oddBytes(c, z));
   }
   return i;
 }
@@ -82,11 +98,15 @@ int32_t planarRowPair(const PlanarSource& s, int32_t j, int32_t W, uint8_t* cons
   return i;
 }
 
-inline int32_t rowPair(const PackedSource& s, int32_t j, int32_t W, uint8_t* const d[3], const int32_t ds[3]) {
-  return packedRowPair(s, j, W, d, ds);
+// First pixel pair of row pair j left to the plain rule.
+inline int32_t rowPair(const PackedSource& s, int32_t j, int32_t W, int32_t H, uint8_t* const d[3], const int32_t ds[3],
+                       int32_t rotation) {
+  if (rotation == 0) return packedRowPair<false>(s, j, W, H, d, ds);
+  return rotation == 3 ? packedRowPair<true>(s, j, W, H, d, ds) : 0;
 }
-inline int32_t rowPair(const PlanarSource& s, int32_t j, int32_t W, uint8_t* const d[3], const int32_t ds[3]) {
-  return planarRowPair(s, j, W, d, ds);
+inline int32_t rowPair(const PlanarSource& s, int32_t j, int32_t W, int32_t, uint8_t* const d[3], const int32_t ds[3],
+                       int32_t rotation) {
+  return rotation == 0 ? planarRowPair(s, j, W, d, ds) : 0;
 }
 
 template <class Src>
@@ -94,7 +114,7 @@ void to420Rotated(const Src& s, int32_t width, int32_t height, uint8_t* const ds
                   int32_t rotation) {
   const int32_t W = width & ~1, H = height & ~1;
   for (int32_t j = 0; j < H / 2; ++j)
-    for (int32_t i = rotation == 0 ? rowPair(s, j, W, dst, dstStep) : 0; i < W / 2; ++i) {
+    for (int32_t i = rowPair(s, j, W, H, dst, dstStep, rotation); i < W / 2; ++i) {
       for (int32_t v = 0; v < 2; ++v)
         for (int32_t u = 0; u < 2; ++u) {
           int32_t dx, dy;
