@@ -172,7 +172,9 @@ void ownzoriFilterFixedRows(FixedFilter kind, const void* pSrc, int32_t srcStep,
     case 0: return filterRows<uint8_t, uint8_t, int32_t>(kind, pSrc, srcStep, pDst, dstStep, width, height, channels, keepFourth);
     case 1: return filterRows<int16_t, int16_t, int32_t>(kind, pSrc, srcStep, pDst, dstStep, width, height, channels, keepFourth);
     case 2: return filterRows<float, float, float>(kind, pSrc, srcStep, pDst, dstStep, width, height, channels, keepFourth);
-    default: return filterRows<uint16_t, uint16_t, int64_t>(kind, pSrc, srcStep, pDst, dstStep, width, height, channels, keepFourth);
+    case 3: return filterRows<uint16_t, uint16_t, int64_t>(kind, pSrc, srcStep, pDst, dstStep, width, height, channels, keepFourth);
+    case 4: return filterRows<uint8_t, int16_t, int32_t>(kind, pSrc, srcStep, pDst, dstStep, width, height, channels, keepFourth);
+    default: return filterRows<int8_t, int16_t, int32_t>(kind, pSrc, srcStep, pDst, dstStep, width, height, channels, keepFourth);
   }
 }
 

@@ -28,7 +28,8 @@ enum class FixedFilter {
 };
 
 // Filters a region of 8u, 16s or 32f samples (dataType 0, 1, 2; 3 is
-// unsigned 16-bit for the box and Gaussian kinds) with 1, 3 or 4 channels
+// unsigned 16-bit for the box and Gaussian kinds; 4 and 5 are 8u and signed
+// 8-bit sources with 16s results) with 1, 3 or 4 channels
 // (keepFourth: the destination's fourth channel is not written), row by row
 // through the vertical and horizontal passes. The window's margin must be
 // readable.

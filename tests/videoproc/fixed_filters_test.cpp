@@ -54,22 +54,23 @@ int64_t expected(FixedFilter k, int64_t s, int64_t c, bool is8u, bool is16u) {
   return std::clamp(r, lo, hi);
 }
 
-template <class T>
+template <class T, class D = T>
 void checkKind(FixedFilter k, int type, int ch, bool keep, int64_t lo, int64_t hi) {
   const int w = 13, h = 4, m = 2, step = (w + 2 * m) * ch;
-  std::vector<T> src(size_t(step) * (h + 2 * m)), dst(size_t(w * ch) * h + 8, T(77));
+  std::vector<T> src(size_t(step) * (h + 2 * m));
+  std::vector<D> dst(size_t(w * ch) * h + 8, D(77));
   for (auto& v : src) v = T(zt::randInt(lo, hi));
   const T* origin = src.data() + m * step + m * ch;
-  zorvc::ownzoriFilterFixedRows(k, origin, step * int(sizeof(T)), dst.data(), w * ch * int(sizeof(T)), w, h, type, ch,
+  zorvc::ownzoriFilterFixedRows(k, origin, step * int(sizeof(T)), dst.data(), w * ch * int(sizeof(D)), w, h, type, ch,
                                 keep);
   int n = 0;
   const std::vector<int> mat = matrix(k, n);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       for (int c = 0; c < ch; ++c) {
-        const T got = dst[size_t((y * w + x) * ch + c)];
+        const D got = dst[size_t((y * w + x) * ch + c)];
         if (keep && ch == 4 && c == 3) {
-          ASSERT_EQ(got, T(77));
+          ASSERT_EQ(got, D(77));
           continue;
         }
         double s = 0;
@@ -77,7 +78,7 @@ void checkKind(FixedFilter k, int type, int ch, bool keep, int64_t lo, int64_t h
           for (int u = 0; u < n; ++u)
             s += mat[size_t(v * n + u)] * double(origin[(y + v - n / 2) * step + (x + u - n / 2) * ch + c]);
         const double centre = double(origin[y * step + x * ch + c]);
-        if constexpr (std::is_same_v<T, float>) {
+        if constexpr (std::is_same_v<D, float>) {
           double want = s;
           if (k == FixedFilter::kHipass3x3) want = 9 * centre - s;
           if (k == FixedFilter::kHipass5x5) want = 25 * centre - s;
@@ -86,7 +87,7 @@ void checkKind(FixedFilter k, int type, int ch, bool keep, int64_t lo, int64_t h
           if (k == FixedFilter::kGauss5x5) want = s / 571;
           ASSERT_NEAR(got, want, 1e-3 * (std::fabs(want) + 1)) << int(k);
         } else {
-          ASSERT_EQ(int64_t(got), expected(k, int64_t(s), int64_t(centre), sizeof(T) == 1, std::is_same_v<T, uint16_t>))
+          ASSERT_EQ(int64_t(got), expected(k, int64_t(s), int64_t(centre), std::is_same_v<D, uint8_t>, std::is_same_v<D, uint16_t>))
               << "kind " << int(k) << " type " << type << " ch " << ch;
         }
       }
@@ -104,6 +105,8 @@ TEST(FixedFilters, RowsEqualDirectConvolution) {
         checkKind<uint8_t>(k, 0, ch, keep, 0, 255);
         checkKind<int16_t>(k, 1, ch, keep, -2000, 2000);
         checkKind<float>(k, 2, ch, keep, -500, 500);
+        checkKind<uint8_t, int16_t>(k, 4, ch, keep, 0, 255);
+        checkKind<int8_t, int16_t>(k, 5, ch, keep, -128, 127);
       }
       for (FixedFilter k : {FixedFilter::kBox3x3, FixedFilter::kBox5x5, FixedFilter::kGauss5x5})
         checkKind<uint16_t>(k, 3, ch, keep, 0, 65535);
