@@ -167,6 +167,29 @@ void BM_castStill4x4(benchmark::State& st) { castBench(st, true, true); }
 void BM_castStill4x4_ref(benchmark::State& st) { castBench(st, false, true); }
 void BM_castMoving4x4(benchmark::State& st) { castBench(st, true, false); }
 void BM_castMoving4x4_ref(benchmark::State& st) { castBench(st, false, false); }
+// The packed 4:2:2 form on the same bytes (360 pixels per row).
+void castPackedBench(benchmark::State& st, bool specialised, bool still) {
+  const int32_t w = 360, h = 64;
+  std::vector<uint8_t> cur(size_t(2 * w) * h), prev(size_t(2 * w) * h), map(size_t(2 * w) * h, 0), dst(size_t(2 * w) * h),
+      bm(4096, 150);
+  std::mt19937 g(3);
+  for (size_t i = 0; i < cur.size(); ++i) cur[i] = uint8_t(100 + g() % 20), prev[i] = uint8_t(cur[i] + (still ? 0 : 40));
+  DenoiseCastArgs a;
+  zoriFilterDenoiseCASTInit(&a);
+  for (auto _ : st) {
+    castPacked(cur.data(), prev.data(), 2 * w, map.data(), 2 * w, w, h, dst.data(), 2 * w, bm.data(), &a, specialised);
+    benchmark::ClobberMemory();
+  }
+  st.SetBytesProcessed(int64_t(st.iterations()) * 2 * w * h);
+}
+void BM_castPackedStill4x4(benchmark::State& st) { castPackedBench(st, true, true); }
+void BM_castPackedStill4x4_ref(benchmark::State& st) { castPackedBench(st, false, true); }
+void BM_castPackedMoving4x4(benchmark::State& st) { castPackedBench(st, true, false); }
+void BM_castPackedMoving4x4_ref(benchmark::State& st) { castPackedBench(st, false, false); }
+BENCHMARK(BM_castPackedStill4x4);
+BENCHMARK(BM_castPackedStill4x4_ref);
+BENCHMARK(BM_castPackedMoving4x4);
+BENCHMARK(BM_castPackedMoving4x4_ref);
 BENCHMARK(BM_castStill4x4);
 BENCHMARK(BM_castStill4x4_ref);
 BENCHMARK(BM_castMoving4x4);

@@ -190,6 +190,99 @@ void castBlock4x4(const Planes& pl, int32_t x0, int32_t y0, const DenoiseCastArg
   }
 }
 
+// Default 4x4 blocks of a packed 4:2:2 group of 16 bytes away from the
+// frame's edges (neighbours 4 bytes left and right, rows above and below
+// exist): the group's four blocks at once.
+void castGroup4x4(const Planes& pl, int32_t start, int32_t y0, const DenoiseCastArgs& a, uint8_t* entries) {
+  // Lanes of luma left, Cb, luma right, Cr (the map's entry order).
+  static constexpr uint32_t kLaneBits[4] = {0x0055, 0x2222, 0x5500, 0x8888};
+  const uint8_t* cur = pl.cur + ptrdiff_t(pl.srcStep) * y0 + start;
+  uint8_t* dst = pl.dst + ptrdiff_t(pl.dstStep) * y0 + start;
+  __m128i c[4], p[4];
+  for (int k = 0; k < 4; ++k) c[k] = vp::load16(cur + ptrdiff_t(k) * pl.srcStep), p[k] = c[k];
+  bool moving[4] = {true, true, true, true};
+  int32_t strengthOf[4] = {0, 0, 0, 0};
+  if (pl.prev != nullptr) {
+    const uint8_t* prev = pl.prev + ptrdiff_t(pl.srcStep) * y0 + start;
+    const __m128i thr = _mm_set1_epi8(char(a.changeThreshold));
+    int32_t count[4] = {0, 0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+      p[k] = vp::load16(prev + ptrdiff_t(k) * pl.srcStep);
+      const uint32_t bits = uint32_t(_mm_movemask_epi8(vp::lessU8(thr, vp::absDiff(c[k], p[k]))));
+      for (int b = 0; b < 4; ++b) count[b] += _mm_popcnt_u32(bits & kLaneBits[b]);
+    }
+    for (int b = 0; b < 4; ++b) {
+      moving[b] = count[b] > a.movingCount;
+      strengthOf[b] = strength(entries != nullptr ? entries + b : nullptr, moving[b], a);
+    }
+  }
+  uint32_t movingBits = 0, blendBits = 0;
+  alignas(16) uint16_t sLane[16];
+  for (int b = 0; b < 4; ++b) {
+    if (moving[b]) movingBits |= kLaneBits[b];
+    else if (strengthOf[b] != 0) blendBits |= kLaneBits[b];
+  }
+  for (int x = 0; x < 16; ++x) {
+    const int b = (x & 1) ? ((x & 2) ? 3 : 1) : (x < 8 ? 0 : 2);
+    sLane[x] = uint16_t(strengthOf[b]);
+  }
+  auto laneMask = [](uint32_t bits) {
+    alignas(16) uint8_t m[16];
+    for (int x = 0; x < 16; ++x) m[x] = (bits >> x) & 1 ? 0xFF : 0;
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(m));
+  };
+  const __m128i movingMask = laneMask(movingBits), blendMask = laneMask(blendBits);
+  const __m128i writeMask = _mm_or_si128(movingMask, blendMask);
+  const __m128i s0 = _mm_load_si128(reinterpret_cast<const __m128i*>(sLane));
+  const __m128i s1 = _mm_load_si128(reinterpret_cast<const __m128i*>(sLane + 8));
+  const __m128i full = _mm_set1_epi16(256), half = _mm_set1_epi16(128), z = _mm_setzero_si128();
+  const __m128i lumaLanes = _mm_set1_epi16(0x00FF);
+  const __m128i sim = _mm_blendv_epi8(_mm_set1_epi8(char(a.chromaSimilarity)), _mm_set1_epi8(char(a.lumaSimilarity)),
+                                      lumaLanes);
+  for (int k = 0; k < 4; ++k) {
+    // c (256 - S) + p S + 128 stays below 65536.
+    const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c[k], z), _mm_sub_epi16(full, s0)),
+                                                   _mm_mullo_epi16(_mm_unpacklo_epi8(p[k], z), s0)), half);
+    const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c[k], z), _mm_sub_epi16(full, s1)),
+                                                   _mm_mullo_epi16(_mm_unpackhi_epi8(p[k], z), s1)), half);
+    __m128i out = _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
+    if (movingBits != 0) {
+      // Neighbours of the same channel: 2 bytes apart for luma, 4 for chroma.
+      __m128i n = z, slo = z, shi = z;
+      for (int v = -1; v <= 1; ++v) {
+        const uint8_t* row = cur + ptrdiff_t(k + v) * pl.srcStep;
+        for (int u = -1; u <= 1; ++u) {
+          const __m128i q = _mm_blendv_epi8(vp::load16(row + 4 * u), vp::load16(row + 2 * u), lumaLanes);
+          const __m128i ok = vp::lessU8(vp::absDiff(q, c[k]), sim);
+          const __m128i qm = _mm_and_si128(q, ok);
+          n = _mm_sub_epi8(n, ok);
+          slo = _mm_add_epi16(slo, _mm_unpacklo_epi8(qm, z));
+          shi = _mm_add_epi16(shi, _mm_unpackhi_epi8(qm, z));
+        }
+      }
+      alignas(16) uint8_t cn[16], nn[16], sp[16];
+      alignas(16) uint16_t sums[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(cn), c[k]);
+      _mm_store_si128(reinterpret_cast<__m128i*>(nn), n);
+      _mm_store_si128(reinterpret_cast<__m128i*>(sums), slo);
+      _mm_store_si128(reinterpret_cast<__m128i*>(sums + 8), shi);
+      const uint8_t* wm = pl.map + ptrdiff_t(pl.mapStep) * (y0 + k) + start;
+      for (int x = 0; x < 16; ++x) {
+        if (nn[x] == 0) {
+          sp[x] = cn[x];
+          continue;
+        }
+        const int32_t avg = (sums[x] + nn[x] / 2) / nn[x];
+        const int32_t w = wm[x] > a.mapThreshold ? a.weightAboveMap : a.weightOtherwise;
+        sp[x] = uint8_t((cn[x] * w + avg * (256 - w) + 128) >> 8);
+      }
+      out = _mm_blendv_epi8(out, _mm_load_si128(reinterpret_cast<const __m128i*>(sp)), movingMask);
+    }
+    uint8_t* d = dst + ptrdiff_t(k) * pl.dstStep;
+    vp::store16(d, _mm_blendv_epi8(vp::load16(d), out, writeMask));
+  }
+}
+
 ZorStatus castChecks(const uint8_t* pCur, const uint8_t* pWeightMap, const uint8_t* pDst, int32_t width,
                      int32_t height) {
   ZORVC_TRY(checkNotNull(pCur, pWeightMap, pDst));
@@ -230,31 +323,9 @@ ZorStatus castPlane(const uint8_t* pCur, const uint8_t* pPrev, int32_t srcStep, 
   return StatusOk;
 }
 
-}  // namespace zorvc
-
-using namespace zorvc;
-
-extern "C" {
-
-ZORVC_API ZorStatus zoriFilterDenoiseCASTInit(DenoiseCastArgs* pArgs) {
-  ZORVC_TRY(checkNotNull(pArgs));
-  *pArgs = kCastDefaults;
-  return StatusOk;
-}
-
-ZORVC_API ZorStatus zoriFilterDenoiseCAST_8u_C1R(const uint8_t* pCur, const uint8_t* pPrev, int32_t srcStep,
-                                                 const uint8_t* pWeightMap, int32_t weightMapStep, int32_t width,
-                                                 int32_t height, uint8_t* pDst, int32_t dstStep,
-                                                 uint8_t* pBlockMap, const DenoiseCastArgs* pArgs) {
-  return castPlane(pCur, pPrev, srcStep, pWeightMap, weightMapStep, width, height, pDst, dstStep, pBlockMap, pArgs,
-                   true);
-}
-
-ZORVC_API ZorStatus zoriFilterDenoiseCASTYUV422_8u_C2R(const uint8_t* pCur, const uint8_t* pPrev, int32_t srcStep,
-                                                       const uint8_t* pWeightMap, int32_t weightMapStep,
-                                                       int32_t width, int32_t height, uint8_t* pDst,
-                                                       int32_t dstStep, uint8_t* pBlockMap,
-                                                       const DenoiseCastArgs* pArgs) {
+ZorStatus castPacked(const uint8_t* pCur, const uint8_t* pPrev, int32_t srcStep, const uint8_t* pWeightMap,
+                     int32_t weightMapStep, int32_t width, int32_t height, uint8_t* pDst, int32_t dstStep,
+                     uint8_t* pBlockMap, const DenoiseCastArgs* pArgs, bool specialised) {
   ZORVC_TRY(castChecks(pCur, pWeightMap, pDst, width, height));
   if ((width & 1) != 0 || width > INT32_MAX / 2) return StatusBadSize;
   const DenoiseCastArgs a = pArgs != nullptr ? *pArgs : kCastDefaults;
@@ -264,9 +335,15 @@ ZORVC_API ZorStatus zoriFilterDenoiseCASTYUV422_8u_C2R(const uint8_t* pCur, cons
   const int32_t groups = (rowBytes + groupBytes - 1) / groupBytes, bands = (height + bh - 1) / bh;
   if (pPrev == nullptr && pBlockMap != nullptr) ownFillBytes(a.initialStrength, pBlockMap, 4 * groups * bands);
   const Planes pl{pCur, pPrev, srcStep, pWeightMap, weightMapStep, pDst, dstStep, height};
+  const bool fast = specialised && bw == 4 && bh == 4;
   for (int32_t by = 0; by < bands; ++by)
     for (int32_t g = 0; g < groups; ++g) {
       const int32_t start = g * groupBytes;
+      if (fast && start >= 4 && start + 20 <= rowBytes && by * 4 > 0 && by * 4 + 4 < height) {
+        castGroup4x4(pl, start, by * 4, a, pBlockMap != nullptr && pPrev != nullptr ? pBlockMap + 4 * (by * groups + g)
+                                                                                   : nullptr);
+        continue;
+      }
       const int32_t len = start + groupBytes <= rowBytes ? groupBytes : rowBytes - start;
       const int32_t pairs = len / 4;  // whole pixel pairs in this group
       Block b;
@@ -292,6 +369,35 @@ ZORVC_API ZorStatus zoriFilterDenoiseCASTYUV422_8u_C2R(const uint8_t* pCur, cons
       }
     }
   return StatusOk;
+}
+
+}  // namespace zorvc
+
+using namespace zorvc;
+
+extern "C" {
+
+ZORVC_API ZorStatus zoriFilterDenoiseCASTInit(DenoiseCastArgs* pArgs) {
+  ZORVC_TRY(checkNotNull(pArgs));
+  *pArgs = kCastDefaults;
+  return StatusOk;
+}
+
+ZORVC_API ZorStatus zoriFilterDenoiseCAST_8u_C1R(const uint8_t* pCur, const uint8_t* pPrev, int32_t srcStep,
+                                                 const uint8_t* pWeightMap, int32_t weightMapStep, int32_t width,
+                                                 int32_t height, uint8_t* pDst, int32_t dstStep,
+                                                 uint8_t* pBlockMap, const DenoiseCastArgs* pArgs) {
+  return castPlane(pCur, pPrev, srcStep, pWeightMap, weightMapStep, width, height, pDst, dstStep, pBlockMap, pArgs,
+                   true);
+}
+
+ZORVC_API ZorStatus zoriFilterDenoiseCASTYUV422_8u_C2R(const uint8_t* pCur, const uint8_t* pPrev, int32_t srcStep,
+                                                       const uint8_t* pWeightMap, int32_t weightMapStep,
+                                                       int32_t width, int32_t height, uint8_t* pDst,
+                                                       int32_t dstStep, uint8_t* pBlockMap,
+                                                       const DenoiseCastArgs* pArgs) {
+  return castPacked(pCur, pPrev, srcStep, pWeightMap, weightMapStep, width, height, pDst, dstStep, pBlockMap, pArgs,
+                    true);
 }
 
 }  // extern "C"

@@ -189,6 +189,32 @@ TEST(Cast, VectorBlocksEqualGeneralPath) {
         }
 }
 
+TEST(Cast, PackedVectorGroupsEqualGeneralPath) {
+  zt::reseed(44);
+  for (int W : {10, 18, 26, 40})
+    for (int H : {5, 9, 23})
+      for (int mis : {0, 5})
+        for (int frame = 0; frame < 2; ++frame) {
+          DenoiseCastArgs a = randomArgs(4, 4);
+          vpt::Plane prev(2 * W, H, 0, mis, 100, 140), cur = prev, wm(2 * W, H, 0, 3);
+          for (auto& v : cur.buf) v = uint8_t(std::clamp<int>(v + int(zt::randInt(-20, 20)), 0, 255));
+          const int groups = (2 * W + 15) / 16;
+          std::vector<uint8_t> m1(size_t(4 * groups * ((H + 3) / 4)));
+          zt::fillRandom(m1.data(), m1.size(), 0, 255);
+          std::vector<uint8_t> m2 = m1;
+          vpt::Plane d1(2 * W, H, 1), d2 = d1;
+          const uint8_t* p = frame ? prev.origin() : nullptr;
+          ASSERT_EQ(zorvc::castPacked(cur.origin(), p, cur.step, wm.origin(), wm.step, W, H, d1.origin(), d1.step,
+                                      m1.data(), &a, true),
+                    StatusOk);
+          ASSERT_EQ(zorvc::castPacked(cur.origin(), p, cur.step, wm.origin(), wm.step, W, H, d2.origin(), d2.step,
+                                      m2.data(), &a, false),
+                    StatusOk);
+          ASSERT_EQ(d1.buf, d2.buf) << W << "x" << H;
+          ASSERT_EQ(m1, m2);
+        }
+}
+
 TEST(Cast, HandWorkedDecisions) {
   EXPECT_EQ((std::vector<int>{defaults().changeThreshold, defaults().movingCount, defaults().mapThreshold,
                               defaults().blockWidth, defaults().blockHeight, defaults().weightAboveMap,
