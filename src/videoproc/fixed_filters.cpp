@@ -28,7 +28,13 @@ constexpr Weights weightsOf(FixedFilter k) {
     case FixedFilter::kGauss3x3: return {3, {1, 2, 1}, {1, 2, 1}, 0};
     case FixedFilter::kSharpen3x3: return {3, {1, 1, 1}, {1, 1, 1}, 17};
     case FixedFilter::kScharrVert: return {3, {3, 10, 3}, {-1, 0, 1}, 0};
+    case FixedFilter::kScharrHorz: return {3, {-1, 0, 1}, {3, 10, 3}, 0};
     case FixedFilter::kSecondDerivX: return {3, {1, 2, 1}, {1, -2, 1}, 0};
+    case FixedFilter::kSecondDerivY: return {3, {1, -2, 1}, {1, 2, 1}, 0};
+    case FixedFilter::kDeriv5x5X: return {5, {1, 4, 6, 4, 1}, {1, 2, 0, -2, -1}, 0};
+    case FixedFilter::kDeriv5x5Y: return {5, {-1, -2, 0, 2, 1}, {1, 4, 6, 4, 1}, 0};
+    case FixedFilter::kSecond5x5X: return {5, {1, 4, 6, 4, 1}, {1, 0, -2, 0, 1}, 0};
+    case FixedFilter::kSecond5x5Y: return {5, {1, 0, -2, 0, 1}, {1, 4, 6, 4, 1}, 0};
     case FixedFilter::kHipass5x5: return {5, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}, 25};
     case FixedFilter::kBox3x3: return {3, {1, 1, 1}, {1, 1, 1}, 0};
     case FixedFilter::kBox5x5: return {5, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}, 0};

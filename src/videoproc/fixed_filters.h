@@ -20,7 +20,13 @@ enum class FixedFilter {
   kGauss3x3,       // (1,2,1) x (1,2,1) / 16, halves to even
   kSharpen3x3,     // (17 c - S9) / 8, halves to even
   kScharrVert,     // (3,10,3) down, then right minus left
+  kScharrHorz,     // lower minus upper row, then (3,10,3) along
   kSecondDerivX,   // (1,2,1) down, then (1,-2,1) along
+  kSecondDerivY,   // (1,-2,1) down, then (1,2,1) along
+  kDeriv5x5X,      // (1,4,6,4,1) down, then (1,2,0,-2,-1) along
+  kDeriv5x5Y,      // (-1,-2,0,2,1) down, then (1,4,6,4,1) along
+  kSecond5x5X,     // (1,4,6,4,1) down, then (1,0,-2,0,1) along
+  kSecond5x5Y,     // (1,0,-2,0,1) down, then (1,4,6,4,1) along
   kHipass5x5,      // 25 c - S25
   kGauss5x5,       // the 571-weight kernel
   kBox3x3,         // 16-bit box mean

@@ -26,7 +26,13 @@ std::vector<int> matrix(FixedFilter k, int& n) {
     case FixedFilter::kSobelHorz: return outer({-1, 0, 1}, {1, 2, 1});
     case FixedFilter::kGauss3x3: return outer({1, 2, 1}, {1, 2, 1});
     case FixedFilter::kScharrVert: return outer({3, 10, 3}, {-1, 0, 1});
+    case FixedFilter::kScharrHorz: return outer({-1, 0, 1}, {3, 10, 3});
     case FixedFilter::kSecondDerivX: return outer({1, 2, 1}, {1, -2, 1});
+    case FixedFilter::kSecondDerivY: return outer({1, -2, 1}, {1, 2, 1});
+    case FixedFilter::kDeriv5x5X: return outer({1, 4, 6, 4, 1}, {1, 2, 0, -2, -1});
+    case FixedFilter::kDeriv5x5Y: return outer({-1, -2, 0, 2, 1}, {1, 4, 6, 4, 1});
+    case FixedFilter::kSecond5x5X: return outer({1, 4, 6, 4, 1}, {1, 0, -2, 0, 1});
+    case FixedFilter::kSecond5x5Y: return outer({1, 0, -2, 0, 1}, {1, 4, 6, 4, 1});
     case FixedFilter::kHipass3x3: case FixedFilter::kSharpen3x3: case FixedFilter::kBox3x3: return outer({1, 1, 1}, {1, 1, 1});
     case FixedFilter::kHipass5x5: case FixedFilter::kBox5x5: return outer({1, 1, 1, 1, 1}, {1, 1, 1, 1, 1});
     default:
@@ -97,7 +103,9 @@ TEST(FixedFilters, RowsEqualDirectConvolution) {
   zt::reseed(81);
   const FixedFilter integerKinds[] = {FixedFilter::kPrewittVert, FixedFilter::kSobelVert,   FixedFilter::kPrewittHorz,
                                       FixedFilter::kSobelHorz,   FixedFilter::kHipass3x3,   FixedFilter::kGauss3x3,
-                                      FixedFilter::kSharpen3x3,  FixedFilter::kScharrVert,  FixedFilter::kSecondDerivX,
+                                      FixedFilter::kSharpen3x3,  FixedFilter::kScharrVert,  FixedFilter::kScharrHorz,
+                                      FixedFilter::kSecondDerivX, FixedFilter::kSecondDerivY, FixedFilter::kDeriv5x5X,
+                                      FixedFilter::kDeriv5x5Y,   FixedFilter::kSecond5x5X,  FixedFilter::kSecond5x5Y,
                                       FixedFilter::kHipass5x5,   FixedFilter::kGauss5x5};
   for (int ch : {1, 3, 4})
     for (bool keep : {false, true}) {
