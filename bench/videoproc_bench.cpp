@@ -225,14 +225,14 @@ namespace {
 
 // Downscaling by 2 with box averages: unrotated (vector rows) and turned
 // a quarter (plain rule).
-void resizeBench(benchmark::State& st, int32_t rotation) {
+void resizeBench(benchmark::State& st, int32_t rotation, int32_t scale = 2) {
   const int32_t w = 720, h = 16;
   std::vector<uint8_t> src(size_t(2 * w) * h);
   std::mt19937 g(11);
   for (auto& v : src) v = uint8_t(g());
   std::vector<uint16_t> dst(size_t(w) * w / 4);
   for (auto _ : st) {
-    zoriResizeCCRotate_8u_C2R(src.data(), 2 * w, w, h, dst.data(), rotation == 0 ? w : h, 2, 2, 0, rotation);
+    zoriResizeCCRotate_8u_C2R(src.data(), 2 * w, w, h, dst.data(), rotation == 0 ? w : h, scale, 2, 0, rotation);
     benchmark::ClobberMemory();
   }
   st.SetBytesProcessed(int64_t(st.iterations()) * w * h);
@@ -241,5 +241,9 @@ void BM_zoriResizeCCRotate_8u_C2R(benchmark::State& st) { resizeBench(st, 0); }
 void BM_zoriResizeCCRotate_8u_C2R_ref(benchmark::State& st) { resizeBench(st, 1); }
 BENCHMARK(BM_zoriResizeCCRotate_8u_C2R);
 BENCHMARK(BM_zoriResizeCCRotate_8u_C2R_ref);
+void BM_zoriResizeCCRotate_8u_C2R_scale4(benchmark::State& st) { resizeBench(st, 0, 4); }
+void BM_zoriResizeCCRotate_8u_C2R_scale4_ref(benchmark::State& st) { resizeBench(st, 1, 4); }
+BENCHMARK(BM_zoriResizeCCRotate_8u_C2R_scale4);
+BENCHMARK(BM_zoriResizeCCRotate_8u_C2R_scale4_ref);
 
 }  // namespace

@@ -258,6 +258,35 @@ int32_t resizeRow2(const ResizeArgs& a, int32_t r, int32_t ow) {
   return c;
 }
 
+// Scale 4, box average, unrotated: eight output pixels from 64 bytes of
+// each of the four rows. Returns the number of output pixels written.
+int32_t resizeRow4(const ResizeArgs& a, int32_t r, int32_t ow) {
+  uint8_t* d = a.dst + ptrdiff_t(a.dstStep) * r;
+  const __m128i z = _mm_setzero_si128();
+  auto pairAvg = [&](__m128i v) { return _mm_avg_epu8(evenBytes(v, z), oddBytes(v, z)); };
+  // Per row: luma avg(avg(p0, p2), avg(p1, p3)) of each block (8), chroma
+  // avg(avg(q0, q1), avg(q2, q3)) of each pair's span (4 of each).
+  auto rowValues = [&](const uint8_t* p, __m128i& l, __m128i& u, __m128i& v) {
+    const __m128i q0 = ld(p), q1 = ld(p + 16), q2 = ld(p + 32), q3 = ld(p + 48);
+    const __m128i ya = oddBytes(q0, q1), yb = oddBytes(q2, q3);
+    l = _mm_avg_epu8(pairAvg(evenBytes(ya, yb)), pairAvg(oddBytes(ya, yb)));
+    const __m128i c0 = evenBytes(q0, q1), c1 = evenBytes(q2, q3);
+    u = pairAvg(pairAvg(evenBytes(c0, c1)));
+    v = pairAvg(pairAvg(oddBytes(c0, c1)));
+  };
+  auto rows4 = [](const __m128i* x) { return _mm_avg_epu8(_mm_avg_epu8(x[0], x[1]), _mm_avg_epu8(x[2], x[3])); };
+  int32_t c = 0;
+  for (; c + 8 <= (ow & ~1); c += 8) {
+    __m128i l[4], u[4], v[4];
+    for (int k = 0; k < 4; ++k) rowValues(a.src.row(4 * r + k) + 8 * ptrdiff_t(c), l[k], u[k], v[k]);
+    const __m128i lum = rows4(l), cu = rows4(u), cv = rows4(v);
+    const __m128i uu = _mm_unpacklo_epi8(cu, cu), vv = _mm_unpacklo_epi8(cv, cv);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * ptrdiff_t(c)),
+                     toRgb8(_mm_unpacklo_epi8(lum, z), _mm_unpacklo_epi8(uu, z), _mm_unpacklo_epi8(vv, z), a.rgb555));
+  }
+  return c;
+}
+
 template <int S>
 void ownzoriResizeCCRotate(const ResizeArgs& a) {
   const int32_t ow = a.width / S, oh = a.height / S;
@@ -266,7 +295,11 @@ void ownzoriResizeCCRotate(const ResizeArgs& a) {
   auto cr = [&](int32_t i, int32_t y) { return s.cr(i, y); };
   for (int32_t r = 0; r < oh; ++r) {
     const int32_t y0 = S * r;
-    const int32_t first = (S == 2 && a.mode == 2 && a.rotation == 0) ? resizeRow2(a, r, ow) : 0;
+    int32_t first = 0;
+    if (a.mode == 2 && a.rotation == 0) {
+      if constexpr (S == 2) first = resizeRow2(a, r, ow);
+      if constexpr (S == 4) first = resizeRow4(a, r, ow);
+    }
     for (int32_t p = first / 2; 2 * p + 1 < ow; ++p) {
       const int32_t x0 = 2 * S * p;
       int l0, l1, u, v;
