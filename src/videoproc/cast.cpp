@@ -352,17 +352,17 @@ ZorStatus castPacked(const uint8_t* pCur, const uint8_t* pPrev, int32_t srcStep,
       uint8_t* entries = pBlockMap != nullptr && pPrev != nullptr ? pBlockMap + 4 * (by * groups + g) : nullptr;
       // Luma left, luma right, Cb, Cr; map entries 0, 2, 1, 3.
       const int32_t lumaLeft = pairs * 2 < bw ? pairs * 2 : bw;
-      struct Spec {
+      struct ChannelBlock {
         int32_t o0, d, present, lo, hi, entry;
         uint8_t sim;
       };
-      const Spec specs[4] = {
+      const ChannelBlock blocks[4] = {
           {start, 2, lumaLeft, 0, rowBytes - 2, 0, a.lumaSimilarity},
           {start + 2 * bw, 2, pairs * 2 - lumaLeft, 0, rowBytes - 2, 2, a.lumaSimilarity},
           {start + 1, 4, pairs, 1, rowBytes - 3, 1, a.chromaSimilarity},
           {start + 3, 4, pairs, 3, rowBytes - 1, 3, a.chromaSimilarity},
       };
-      for (const Spec& s : specs) {
+      for (const ChannelBlock& s : blocks) {
         b.o0 = s.o0, b.d = s.d, b.present = s.present, b.lo = s.lo, b.hi = s.hi, b.similarity = s.sim;
         b.fallback = start + 2 * (lumaLeft - 1);
         castBlock(pl, b, a, entries != nullptr ? entries + s.entry : nullptr);
