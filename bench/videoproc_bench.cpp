@@ -6,6 +6,7 @@
 
 #include "videoproc/adaptive.h"
 #include "videoproc/cast.h"
+#include "videoproc/convert.h"
 #include "videoproc/deinterlace_kernels.h"
 #include "videoproc/lowpass.h"
 #include "videoproc/smooth.h"
@@ -127,23 +128,28 @@ BENCHMARK(BM_ownzoriFilterDenoiseAdaptive3x3_8u_C1R_ref);
 
 namespace {
 
-// 4:2:2 packed to 4:2:0 planes, unrotated (vector rows) and turned a quarter
-// (the plain per-pixel rule).
-void convertBench(benchmark::State& st, int32_t rotation) {
+// 4:2:2 packed to 4:2:0 planes, unrotated and turned a quarter: vector rows
+// against the plain per-pixel rule.
+void convertBench(benchmark::State& st, int32_t rotation, bool vector) {
   const int32_t w = 720, h = 16;
   std::vector<uint8_t> src(size_t(2 * w) * h, 77), y(size_t(w) * w), cb(size_t(w) * w / 2), cr(size_t(w) * w / 2);
   uint8_t* dst[3] = {y.data(), cb.data(), cr.data()};
   int32_t steps[3] = {rotation == 0 ? w : h, rotation == 0 ? w / 2 : h / 2, rotation == 0 ? w / 2 : h / 2};
   for (auto _ : st) {
-    zoriCbYCr422ToYCbCr420_Rotate_8u_C2P3R(src.data(), 2 * w, w, h, dst, steps, rotation);
+    if (vector) to420Packed(src.data(), 2 * w, w, h, dst, steps, rotation);
+    else ref::to420Packed(src.data(), 2 * w, w, h, dst, steps, rotation);
     benchmark::ClobberMemory();
   }
   st.SetBytesProcessed(int64_t(st.iterations()) * w * h);
 }
-void BM_zoriCbYCr422ToYCbCr420_Rotate_8u_C2P3R(benchmark::State& st) { convertBench(st, 0); }
-void BM_zoriCbYCr422ToYCbCr420_Rotate_8u_C2P3R_ref(benchmark::State& st) { convertBench(st, 1); }
-BENCHMARK(BM_zoriCbYCr422ToYCbCr420_Rotate_8u_C2P3R);
-BENCHMARK(BM_zoriCbYCr422ToYCbCr420_Rotate_8u_C2P3R_ref);
+void BM_to420Packed(benchmark::State& st) { convertBench(st, 0, true); }
+void BM_to420Packed_ref(benchmark::State& st) { convertBench(st, 0, false); }
+void BM_to420PackedQuarter(benchmark::State& st) { convertBench(st, 1, true); }
+void BM_to420PackedQuarter_ref(benchmark::State& st) { convertBench(st, 1, false); }
+BENCHMARK(BM_to420Packed);
+BENCHMARK(BM_to420Packed_ref);
+BENCHMARK(BM_to420PackedQuarter);
+BENCHMARK(BM_to420PackedQuarter_ref);
 
 }  // namespace
 

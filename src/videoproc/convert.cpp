@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/checks.h"
+#include "videoproc/convert.h"
 #include "zorvc/videoproc.h"
 
 namespace zorvc {
@@ -85,6 +86,36 @@ int32_t packedRowPair(const PackedSource& s, int32_t j, int32_t W, int32_t H, ui
   return i;
 }
 
+// Rows 2j and 2j + 1 turned a quarter (Rot 1: sample (x, y) to column y,
+// row W - 1 - x; Rot 2: to column H - 1 - y, row x): sixteen pixels per
+// step, each destination row getting a luma pair and a chroma byte.
+template <int Rot>
+int32_t packedRowPairQuarter(const PackedSource& s, int32_t j, int32_t W, int32_t H, uint8_t* const dst[3],
+                             const int32_t dstStep[3]) {
+  const uint8_t* r0 = s.row(2 * j);
+  const uint8_t* r1 = s.row(2 * j + 1);
+  const int32_t lumaCol = Rot == 1 ? 2 * j : H - 2 - 2 * j, chromaCol = Rot == 1 ? j : H / 2 - 1 - j;
+  auto lumaRow = [&](int32_t x) { return dst[0] + ptrdiff_t(dstStep[0]) * (Rot == 1 ? W - 1 - x : x) + lumaCol; };
+  auto chromaRow = [&](int32_t k, int32_t i) {
+    return dst[k] + ptrdiff_t(dstStep[k]) * (Rot == 1 ? W / 2 - 1 - i : i) + chromaCol;
+  };
+  int32_t i = 0;
+  for (; 2 * i + 16 <= W; i += 8) {
+    const __m128i a0 = ld(r0 + 4 * i), a1 = ld(r0 + 4 * i + 16), b0 = ld(r1 + 4 * i), b1 = ld(r1 + 4 * i + 16);
+    const __m128i y0 = oddBytes(a0, a1), y1 = oddBytes(b0, b1);
+    // Destination pairs hold the upper source row first (Rot 1) or second.
+    const __m128i first = Rot == 1 ? y0 : y1, second = Rot == 1 ? y1 : y0;
+    alignas(16) uint16_t pairs[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(pairs), _mm_unpacklo_epi8(first, second));
+    _mm_store_si128(reinterpret_cast<__m128i*>(pairs + 8), _mm_unpackhi_epi8(first, second));
+    for (int k = 0; k < 16; ++k) std::memcpy(lumaRow(2 * i + k), &pairs[k], 2);
+    alignas(16) uint8_t c[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(c), _mm_avg_epu8(evenBytes(a0, a1), evenBytes(b0, b1)));
+    for (int k = 0; k < 8; ++k) *chromaRow(1, i + k) = c[2 * k], *chromaRow(2, i + k) = c[2 * k + 1];
+  }
+  return i;
+}
+
 int32_t planarRowPair(const PlanarSource& s, int32_t j, int32_t W, uint8_t* const dst[3], const int32_t dstStep[3]) {
   for (int32_t v = 0; v < 2; ++v)
     std::memcpy(dst[0] + ptrdiff_t(dstStep[0]) * (2 * j + v), s.p[1] + ptrdiff_t(s.step[1]) * (2 * j + v), size_t(W));
@@ -101,8 +132,12 @@ int32_t planarRowPair(const PlanarSource& s, int32_t j, int32_t W, uint8_t* cons
 // First pixel pair of row pair j left to the plain rule.
 inline int32_t rowPair(const PackedSource& s, int32_t j, int32_t W, int32_t H, uint8_t* const d[3], const int32_t ds[3],
                        int32_t rotation) {
-  if (rotation == 0) return packedRowPair<false>(s, j, W, H, d, ds);
-  return rotation == 3 ? packedRowPair<true>(s, j, W, H, d, ds) : 0;
+  switch (rotation) {
+    case 0: return packedRowPair<false>(s, j, W, H, d, ds);
+    case 1: return packedRowPairQuarter<1>(s, j, W, H, d, ds);
+    case 2: return packedRowPairQuarter<2>(s, j, W, H, d, ds);
+    default: return packedRowPair<true>(s, j, W, H, d, ds);
+  }
 }
 inline int32_t rowPair(const PlanarSource& s, int32_t j, int32_t W, int32_t, uint8_t* const d[3], const int32_t ds[3],
                        int32_t rotation) {
@@ -111,10 +146,10 @@ inline int32_t rowPair(const PlanarSource& s, int32_t j, int32_t W, int32_t, uin
 
 template <class Src>
 void to420Rotated(const Src& s, int32_t width, int32_t height, uint8_t* const dst[3], const int32_t dstStep[3],
-                  int32_t rotation) {
+                  int32_t rotation, bool vectorRows = true) {
   const int32_t W = width & ~1, H = height & ~1;
   for (int32_t j = 0; j < H / 2; ++j)
-    for (int32_t i = rowPair(s, j, W, H, dst, dstStep, rotation); i < W / 2; ++i) {
+    for (int32_t i = vectorRows ? rowPair(s, j, W, H, dst, dstStep, rotation) : 0; i < W / 2; ++i) {
       for (int32_t v = 0; v < 2; ++v)
         for (int32_t u = 0; u < 2; ++u) {
           int32_t dx, dy;
@@ -346,6 +381,18 @@ ZorStatus rotationCheck(int32_t rotation) { return (rotation < 0 || rotation > 3
 ZorStatus oddWarning(int32_t width, int32_t height) { return ((width | height) & 1) ? StatusOddSizeWarning : StatusOk; }
 
 }  // namespace
+
+void to420Packed(const uint8_t* pSrc, int32_t srcStep, int32_t width, int32_t height, uint8_t* const pDst[3],
+                 const int32_t dstStep[3], int32_t rotation) {
+  to420Rotated(PackedSource{pSrc, srcStep}, width, height, pDst, dstStep, rotation);
+}
+
+namespace ref {
+void to420Packed(const uint8_t* pSrc, int32_t srcStep, int32_t width, int32_t height, uint8_t* const pDst[3],
+                 const int32_t dstStep[3], int32_t rotation) {
+  to420Rotated(PackedSource{pSrc, srcStep}, width, height, pDst, dstStep, rotation, false);
+}
+}  // namespace ref
 
 }  // namespace zorvc
 

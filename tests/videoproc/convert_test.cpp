@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 
+#include "videoproc/convert.h"
 #include "vp_test_util.h"
 #include "zorvc/videoproc.h"
 
@@ -70,6 +71,26 @@ TEST(Convert420, PackedAndPlanarAgainstDefinition) {
         ASSERT_EQ(zoriCbYCr422ToYCbCr420_Rotate_8u_P3R(src, sst, w, h, got2.ptrs(), got2.step, rot), expect);
         EXPECT_TRUE(got2.y == want.y && got2.cb == want.cb && got2.cr == want.cr) << "planar " << w << "x" << h;
       }
+}
+
+TEST(Convert420, VectorRowsEqualPlainRule) {
+  zt::reseed(73);
+  for (int w = 2; w <= 70; w += 3)
+    for (int h : {2, 4, 7})
+      for (int rot = 0; rot < 4; ++rot)
+        for (int mis : {0, 9}) {
+          std::vector<uint8_t> src(size_t(2 * w + 16) * h + 16);
+          zt::fillRandom(src.data(), src.size(), 0, 255);
+          std::vector<uint8_t> a[3] = {std::vector<uint8_t>(72 * 72, 1), std::vector<uint8_t>(40 * 40, 1),
+                                       std::vector<uint8_t>(40 * 40, 1)};
+          std::vector<uint8_t> b[3] = {a[0], a[1], a[2]};
+          uint8_t* da[3] = {a[0].data(), a[1].data(), a[2].data()};
+          uint8_t* db[3] = {b[0].data(), b[1].data(), b[2].data()};
+          const int32_t steps[3] = {72, 40, 40};
+          zorvc::to420Packed(src.data() + mis, 2 * w + 16, w, h, da, steps, rot);
+          zorvc::ref::to420Packed(src.data() + mis, 2 * w + 16, w, h, db, steps, rot);
+          for (int k = 0; k < 3; ++k) ASSERT_EQ(a[k], b[k]) << w << "x" << h << " rot " << rot << " plane " << k;
+        }
 }
 
 TEST(Convert420, ChecksAndRotationRefused) {
