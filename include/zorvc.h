@@ -21,5 +21,6 @@
 #include "zorvc/vc1.h"
 #include "zorvc/avs.h"
 #include "zorvc/videoproc.h"
+#include "zorvc/legacy_h263.h"
 #include "zorvc/legacy_mpeg4mc.h"
 #endif
