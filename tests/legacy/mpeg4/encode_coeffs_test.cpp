@@ -29,7 +29,7 @@ std::string bitsOf(const std::vector<uint8_t>& b, size_t from, size_t n) {
 Written encode(const int16_t* c, int count, bool intra, int scan, bool dcApart = false, int lead = 0,
                uint8_t fill = 0xFF) {
   Written w;
-  w.buf.assign(128, fill);
+  w.buf.assign(512, fill);  // 64 escaped coefficients need 240 bytes
   uint8_t* p = w.buf.data();
   int32_t k = lead;
   w.status = intra ? zoriEncodeCoeffsIntra_MPEG4_16s1u(c, &p, &k, count, 0, dcApart, scan)
