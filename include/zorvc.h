@@ -17,6 +17,7 @@
 #include "zorvc/mc.h"
 #include "zorvc/metrics.h"
 #include "zorvc/legacy.h"
+#include "zorvc/legacy_mpeg4.h"
 #include "zorvc/vc1.h"
 #include "zorvc/avs.h"
 #include "zorvc/videoproc.h"
