@@ -97,3 +97,32 @@ void BM_ReconstructCoeffsInter_MPEG4(benchmark::State& st) {
 BENCHMARK(BM_ReconstructCoeffsInter_MPEG4)->Arg(0)->Arg(1);
 
 }  // namespace
+
+namespace {
+
+// The same typical block written back (levels +-1..3, ten events).
+void BM_EncodeCoeffsInter_MPEG4(benchmark::State& st) {
+  int16_t c[64] = {};
+  const int pos[10] = {0, 1, 8, 16, 9, 2, 17, 24, 32, 25};
+  for (int i = 0; i < 10; ++i) c[pos[i]] = int16_t((i % 3 + 1) * (i & 1 ? -1 : 1));
+  uint8_t out[64];
+  for (auto _ : st) {
+    uint8_t* p = out;
+    int32_t k = 0;
+    benchmark::DoNotOptimize(zoriEncodeCoeffsInter_MPEG4_16s1u(c, &p, &k, 10, 0, 0));
+  }
+}
+BENCHMARK(BM_EncodeCoeffsInter_MPEG4);
+
+void BM_DecodeDCIntra_MPEG4(benchmark::State& st) {
+  const uint8_t data[8] = {0x0B, 0x5C, 0x00, 0x00};
+  int16_t d;
+  for (auto _ : st) {
+    uint8_t* p = const_cast<uint8_t*>(data);
+    int32_t k = 0;
+    benchmark::DoNotOptimize(zoriDecodeDCIntra_MPEG4_1u16s(&p, &k, &d, 0));
+  }
+}
+BENCHMARK(BM_DecodeDCIntra_MPEG4);
+
+}  // namespace
