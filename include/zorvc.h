@@ -21,4 +21,5 @@
 #include "zorvc/vc1.h"
 #include "zorvc/avs.h"
 #include "zorvc/videoproc.h"
+#include "zorvc/legacy_h263coef.h"
 #endif

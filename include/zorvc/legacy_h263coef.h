@@ -1,0 +1,34 @@
+/* H.263 and H.261 texture coding of 8x8 blocks: coefficient codes at a byte
+   cursor, quantisation, inverse quantisation, one-pass reconstruction and
+   the H.261 loop filter. */
+#ifndef ZORVC_LEGACY_H263COEF_H
+#define ZORVC_LEGACY_H263COEF_H
+#include "zorvc/types.h"
+
+ZORVC_EXTERN_C_BEGIN
+
+/* H.263 coefficient coding at a byte cursor (*ppStream, *pBitOffset: bits of
+   the current byte already used, 0..7, most significant first); blocks are
+   int16[64] in raster order. Scan: 0 zigzag, 1 alternate-vertical,
+   2 alternate-horizontal, others raster. The readers fetch at most four
+   bytes past the byte holding the block's last bit; on a bitstream error
+   (-191) the cursor is unmoved and *pLastIndex names the last coefficient
+   stored. The intra functions without advancedIntra leave entry 0 to the
+   INTRADC. The writers refuse (StatusOutOfRange, nothing written) a
+   nonzeroCount above the number of nonzero levels they would code. */
+ZORVC_API ZorStatus zoriDecodeDCIntra_H263_1u16s(uint8_t** ppStream, int32_t* pBitOffset, int16_t* pDC);
+ZORVC_API ZorStatus zoriEncodeDCIntra_H263_16s1u(int16_t dc, uint8_t** ppStream, int32_t* pBitOffset);
+ZORVC_API ZorStatus zoriDecodeCoeffsIntra_H263_1u16s(uint8_t** ppStream, int32_t* pBitOffset, int16_t* pCoeffs,
+                                                     int32_t* pLastIndex, int32_t advancedIntra,
+                                                     int32_t modifiedQuant, int32_t scan);
+ZORVC_API ZorStatus zoriDecodeCoeffsInter_H263_1u16s(uint8_t** ppStream, int32_t* pBitOffset, int16_t* pCoeffs,
+                                                     int32_t* pLastIndex, int32_t modifiedQuant, int32_t scan);
+ZORVC_API ZorStatus zoriEncodeCoeffsIntra_H263_16s1u(const int16_t* pCoeffs, uint8_t** ppStream,
+                                                     int32_t* pBitOffset, int32_t nonzeroCount,
+                                                     int32_t advancedIntra, int32_t modifiedQuant, int32_t scan);
+ZORVC_API ZorStatus zoriEncodeCoeffsInter_H263_16s1u(const int16_t* pCoeffs, uint8_t** ppStream,
+                                                     int32_t* pBitOffset, int32_t nonzeroCount,
+                                                     int32_t modifiedQuant, int32_t scan);
+
+ZORVC_EXTERN_C_END
+#endif
