@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t qp = 1 + data[3] % 31;
   ZorStatus s = StatusOk;
   bool cursorMayMove = false;  // intra forms that pass a DC byte before failing
-  switch (data[0] % 4) {
+  switch (data[0] % 6) {
     case 0:
       s = zoriDecodeCoeffsIntra_H263_1u16s(&p, &k, c, &last, ai, mq, scan);
       break;
@@ -34,6 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       s = zoriDecodeDCIntra_H263_1u16s(&p, &k, &d);
       break;
     }
+    case 4:
+      s = zoriReconstructCoeffsIntra_H263_1u16s(&p, &k, c, &last, data[1] & 0x80, qp, ai, scan, mq);
+      cursorMayMove = !ai && p == stream.data() + 1;
+      break;
+    case 5:
+      s = zoriReconstructCoeffsInter_H263_1u16s(&p, &k, c, &last, qp, mq);
+      break;
     default: {
       int16_t block[64] = {}, back[64];
       int32_t n = 0;
@@ -66,6 +73,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (s != StatusBitstreamError || (!cursorMayMove && p != stream.data())) {
     std::abort();
   }
-  (void)qp;
   return 0;
 }

@@ -30,5 +30,33 @@ ZORVC_API ZorStatus zoriEncodeCoeffsInter_H263_16s1u(const int16_t* pCoeffs, uin
                                                      int32_t* pBitOffset, int32_t nonzeroCount,
                                                      int32_t modifiedQuant, int32_t scan);
 
+/* H.263 quantisation in place, QP 1..31; *pNonzeroCount receives the
+   number of nonzero levels (intra without advancedIntra: those at positions
+   1..63 plus one for the DC, which becomes the INTRADC value). */
+ZORVC_API ZorStatus zoriQuantIntra_H263_16s_C1I(int16_t* pSrcDst, int32_t QP, int32_t* pNonzeroCount,
+                                                int32_t advancedIntra, int32_t modifiedQuant);
+ZORVC_API ZorStatus zoriQuantInter_H263_16s_C1I(int16_t* pSrcDst, int32_t QP, int32_t* pNonzeroCount,
+                                                int32_t modifiedQuant);
+
+/* Inverse quantisation in place of the groups of eight raster positions
+   from 0 through the one holding lastIndex (values above 63 stand for 63).
+   Results that do not fit int16 saturate. */
+ZORVC_API ZorStatus zoriQuantInvIntra_H263_16s_C1I(int16_t* pSrcDst, int32_t lastIndex, int32_t QP,
+                                                   int32_t advancedIntra, int32_t modifiedQuant);
+ZORVC_API ZorStatus zoriQuantInvInter_H263_16s_C1I(int16_t* pSrcDst, int32_t lastIndex, int32_t QP,
+                                                   int32_t modifiedQuant);
+
+/* One-pass decoding and inverse quantisation of a block's codes (intra:
+   INTRADC first unless advancedIntra; coded 0: INTRADC only, positions
+   1..63 left as they are). Same read-ahead and error state as the readers;
+   the intra form without advancedIntra stores the DC also after a TCOEF
+   error, with the cursor after the INTRADC. */
+ZORVC_API ZorStatus zoriReconstructCoeffsIntra_H263_1u16s(uint8_t** ppStream, int32_t* pBitOffset, int16_t* pCoeffs,
+                                                          int32_t* pLastIndex, int32_t coded, int32_t QP,
+                                                          int32_t advancedIntra, int32_t scan,
+                                                          int32_t modifiedQuant);
+ZORVC_API ZorStatus zoriReconstructCoeffsInter_H263_1u16s(uint8_t** ppStream, int32_t* pBitOffset, int16_t* pCoeffs,
+                                                          int32_t* pLastIndex, int32_t QP, int32_t modifiedQuant);
+
 ZORVC_EXTERN_C_END
 #endif
