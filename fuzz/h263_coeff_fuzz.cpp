@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t qp = 1 + data[3] % 31;
   ZorStatus s = StatusOk;
   bool cursorMayMove = false;  // intra forms that pass a DC byte before failing
-  switch (data[0] % 6) {
+  switch (data[0] % 10) {
     case 0:
       s = zoriDecodeCoeffsIntra_H263_1u16s(&p, &k, c, &last, ai, mq, scan);
       break;
@@ -40,6 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 5:
       s = zoriReconstructCoeffsInter_H263_1u16s(&p, &k, c, &last, qp, mq);
+      break;
+    case 6:
+      s = zoriDecodeCoeffsIntra_H261_1u16s(&p, &k, c, &last, scan);
+      cursorMayMove = p == stream.data() + 1;
+      break;
+    case 7:
+      s = zoriDecodeCoeffsInter_H261_1u16s(&p, &k, c, &last, scan);
+      break;
+    case 8:
+      s = zoriReconstructCoeffsIntra_H261_1u16s(&p, &k, c, &last, qp);
+      break;
+    case 9:
+      s = zoriReconstructCoeffsInter_H261_1u16s(&p, &k, c, &last, qp);
       break;
     default: {
       int16_t block[64] = {}, back[64];

@@ -58,5 +58,28 @@ ZORVC_API ZorStatus zoriReconstructCoeffsIntra_H263_1u16s(uint8_t** ppStream, in
 ZORVC_API ZorStatus zoriReconstructCoeffsInter_H263_1u16s(uint8_t** ppStream, int32_t* pBitOffset, int16_t* pCoeffs,
                                                           int32_t* pLastIndex, int32_t QP, int32_t modifiedQuant);
 
+/* H.261 coefficient codes at a byte cursor (scan -1 raster, others zigzag;
+   the reconstructors use zigzag and dequantise with QP 1..31, clamped to
+   -2048..2047). The intra forms start with the 8-bit INTRADC; the inter
+   forms read a first coefficient 1s as +-1 at position 0. The readers fetch
+   at most three bytes past the byte holding the end-of-block code. The
+   writers code the DC (intra) and the nonzero levels up to nonzeroCount
+   (1..64, the intra DC counted), then end of block. */
+ZORVC_API ZorStatus zoriDecodeCoeffsIntra_H261_1u16s(uint8_t** ppStream, int32_t* pBitOffset, int16_t* pCoeffs,
+                                                     int32_t* pLastIndex, int32_t scan);
+ZORVC_API ZorStatus zoriDecodeCoeffsInter_H261_1u16s(uint8_t** ppStream, int32_t* pBitOffset, int16_t* pCoeffs,
+                                                     int32_t* pLastIndex, int32_t scan);
+ZORVC_API ZorStatus zoriReconstructCoeffsIntra_H261_1u16s(uint8_t** ppStream, int32_t* pBitOffset, int16_t* pCoeffs,
+                                                          int32_t* pLastIndex, int32_t QP);
+ZORVC_API ZorStatus zoriReconstructCoeffsInter_H261_1u16s(uint8_t** ppStream, int32_t* pBitOffset, int16_t* pCoeffs,
+                                                          int32_t* pLastIndex, int32_t QP);
+ZORVC_API ZorStatus zoriEncodeCoeffsIntra_H261_16s1u(const int16_t* pCoeffs, uint8_t** ppStream, int32_t* pBitOffset,
+                                                     int32_t nonzeroCount, int32_t scan);
+ZORVC_API ZorStatus zoriEncodeCoeffsInter_H261_16s1u(const int16_t* pCoeffs, uint8_t** ppStream, int32_t* pBitOffset,
+                                                     int32_t nonzeroCount, int32_t scan);
+
+/* H.261 loop filter of an 8x8 block; pSrc may equal pDst. */
+ZORVC_API ZorStatus zoriFilter8x8_H261_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep);
+
 ZORVC_EXTERN_C_END
 #endif
