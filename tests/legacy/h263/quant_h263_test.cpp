@@ -111,7 +111,8 @@ TEST(H263Quant, InverseExportsFollowTheRules) {
 
 TEST(H263Quant, KernelsMatchPlainFormsAtEveryAlignment) {
   zt::reseed(12);
-  for (int misalign : zt::kMisalignments)
+  // int16 blocks sit on 2-byte boundaries: the even misalignments.
+  for (int misalign = 0; misalign < 16; misalign += 2)
     for (int qp = 1; qp <= 31; ++qp)
       for (int rep = 0; rep < 6; ++rep) {
         zt::Guarded<int16_t> a{64, size_t(misalign)}, b{64, size_t(misalign)};
