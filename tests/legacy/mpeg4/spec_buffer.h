@@ -1,6 +1,7 @@
 // A caller buffer for a setup record, of the queried size, at a chosen
 // misalignment from a 64-byte boundary, filled with 0xCD.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
