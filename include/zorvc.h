@@ -23,4 +23,5 @@
 #include "zorvc/videoproc.h"
 #include "zorvc/legacy_h263.h"
 #include "zorvc/legacy_mpeg4mc.h"
+#include "zorvc/legacy_h263coef.h"
 #endif
