@@ -20,4 +20,5 @@
 #include "zorvc/vc1.h"
 #include "zorvc/avs.h"
 #include "zorvc/videoproc.h"
+#include "zorvc/legacy_dv.h"
 #endif
