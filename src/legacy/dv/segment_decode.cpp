@@ -138,6 +138,7 @@ inline uint32_t peekSupply(const DVBlockDecodeArgs& u, const DVBlockDecodeArgs* 
 
 }  // namespace
 
+static_assert(sizeof(DVDecodeTable) == 4240);
 alignas(16) constexpr DVDecodeTable dvDecodeTable = makeTable();
 
 void dvInitRecord(DVBlockDecodeArgs& r, const uint8_t* area, int areaBytes, int16_t* coeffs, int limit,
