@@ -17,8 +17,11 @@
 #include "zorvc/mc.h"
 #include "zorvc/metrics.h"
 #include "zorvc/legacy.h"
+#include "zorvc/legacy_mpeg4.h"
 #include "zorvc/vc1.h"
 #include "zorvc/avs.h"
 #include "zorvc/videoproc.h"
+#include "zorvc/legacy_h263.h"
+#include "zorvc/legacy_mpeg4mc.h"
 #include "zorvc/legacy_dv.h"
 #endif
