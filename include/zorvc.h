@@ -24,4 +24,5 @@
 #include "zorvc/legacy_h263.h"
 #include "zorvc/legacy_mpeg4mc.h"
 #include "zorvc/legacy_h263coef.h"
+#include "zorvc/legacy_dv.h"
 #endif
