@@ -44,25 +44,8 @@ void copyRowShort(const uint8_t* s, uint8_t* d, uint32_t w) {
   for (uint32_t i = w; i > done; --i) d[i - 1] = s[i - 1];
 }
 
-// Rows of 64 bytes or more: 64-byte blocks, the last block ending at the row's end.
-void copyRowForward(const uint8_t* s, uint8_t* d, uint32_t w) {
-  const uint8_t* const sEnd = s + w;
-  uint8_t* const dEnd = d + w;
-  for (; w >= 64; w -= 64, s += 64, d += 64) {
-    __m128i a = load(s), b = load(s + 16), c = load(s + 32), e = load(s + 48);
-    store(d, a);
-    store(d + 16, b);
-    store(d + 32, c);
-    store(d + 48, e);
-  }
-  if (w) {
-    __m128i a = load(sEnd - 64), b = load(sEnd - 48), c = load(sEnd - 32), e = load(sEnd - 16);
-    store(dEnd - 64, a);
-    store(dEnd - 48, b);
-    store(dEnd - 32, c);
-    store(dEnd - 16, e);
-  }
-}
+// Rows of 64 bytes or more: the short-copy kernel's 64-byte blocks.
+inline void copyRowForward(const uint8_t* s, uint8_t* d, uint32_t w) { ownCopyBytesUnrolled(s, d, int32_t(w)); }
 
 // Rows whose pointers alias in the low address bits are copied from the end,
 // so stores do not stall the loads that follow them.
