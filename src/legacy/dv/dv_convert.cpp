@@ -4,6 +4,7 @@
 
 #include "core/arith.h"
 #include "core/checks.h"
+#include "legacy/dv/dv_macroblocks.h"
 #include "zorvc/legacy.h"
 
 namespace zorvc {
@@ -143,19 +144,6 @@ void half422_8x4(const int16_t* s, uint8_t* d, int32_t step) {
 
 void mb422(const int16_t* s, uint8_t* d, int32_t step) { area422(s + kY0, s + kY2, s + kCb, s + kCr, d, step); }
 
-using MbConvert = void (*)(const int16_t*, uint8_t*, int32_t);
-
-// Five macroblocks; entries that are null end the call (the arrays are
-// expected to be full; a missing entry is never dereferenced).
-ZorStatus fiveMacroblocks(const int16_t* const* src, uint8_t* const* dst, int32_t step, MbConvert f) {
-  ZORVC_TRY(checkNotNull(src, dst));
-  for (int m = 0; m < 5; ++m) {
-    if (!src[m] || !dst[m]) break;
-    f(src[m], dst[m], step);
-  }
-  return StatusOk;
-}
-
 }  // namespace
 }  // namespace zorvc
 
@@ -165,7 +153,7 @@ extern "C" {
 
 ZorStatus zoriYCrCb411ToYCbCr422_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst,
                                                    int32_t dstStep) {
-  return fiveMacroblocks(ppSrcMB, ppDst, dstStep, mb411);
+  return forFiveMacroblocks(ppSrcMB, ppDst, dstStep, mb411, StatusOk);
 }
 
 ZorStatus zoriYCrCb411ToYCbCr422_EdgeDV_16s8u_P3C2R(const int16_t* pSrcMB, uint8_t* pDst, int32_t dstStep) {
@@ -176,17 +164,12 @@ ZorStatus zoriYCrCb411ToYCbCr422_EdgeDV_16s8u_P3C2R(const int16_t* pSrcMB, uint8
 
 ZorStatus zoriYCrCb420ToYCbCr422_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst,
                                                    int32_t dstStep) {
-  return fiveMacroblocks(ppSrcMB, ppDst, dstStep, mb420);
+  return forFiveMacroblocks(ppSrcMB, ppDst, dstStep, mb420, StatusOk);
 }
 
 ZorStatus zoriYCrCb422ToYCbCr422_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst,
                                                    int32_t dstStep) {
-  ZORVC_TRY(checkNotNull(ppSrcMB, ppDst));
-  for (int m = 0; m < 5; ++m) {
-    if (!ppSrcMB[m] || !ppDst[m]) return StatusNullPointer;
-    mb422(ppSrcMB[m], ppDst[m], dstStep);
-  }
-  return StatusOk;
+  return forFiveMacroblocks(ppSrcMB, ppDst, dstStep, mb422, StatusNullPointer);
 }
 
 ZorStatus zoriYCrCb422ToYCbCr422_10HalvesMB16x8_DV100_16s8u_P3C2R(const int16_t* pSrc, uint8_t* const* ppDst,
@@ -203,7 +186,7 @@ ZorStatus zoriYCrCb422ToYCbCr422_10HalvesMB16x8_DV100_16s8u_P3C2R(const int16_t*
 
 ZorStatus zoriYCrCb411ToYCbCr422_16x4x5MB_DV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst,
                                                          int32_t dstStep) {
-  return fiveMacroblocks(ppSrcMB, ppDst, dstStep, half411_16x4);
+  return forFiveMacroblocks(ppSrcMB, ppDst, dstStep, half411_16x4, StatusOk);
 }
 
 ZorStatus zoriYCrCb411ToYCbCr422_8x8MB_DV_16s8u_P3C2R(const int16_t* pSrcMB, uint8_t* pDst, int32_t dstStep) {
@@ -214,12 +197,12 @@ ZorStatus zoriYCrCb411ToYCbCr422_8x8MB_DV_16s8u_P3C2R(const int16_t* pSrcMB, uin
 
 ZorStatus zoriYCrCb420ToYCbCr422_8x8x5MB_DV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst,
                                                         int32_t dstStep) {
-  return fiveMacroblocks(ppSrcMB, ppDst, dstStep, half420_8x8);
+  return forFiveMacroblocks(ppSrcMB, ppDst, dstStep, half420_8x8, StatusOk);
 }
 
 ZorStatus zoriYCrCb422ToYCbCr422_8x4x5MB_DV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst,
                                                         int32_t dstStep) {
-  return fiveMacroblocks(ppSrcMB, ppDst, dstStep, half422_8x4);
+  return forFiveMacroblocks(ppSrcMB, ppDst, dstStep, half422_8x4, StatusOk);
 }
 
 }  // extern "C"

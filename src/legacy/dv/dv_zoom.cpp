@@ -1,5 +1,6 @@
 #include "core/arith.h"
 #include "core/checks.h"
+#include "legacy/dv/dv_macroblocks.h"
 #include "zorvc/legacy.h"
 
 namespace zorvc {
@@ -119,19 +120,6 @@ void zoom4_422(const int16_t* mb, uint8_t* d, int32_t step) {
         [&](int k, bool cr) { return truncAverage(mb, cr ? kCr : kCb, 4 * r, 4, 4 * k, 4); });
 }
 
-using Convert = void (*)(const int16_t*, uint8_t*, int32_t);
-
-// Five macroblocks; a null entry ends the call with `nullStatus` (arrays
-// whose entries are not otherwise tested stop there too, without a write).
-ZorStatus five(const int16_t* const* src, uint8_t* const* dst, int32_t step, Convert f, ZorStatus nullStatus) {
-  ZORVC_TRY(checkNotNull(src, dst));
-  for (int m = 0; m < 5; ++m) {
-    if (!src[m] || !dst[m]) return nullStatus;
-    f(src[m], dst[m], step);
-  }
-  return StatusOk;
-}
-
 }  // namespace
 }  // namespace zorvc
 
@@ -141,7 +129,7 @@ extern "C" {
 
 ZorStatus zoriYCrCb411ToYCbCr422_ZoomOut2_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst,
                                                             int32_t dstStep) {
-  return five(ppSrcMB, ppDst, dstStep, zoom2_411, StatusOk);
+  return forFiveMacroblocks(ppSrcMB, ppDst, dstStep, zoom2_411, StatusOk);
 }
 
 ZorStatus zoriYCrCb411ToYCbCr422_ZoomOut2_EdgeDV_16s8u_P3C2R(const int16_t* pSrcMB, uint8_t* pDst, int32_t dstStep) {
@@ -152,7 +140,7 @@ ZorStatus zoriYCrCb411ToYCbCr422_ZoomOut2_EdgeDV_16s8u_P3C2R(const int16_t* pSrc
 
 ZorStatus zoriYCrCb411ToYCbCr422_ZoomOut4_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst,
                                                             int32_t dstStep) {
-  return five(ppSrcMB, ppDst, dstStep, zoom4_411, StatusOk);
+  return forFiveMacroblocks(ppSrcMB, ppDst, dstStep, zoom4_411, StatusOk);
 }
 
 ZorStatus zoriYCrCb411ToYCbCr422_ZoomOut4_EdgeDV_16s8u_P3C2R(const int16_t* pSrcMB, uint8_t* pDst, int32_t dstStep) {
@@ -181,27 +169,27 @@ ZorStatus zoriYCrCb411ToYCbCr422_ZoomOut8_EdgeDV_16s8u_P3C2R(const int16_t* pSrc
 
 ZorStatus zoriYCrCb420ToYCbCr422_ZoomOut2_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst,
                                                             int32_t dstStep) {
-  return five(ppSrcMB, ppDst, dstStep, zoom2_420, StatusOk);
+  return forFiveMacroblocks(ppSrcMB, ppDst, dstStep, zoom2_420, StatusOk);
 }
 
 ZorStatus zoriYCrCb420ToYCbCr422_ZoomOut4_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst,
                                                             int32_t dstStep) {
-  return five(ppSrcMB, ppDst, dstStep, zoom4_420, StatusOk);
+  return forFiveMacroblocks(ppSrcMB, ppDst, dstStep, zoom4_420, StatusOk);
 }
 
 ZorStatus zoriYCrCb420ToYCbCr422_ZoomOut8_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst,
                                                             int32_t dstStep) {
-  return five(ppSrcMB, ppDst, dstStep, zoom8_420, StatusOk);
+  return forFiveMacroblocks(ppSrcMB, ppDst, dstStep, zoom8_420, StatusOk);
 }
 
 ZorStatus zoriYCrCb422ToYCbCr422_ZoomOut2_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst,
                                                             int32_t dstStep) {
-  return five(ppSrcMB, ppDst, dstStep, zoom2_422, StatusNullPointer);
+  return forFiveMacroblocks(ppSrcMB, ppDst, dstStep, zoom2_422, StatusNullPointer);
 }
 
 ZorStatus zoriYCrCb422ToYCbCr422_ZoomOut4_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst,
                                                             int32_t dstStep) {
-  return five(ppSrcMB, ppDst, dstStep, zoom4_422, StatusNullPointer);
+  return forFiveMacroblocks(ppSrcMB, ppDst, dstStep, zoom4_422, StatusNullPointer);
 }
 
 ZorStatus zoriYCrCb422ToYCbCr422_ZoomOut8_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst) {
