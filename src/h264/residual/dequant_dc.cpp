@@ -295,6 +295,19 @@ void ownzoriTransformQuantInvChromaDC2x4_H264_32s(int32_t* p, uint32_t qp, const
 
 using namespace zorvc;
 
+namespace {
+
+// The DC dequantise-transform frames: pointer, then the qp bound, then the kernel.
+template <uint32_t kMaxQp, class T>
+ZorStatus dcFrame(T* p, uint32_t qp, const int16_t* scale, void (*kernel)(T*, uint32_t, const int16_t*)) {
+  ZORVC_TRY(checkNotNull(p));
+  if (qp > kMaxQp) return StatusOutOfRange;
+  kernel(p, qp, scale);
+  return StatusOk;
+}
+
+}  // namespace
+
 extern "C" {
 
 ZORVC_API ZorStatus zoriTransformDequantLumaDC_H264_16s_C1I(int16_t* pSrcDst, uint32_t qp) {
@@ -319,52 +332,28 @@ ZORVC_API ZorStatus zoriTransformDequantChromaDC_SISP_H264_16s_C1I(int16_t* pSrc
   return StatusOk;
 }
 
-ZORVC_API ZorStatus zoriTransformQuantInvLumaDC4x4_H264_16s_C1I(int16_t* pSrcDst, uint32_t qp,
-                                                                const int16_t* pLevelScale) {
-  ZORVC_TRY(checkNotNull(pSrcDst));
-  if (qp > 51) return StatusOutOfRange;
-  ownzoriTransformQuantInvLumaDC4x4_H264_16s(pSrcDst, qp, pLevelScale);
-  return StatusOk;
+ZORVC_API ZorStatus zoriTransformQuantInvLumaDC4x4_H264_16s_C1I(int16_t* pSrcDst, uint32_t qp, const int16_t* pLevelScale) {
+  return dcFrame<51>(pSrcDst, qp, pLevelScale, ownzoriTransformQuantInvLumaDC4x4_H264_16s);
 }
 
-ZORVC_API ZorStatus zoriTransformQuantInvLumaDC4x4_H264_32s_C1I(int32_t* pSrcDst, uint32_t qp,
-                                                                const int16_t* pLevelScale) {
-  ZORVC_TRY(checkNotNull(pSrcDst));
-  if (qp > 87) return StatusOutOfRange;
-  ownzoriTransformQuantInvLumaDC4x4_H264_32s(pSrcDst, qp, pLevelScale);
-  return StatusOk;
+ZORVC_API ZorStatus zoriTransformQuantInvLumaDC4x4_H264_32s_C1I(int32_t* pSrcDst, uint32_t qp, const int16_t* pLevelScale) {
+  return dcFrame<87>(pSrcDst, qp, pLevelScale, ownzoriTransformQuantInvLumaDC4x4_H264_32s);
 }
 
-ZORVC_API ZorStatus zoriTransformQuantInvChromaDC2x2_H264_16s_C1I(int16_t* pSrcDst, uint32_t qp,
-                                                                  const int16_t* pLevelScale) {
-  ZORVC_TRY(checkNotNull(pSrcDst));
-  if (qp > 39) return StatusOutOfRange;
-  ownzoriTransformQuantInvChromaDC2x2_H264_16s(pSrcDst, qp, pLevelScale);
-  return StatusOk;
+ZORVC_API ZorStatus zoriTransformQuantInvChromaDC2x2_H264_16s_C1I(int16_t* pSrcDst, uint32_t qp, const int16_t* pLevelScale) {
+  return dcFrame<39>(pSrcDst, qp, pLevelScale, ownzoriTransformQuantInvChromaDC2x2_H264_16s);
 }
 
-ZORVC_API ZorStatus zoriTransformQuantInvChromaDC2x2_H264_32s_C1I(int32_t* pSrcDst, uint32_t qp,
-                                                                  const int16_t* pLevelScale) {
-  ZORVC_TRY(checkNotNull(pSrcDst));
-  if (qp > 75) return StatusOutOfRange;
-  ownzoriTransformQuantInvChromaDC2x2_H264_32s(pSrcDst, qp, pLevelScale);
-  return StatusOk;
+ZORVC_API ZorStatus zoriTransformQuantInvChromaDC2x2_H264_32s_C1I(int32_t* pSrcDst, uint32_t qp, const int16_t* pLevelScale) {
+  return dcFrame<75>(pSrcDst, qp, pLevelScale, ownzoriTransformQuantInvChromaDC2x2_H264_32s);
 }
 
-ZORVC_API ZorStatus zoriTransformQuantInvChromaDC2x4_H264_16s_C1I(int16_t* pSrcDst, uint32_t qp,
-                                                                  const int16_t* pLevelScale) {
-  ZORVC_TRY(checkNotNull(pSrcDst));
-  if (qp > 39) return StatusOutOfRange;
-  ownzoriTransformQuantInvChromaDC2x4_H264_16s(pSrcDst, qp, pLevelScale);
-  return StatusOk;
+ZORVC_API ZorStatus zoriTransformQuantInvChromaDC2x4_H264_16s_C1I(int16_t* pSrcDst, uint32_t qp, const int16_t* pLevelScale) {
+  return dcFrame<39>(pSrcDst, qp, pLevelScale, ownzoriTransformQuantInvChromaDC2x4_H264_16s);
 }
 
-ZORVC_API ZorStatus zoriTransformQuantInvChromaDC2x4_H264_32s_C1I(int32_t* pSrcDst, uint32_t qp,
-                                                                  const int16_t* pLevelScale) {
-  ZORVC_TRY(checkNotNull(pSrcDst));
-  if (qp > 75) return StatusOutOfRange;
-  ownzoriTransformQuantInvChromaDC2x4_H264_32s(pSrcDst, qp, pLevelScale);
-  return StatusOk;
+ZORVC_API ZorStatus zoriTransformQuantInvChromaDC2x4_H264_32s_C1I(int32_t* pSrcDst, uint32_t qp, const int16_t* pLevelScale) {
+  return dcFrame<75>(pSrcDst, qp, pLevelScale, ownzoriTransformQuantInvChromaDC2x4_H264_32s);
 }
 
 }  // extern "C"
