@@ -24,6 +24,12 @@ ZORVC_API const VersionRecord* zorvcGetLibVersion(void);
    level, then for code length 1, 2, ...: a count c followed by c records
    ({code, value}, or {code, run, level} for the run-level builder); a
    negative count ends the list. Level bit counts must lie in 1..32.
+   What a table holds, by design (the call still succeeds): a code longer
+   than the sum of all level bit counts is left out; a value keeps its low
+   24 bits (-2^23..2^23-1 survive), a run its low 8 bits and a level its low
+   16 bits; the value 0xF0F1 and the pair run 241 / level 240 read back as
+   "no code" (-74). Lists that are not prefix-free are outside the valid
+   input: the table is never overrun, but such codes may be lost.
    Release the built table with zoriHuffmanTableFree_32s. */
 ZORVC_API ZorStatus zoriHuffmanTableInitAlloc_32s(const int32_t* pSrcTable, int32_t** ppTable);
 ZORVC_API ZorStatus zoriHuffmanRunLevelTableInitAlloc_32s(const int32_t* pSrcTable, int32_t** ppTable);

@@ -47,6 +47,9 @@ ZORVC_API ZorStatus zoriReconstructDCTBlock_MPEG1_32s(uint32_t** ppStream, int32
                                                       const int32_t* pFirstTable, const int32_t* pAcTable,
                                                       const int32_t* pScan, int32_t QP, const int16_t* pMatrix,
                                                       int16_t* pDst, int32_t* pLastIndex);
+/* MPEG-2: every reconstructed value (the DC too) is computed exactly and
+   saturated to -2048..2047; mismatch control then runs on the saturated
+   values (QP: its low 16 bits). */
 ZORVC_API ZorStatus zoriReconstructDCTBlockIntra_MPEG2_32s(uint32_t** ppStream, int32_t* pBitOffset,
                                                            const int32_t* pDcSizeTable, const int32_t* pAcTable,
                                                            const int32_t* pScan, int32_t QP, const int16_t* pMatrix,

@@ -39,8 +39,15 @@ typedef struct QPInterpolationArgs_VC1 {
   int32_t roundControl;
 } QPInterpolationArgs_VC1;
 
-/* Bicubic: 8x8, 16x8, 8x16 or 16x16 blocks, dx and dy 0..3 (-6 for another
-   size, -5 for another fraction); roundControl enters the rounding unmasked. */
+/* Bicubic. The block written is chosen by class = (width >> 4) +
+   (height >> 4): class 0 writes 8x8, class 1 writes 16x8 (where width is
+   below 16 and height at least 16, as for 8x16, two 8x8 blocks one above
+   the other instead), class 2 writes 16x16, each at the top left of the
+   requested area. A class outside 0..2, or a block larger than the requested
+   width x height, gives -6: so 12x12, 9x8 and 15x15 write 8x8, 16x12 writes
+   16x8, 24x24 and 31x31 write 16x16, and sizes below 8x8 fail. Then dx and
+   dy must be 0..3 (-5 otherwise). roundControl enters the rounding
+   unmasked. */
 ZORVC_API ZorStatus zoriInterpolateQPBicubic_VC1_8u_C1R(const QPInterpolationArgs_VC1* pArgs);
 /* Bilinear, one channel: width 16 serves 16x16 (16 rows or more), or two
    8x8 (8..15 rows) or two 8x4 blocks (4..7 rows); width 8 serves 8x8 (8

@@ -184,6 +184,10 @@ TEST(Vc1Interpolation, SizeDispatch) {
       {1, 12, 12, StatusOk, 4, 4},  {1, 16, 2, StatusBadSize, 0, 0}, {1, 8, 2, StatusBadSize, 0, 0},
       {1, 2, 2, StatusBadSize, 0, 0}, {2, 8, 16, StatusOk, 8, 4},  {2, 8, 5, StatusOk, 8, 4},
       {2, 3, 8, StatusBadSize, 0, 0},
+      // Bicubic sizes between the kernels' blocks write the block the class picks.
+      {0, 16, 12, StatusOk, 16, 8}, {0, 24, 24, StatusOk, 16, 16}, {0, 9, 8, StatusOk, 8, 8},
+      {0, 15, 15, StatusOk, 8, 8},  {0, 31, 31, StatusOk, 16, 16}, {0, 12, 16, StatusOk, 8, 16},
+      {0, 8, 7, StatusBadSize, 0, 0}, {0, 16, 7, StatusBadSize, 0, 0},
   };
   for (const Case& c : cases)
     for (int dx : {0, 1, 2})

@@ -65,6 +65,8 @@ void clearBlock(int16_t* p) {
   for (int k = 0; k < 64; ++k) p[k] = 0;
 }
 
+inline int16_t saturateCoeff(int64_t v) { return int16_t(clamp3<int64_t>(v, -2048, 2047)); }
+
 // Flips the lowest bit of position 63 when the stored values sum to an even number.
 inline void mismatchControl(int16_t* p, int32_t sum) {
   if ((sum & 1) == 0) p[63] = int16_t(p[63] ^ 1);
@@ -134,19 +136,20 @@ int32_t mpeg2Block(uint32_t** ppStream, int32_t* pBitOffset, const int32_t* pFir
   WordCursor c = loadCursor(ppStream, pBitOffset);
   const int32_t q = wrap16(QP);
   int32_t sum = 0, i = 0;
-  // 2 * level * QP (intra) or (2 * level + sign) * QP in a 16-bit lane, then
-  // the weight; the stored value keeps its low 16 bits.
+  // Exact products (levels are at most 16 bits, so 64 bits hold them),
+  // saturated to -2048..2047 before the mismatch sum: a legal escape level
+  // must not wrap.
   auto store = [&](int32_t level) {
     const int32_t p = pScan[i] & 63;
-    int16_t v;
+    int64_t v;
     if constexpr (kKind == Kind::Intra) {
-      v = wrap16(mulw32(wrap16(mulw32(2 * level, q)), pMatrix[p]) / 32);
+      v = int64_t(2 * level) * q * pMatrix[p] / 32;
     } else {
-      const int32_t t = wrap16(mulw32(addw32(2 * level, sign(level)), q));
-      v = wrap16(pMatrix ? mulw32(t, pMatrix[p]) / 32 : t / 2);
+      const int64_t t = int64_t(2 * level + sign(level)) * q;
+      v = pMatrix ? t * pMatrix[p] / 32 : t / 2;
     }
-    pDst[p] = v;
-    sum += v;
+    pDst[p] = saturateCoeff(v);
+    sum += pDst[p];
   };
   auto readLevel = [&](int32_t* run) {
     const RunLevel rl = readRunLevel(pAcTable, c);
@@ -160,7 +163,7 @@ int32_t mpeg2Block(uint32_t** ppStream, int32_t* pBitOffset, const int32_t* pFir
     const int16_t pred = wrap16(*pDcPred + d);
     *pDcPred = pred;
     clearBlock(pDst);
-    pDst[0] = wrap16(shlw32(pred, uint32_t(dcShift) & 31));
+    pDst[0] = saturateCoeff(int64_t(pred) * (int64_t(1) << (uint32_t(dcShift) & 31)));
     sum = pDst[0];
   } else {
     int32_t run = 0, level = 0;

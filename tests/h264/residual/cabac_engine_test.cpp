@@ -93,6 +93,34 @@ TEST(CabacInit, ContextsFromTheFormulaOtherBytesKept) {
   }
 }
 
+// Known answers for cabac_init_idc 1: the 8x8 residual contexts (402..459)
+// and 179, from the standard's (m, n) pairs, read back after Init.
+TEST(CabacInit, InitIdcOneKnownStates) {
+  struct Row { int ctx, m, n; };
+  static constexpr Row kRows[] = {
+      {179, 0, 0},    {402, -5, 85},  {403, -6, 81},  {404, -10, 77}, {405, -7, 81},  {406, -17, 80},
+      {407, -18, 73}, {408, -4, 74},  {409, -10, 83}, {410, -9, 71},  {411, -9, 67},  {412, -1, 61},
+      {413, -8, 66},  {414, -14, 66}, {415, 0, 59},   {416, 2, 59},   {417, 17, -10}, {418, 32, -13},
+      {419, 42, -9},  {420, 49, -5},  {421, 53, 0},   {422, 64, 3},   {423, 68, 10},  {424, 66, 27},
+      {425, 47, 57},  {426, -5, 71},  {427, 0, 24},   {428, -1, 36},  {429, -2, 42},  {430, -2, 52},
+      {431, -9, 57},  {432, -6, 63},  {433, -4, 65},  {434, -4, 67},  {435, -7, 82},  {436, -3, 81},
+      {437, -3, 76},  {438, -7, 72},  {439, -6, 78},  {440, -12, 72}, {441, -14, 68}, {442, -3, 70},
+      {443, -6, 76},  {444, -5, 66},  {445, -5, 62},  {446, 0, 57},   {447, -4, 61},  {448, -9, 60},
+      {449, 1, 54},   {450, 2, 58},   {451, 17, -10}, {452, 32, -13}, {453, 42, -9},  {454, 49, -5},
+      {455, 53, 0},   {456, 64, 3},   {457, 68, 10},  {458, 66, 27},  {459, 47, 57}};
+  Buf buf(64);
+  for (int qp : {0, 26, 51}) {
+    StateMem st;
+    ASSERT_EQ(zoriCABACInit_H264(st.get(), buf.data(), 0, 64, qp, 1), StatusOk);
+    const auto c = contexts(st.get());
+    for (const Row& r : kRows)
+      EXPECT_EQ(c[size_t(r.ctx)], expectedContext(r.m, r.n, qp)) << "qp " << qp << " ctx " << r.ctx;
+  }
+  StateMem st;
+  ASSERT_EQ(zoriCABACInit_H264(st.get(), buf.data(), 0, 64, 26, 1), StatusOk);
+  EXPECT_EQ(contexts(st.get())[402], 64 | 12);  // pStateIdx 12, valMPS 1
+}
+
 // Context bytes that an I-slice initialisation leaves alone may hold any
 // value; bins on them code as with bit 7 clear.
 TEST(CabacInit, UnsetContextBytesCodeWithBitSevenClear) {

@@ -206,7 +206,7 @@ TEST(Mpeg12Reconstruct, RandomBlocksDecodeToTheDequantisedValues) {
     int16_t pred = int16_t(mpeg2 ? 128 << (3 - dcShift) : 1024), predWant = pred;
     if (intra) {
       predWant = int16_t(mpeg2 ? pred + diff : pred + 8 * diff);
-      want[0] = mpeg2 ? int16_t(predWant << dcShift) : predWant;
+      want[0] = mpeg2 ? std::clamp<int64_t>(int64_t(predWant) * (1 << dcShift), -2048, 2047) : predWant;
     }
     for (auto& c : coeffs) {
       const int p = scan[size_t(c.index)];
@@ -217,10 +217,10 @@ TEST(Mpeg12Reconstruct, RandomBlocksDecodeToTheDequantisedValues) {
         if (v % 2 == 0) v -= sgn(v);
         v = std::clamp<int64_t>(v, -2048, 2047);
       } else if (intra) {
-        v = (2 * L * qp * Wp) / 32;
+        v = std::clamp<int64_t>((2 * L * qp * Wp) / 32, -2048, 2047);
       } else {
         const int64_t tt = (2 * L + sgn(L)) * qp;
-        v = flat ? tt / 2 : (tt * Wp) / 32;
+        v = std::clamp<int64_t>(flat ? tt / 2 : (tt * Wp) / 32, -2048, 2047);
       }
       want[size_t(p)] = v;
     }
@@ -260,6 +260,50 @@ TEST(Mpeg12Reconstruct, RandomBlocksDecodeToTheDequantisedValues) {
       EXPECT_EQ(pred, predWant);
     }
     EXPECT_EQ(size_t(p - w.words.data()) * 32 + size_t(31 - bit), endBits) << "form " << form;
+  }
+}
+
+// Escape levels whose reconstruction leaves -2048..2047 saturate before
+// mismatch control (QP 16, flat weights 16, one coefficient at scan index 1
+// for intra blocks after a DC of 1024, at index 0 for non-intra blocks).
+TEST(Mpeg12Reconstruct, Mpeg2SaturatesBeforeMismatchControl) {
+  Tables t;
+  std::vector<int32_t> scan(64);
+  std::iota(scan.begin(), scan.end(), 0);
+  std::vector<int16_t> W(64, 16);
+  struct Case { bool intra; int level; int16_t value; int16_t at63; };
+  // Intra sums 1024 + value: 3071 is odd, so position 63 stays 0; unsaturated
+  // 2048 would have made the sum even and flipped it.
+  static constexpr Case kCases[] = {
+      {true, 128, 2047, 0},   {true, 300, 2047, 0},   {true, 2047, 2047, 0},  {true, -2048, -2048, 1},
+      {true, 64, 1024, 1},    {false, 2047, 2047, 0}, {false, -2048, -2048, 1}, {false, 1000, 2047, 0},
+  };
+  for (const Case& c : kCases) {
+    for (bool nullMatrix : {false, true}) {
+      if (c.intra && nullMatrix) continue;
+      BitWriter w;
+      if (c.intra) writeDc(w, t.dc, 0);
+      writeCoeff(w, t.set, 0, c.level, true, !c.intra);
+      w.put(t.set.eob.bits, t.set.eob.len);
+      w.put(0, 32);
+      w.put(0, 32);
+      uint32_t* p = w.words.data();
+      int32_t bit = 31, last = -7;
+      int16_t pred = 128;
+      std::vector<int16_t> out(64, 0x5555);
+      const ZorStatus st =
+          c.intra ? zoriReconstructDCTBlockIntra_MPEG2_32s(&p, &bit, t.dcTable, t.ac, scan.data(), 16, W.data(), &pred,
+                                                           3, out.data(), &last)
+                  : zoriReconstructDCTBlock_MPEG2_32s(&p, &bit, t.ac, t.ac, scan.data(), 16,
+                                                      nullMatrix ? nullptr : W.data(), out.data(), &last);
+      ASSERT_EQ(st, StatusOk) << c.level;
+      const int pos = c.intra ? 1 : 0;
+      EXPECT_EQ(out[size_t(pos)], c.value) << "level " << c.level << " intra " << c.intra;
+      EXPECT_EQ(out[63], c.at63) << "level " << c.level << " intra " << c.intra;
+      if (c.intra) {
+        EXPECT_EQ(out[0], 1024);
+      }
+    }
   }
 }
 
