@@ -13,12 +13,30 @@ ZORVC_EXTERN_C_BEGIN
    (intra only), others raster. The readers fetch at most three bytes after
    the byte holding the block's last bit. On a bitstream error (-191) the
    cursor is unmoved and the levels decoded so far stay in the block.
-   Reversible codes (rvlc nonzero) are refused with StatusBadArgument. */
+   rvlc nonzero reads the reversible codes. */
 ZORVC_API ZorStatus zoriDecodeCoeffsIntra_MPEG4_1u16s(uint8_t** ppStream, int32_t* pBitOffset, int16_t* pCoeffs,
                                                       int32_t* pLastIndex, int32_t rvlc, int32_t dcApart,
                                                       int32_t scan);
 ZORVC_API ZorStatus zoriDecodeCoeffsInter_MPEG4_1u16s(uint8_t** ppStream, int32_t* pBitOffset, int16_t* pCoeffs,
                                                       int32_t* pLastIndex, int32_t rvlc, int32_t scan);
+
+/* Reversible codes read backward, toward lower addresses: the cursor names
+   the block's last bit (the sign bit of its final code, or the last bit of
+   its escape); the levels are stored by scan index (the caller reorders),
+   and the decoding stops at the final code of the preceding block, whose
+   last bit the cursor names on success. The reader fetches at most three
+   bytes before the byte holding the first bit of that code. On a corrupt or
+   truncated stream (no preceding block) it reads on toward lower addresses
+   until the codes fail, at most 64 codes: where that can happen, keep 4 zero
+   bytes before the stream's first byte, which stop it. On a bitstream error
+   (-191) the cursor is unmoved, the levels read so far stay at their
+   positions counted from the end and *pLastIndex is the store position
+   reached. */
+ZORVC_API ZorStatus zoriDecodeCoeffsIntraRVLCBack_MPEG4_1u16s(uint8_t** ppStream, int32_t* pBitOffset,
+                                                              int16_t* pCoeffs, int32_t* pLastIndex,
+                                                              int32_t dcApart);
+ZORVC_API ZorStatus zoriDecodeCoeffsInterRVLCBack_MPEG4_1u16s(uint8_t** ppStream, int32_t* pBitOffset,
+                                                              int16_t* pCoeffs, int32_t* pLastIndex);
 
 /* Quantisation in place. The setup record is built in a caller buffer of
    the queried size (412 bytes), used from its first 16-byte boundary;
@@ -46,8 +64,9 @@ ZORVC_API ZorStatus zoriQuantInvInter_MPEG4_16s_C1I(int16_t* pCoeffs, int32_t la
                                                     int32_t QP);
 
 /* Decodes an inter block's codes and dequantises them in one pass (scan 1
-   alternate-vertical, others zigzag). Reversible codes are refused with
-   StatusBadArgument. */
+   alternate-vertical, others zigzag). With rvlc set the codes are decoded
+   first and the record and QP checked only then: such a failure leaves the
+   cursor advanced and the levels undequantised. */
 ZORVC_API ZorStatus zoriReconstructCoeffsInter_MPEG4_1u16s(uint8_t** ppStream, int32_t* pBitOffset,
                                                            int16_t* pCoeffs, int32_t* pLastIndex, int32_t rvlc,
                                                            int32_t scan, const void* pSpec, int32_t QP);
@@ -56,9 +75,8 @@ ZORVC_API ZorStatus zoriReconstructCoeffsInter_MPEG4_1u16s(uint8_t** ppStream, i
    from the start index (1 with dcApart) ends the block. Scan: 0 zigzag,
    1 alternate-vertical, 2 alternate-horizontal (intra only), -1 raster,
    others zigzag. nonzeroCount outside its range, or above the number of
-   nonzero levels present, gives StatusOutOfRange; reversible codes (rvlc
-   nonzero) are refused with StatusBadArgument. Levels are expected in
-   -2047..2047. */
+   nonzero levels present, gives StatusOutOfRange; rvlc nonzero writes the
+   reversible codes. Levels are expected in -2047..2047. */
 ZORVC_API ZorStatus zoriEncodeCoeffsIntra_MPEG4_16s1u(const int16_t* pCoeffs, uint8_t** ppStream,
                                                       int32_t* pBitOffset, int32_t nonzeroCount, int32_t rvlc,
                                                       int32_t dcApart, int32_t scan);

@@ -1,5 +1,6 @@
 #include "core/checks.h"
 #include "legacy/byte_cursor.h"
+#include "legacy/mpeg4/rvlc.h"
 #include "legacy/mpeg4/tcoef_tables.h"
 #include "legacy/scans.h"
 #include "zorvc/legacy_mpeg4.h"
@@ -61,12 +62,23 @@ void putEvent(ByteWriter& w, const TcoefEncodeTable& t, const EscapeLimitTable& 
   w.put(1, 1);
 }
 
-}  // namespace
+// One reversible event: its table code when the table has one, else the
+// 30-bit escape 00001 LAST RUN 1 LEVEL 1 0000s.
+void putRvlcEvent(ByteWriter& w, const RvlcEncodeTable& t, uint32_t last, uint32_t run, int32_t v) {
+  const uint32_t level = uint32_t(v < 0 ? -v : v), sign = v < 0;
+  if (run <= uint32_t(t.maxRun[last]) && level <= t.maxLevel[last][run]) {
+    const RvlcEncodeTable::Code& c = t.codes[t.base[last][run] + level - 1];
+    return w.put(uint32_t(c.code) | sign, c.length);
+  }
+  w.put((1u << 25) | (last << 24) | (run << 18) | (1u << 17) | ((level & 0x7FF) << 6) | (1u << 5) | sign,
+        kRvlcEscapeBits);
+}
 
-void ownzoriEncodeTcoef_MPEG4_16s1u(const int16_t* pCoeffs, uint8_t** ppStream, int32_t* pBitOffset,
-                                    int32_t nonzeroCount, int32_t start, const uint8_t* scan, bool intra) {
-  const TcoefEncodeTable& t = intra ? kIntraEncode : kInterEncode;
-  const EscapeLimitTable& lim = intra ? IntraEscapeLimits : InterEscapeLimits;
+// Walks the scan from `start` and hands each event (last, run, level) to
+// put until the nonzeroCount-th nonzero level, which is coded with last 1.
+template <class Put>
+void encodeEvents(const int16_t* pCoeffs, uint8_t** ppStream, int32_t* pBitOffset, int32_t nonzeroCount,
+                  int32_t start, const uint8_t* scan, Put put) {
   ByteWriter w(*ppStream, *pBitOffset);
   uint32_t run = 0;
   int32_t written = 0;
@@ -77,10 +89,27 @@ void ownzoriEncodeTcoef_MPEG4_16s1u(const int16_t* pCoeffs, uint8_t** ppStream, 
       continue;
     }
     ++written;
-    putEvent(w, t, lim, written == nonzeroCount, run, v);
+    put(w, uint32_t(written == nonzeroCount), run, v);
     run = 0;
   }
   w.finish(ppStream, pBitOffset);
+}
+
+void encodeRvlc(const int16_t* pCoeffs, uint8_t** ppStream, int32_t* pBitOffset, int32_t nonzeroCount,
+                int32_t start, const uint8_t* scan, bool intra) {
+  const RvlcEncodeTable& t = intra ? IntraRvlcEncodeTable : InterRvlcEncodeTable;
+  encodeEvents(pCoeffs, ppStream, pBitOffset, nonzeroCount, start, scan,
+               [&](ByteWriter& w, uint32_t last, uint32_t run, int32_t v) { putRvlcEvent(w, t, last, run, v); });
+}
+
+}  // namespace
+
+void ownzoriEncodeTcoef_MPEG4_16s1u(const int16_t* pCoeffs, uint8_t** ppStream, int32_t* pBitOffset,
+                                    int32_t nonzeroCount, int32_t start, const uint8_t* scan, bool intra) {
+  const TcoefEncodeTable& t = intra ? kIntraEncode : kInterEncode;
+  const EscapeLimitTable& lim = intra ? IntraEscapeLimits : InterEscapeLimits;
+  encodeEvents(pCoeffs, ppStream, pBitOffset, nonzeroCount, start, scan,
+               [&](ByteWriter& w, uint32_t last, uint32_t run, int32_t v) { putEvent(w, t, lim, last, run, v); });
 }
 
 }  // namespace zorvc::mpeg4
@@ -102,8 +131,8 @@ ZorStatus encode(const int16_t* pCoeffs, uint8_t** ppStream, int32_t* pBitOffset
   if (nonzeroCount < 1 || nonzeroCount > 64 - start) return StatusOutOfRange;
   // A block with fewer nonzero levels could not end with a last code.
   if (nonzerosFrom(pCoeffs, start, scan) < nonzeroCount) return StatusOutOfRange;
-  if (rvlc) return StatusBadArgument;  // reversible codes are not available yet
-  mpeg4::ownzoriEncodeTcoef_MPEG4_16s1u(pCoeffs, ppStream, pBitOffset, nonzeroCount, start, scan, intra);
+  if (rvlc) mpeg4::encodeRvlc(pCoeffs, ppStream, pBitOffset, nonzeroCount, start, scan, intra);
+  else mpeg4::ownzoriEncodeTcoef_MPEG4_16s1u(pCoeffs, ppStream, pBitOffset, nonzeroCount, start, scan, intra);
   return StatusOk;
 }
 

@@ -6,6 +6,7 @@
 #include "core/checks.h"
 #include "legacy/byte_cursor.h"
 #include "legacy/mpeg4/quant.h"
+#include "legacy/mpeg4/rvlc.h"
 #include "legacy/mpeg4/tcoef_decode.h"
 #include "legacy/scans.h"
 #include "zorvc/legacy_mpeg4.h"
@@ -164,11 +165,17 @@ ZORVC_API ZorStatus zoriReconstructCoeffsInter_MPEG4_1u16s(uint8_t** ppStream, i
                                                            int32_t scan, const void* pSpec, int32_t QP) {
   ZORVC_TRY(checkNotNull(ppStream, pBitOffset, pCoeffs, pLastIndex));
   ZORVC_TRY(checkByteCursor(ppStream, pBitOffset));
-  if (rvlc) return StatusBadArgument;  // reversible codes are not available yet
+  const uint8_t* order = selectScan(scan, false, false, ScanFallback::Zigzag);
+  if (rvlc) {  // decode, then dequantise: the record and QP are checked only then
+    *pLastIndex = -1;
+    std::memset(pCoeffs, 0, 64 * sizeof(int16_t));
+    ZORVC_TRY(ownzoriDecodeRvlc_MPEG4_1u16s(ppStream, pBitOffset, pCoeffs, pLastIndex, order,
+                                            RvlcDecodeTable_MPEG4.entries[1]));
+    return zoriQuantInvInter_MPEG4_16s_C1I(pCoeffs, 63, pSpec, QP);
+  }
   ZORVC_TRY(checkNotNull(pSpec));
   ZORVC_TRY(specChecks(pSpec, QP, kTagQuantInvInter));
   std::memset(pCoeffs, 0, 64 * sizeof(int16_t));
-  return ownzoriReconstructCoeffsInter_MPEG4_1u16s(ppStream, pBitOffset, pCoeffs, pLastIndex,
-                                                   selectScan(scan, false, false, ScanFallback::Zigzag),
+  return ownzoriReconstructCoeffsInter_MPEG4_1u16s(ppStream, pBitOffset, pCoeffs, pLastIndex, order,
                                                    *alignedRecord<QuantInvSpec_MPEG4>(pSpec), QP);
 }

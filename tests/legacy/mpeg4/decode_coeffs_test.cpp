@@ -176,7 +176,6 @@ TEST(DecodeCoeffs, ChecksInOrderWriteNothing) {
     EXPECT_STATUS_NOTHING_WRITTEN(call(&none, &bad, c, &last, 1), StatusNullPointer, snap);
     EXPECT_STATUS_NOTHING_WRITTEN(call(&p, &bad, c, &last, 1), StatusBadBitOffset, snap);
     EXPECT_STATUS_NOTHING_WRITTEN(call(&p, &neg, c, &last, 1), StatusBadBitOffset, snap);
-    EXPECT_STATUS_NOTHING_WRITTEN(call(&p, &k, c, &last, 1), StatusBadArgument, snap);
     EXPECT_EQ(call(&p, &k, c, &last, 0), StatusOk);
   }
 }

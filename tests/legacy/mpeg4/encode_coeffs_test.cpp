@@ -172,7 +172,6 @@ TEST(EncodeCoeffs, ChecksInOrderWriteNothing) {
   EXPECT_STATUS_NOTHING_WRITTEN(zoriEncodeCoeffsIntra_MPEG4_16s1u(c, &p, &k, 64, 0, 1, 0), StatusOutOfRange, snap);
   EXPECT_STATUS_NOTHING_WRITTEN(zoriEncodeCoeffsIntra_MPEG4_16s1u(c, &p, &k, 3, 0, 0, 0), StatusOutOfRange, snap);
   EXPECT_STATUS_NOTHING_WRITTEN(zoriEncodeCoeffsIntra_MPEG4_16s1u(c, &p, &k, 2, 0, 1, 0), StatusOutOfRange, snap);
-  EXPECT_STATUS_NOTHING_WRITTEN(zoriEncodeCoeffsInter_MPEG4_16s1u(c, &p, &k, 2, 1, 0), StatusBadArgument, snap);
   EXPECT_EQ(zoriEncodeCoeffsInter_MPEG4_16s1u(c, &p, &k, 2, 0, 0), StatusOk);
 }
 

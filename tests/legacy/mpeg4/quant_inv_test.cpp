@@ -252,7 +252,6 @@ TEST(ReconstructInter, ChecksInOrderWriteNothing) {
   EXPECT_STATUS_NOTHING_WRITTEN(zoriReconstructCoeffsInter_MPEG4_1u16s(&p, &k, c, &last, 0, 0, nullptr, 0), StatusNullPointer, snap);
   EXPECT_STATUS_NOTHING_WRITTEN(zoriReconstructCoeffsInter_MPEG4_1u16s(&p, &k, c, &last, 0, 0, intra.p, 0), StatusRecordMismatch, snap);
   EXPECT_STATUS_NOTHING_WRITTEN(zoriReconstructCoeffsInter_MPEG4_1u16s(&p, &k, c, &last, 0, 0, inter.p, 32), StatusBadQuantiser, snap);
-  EXPECT_STATUS_NOTHING_WRITTEN(zoriReconstructCoeffsInter_MPEG4_1u16s(&p, &k, c, &last, 1, 0, inter.p, 3), StatusBadArgument, snap);
   EXPECT_EQ(zoriReconstructCoeffsInter_MPEG4_1u16s(&p, &k, c, &last, 0, 0, inter.p, 3), StatusOk);
   EXPECT_EQ(c[0], 9);  // 2 * 3 * 1 + 3
   EXPECT_EQ(p, data);
