@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Every test: Release (g++, assertions on), then ASan+UBSan (clang), then a
-# short run of every fuzz target.
+# Every test: Release (g++, assertions on), Debug (g++), ASan+UBSan (clang),
+# the concurrency test under ThreadSanitizer (clang), then a short run of
+# every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -12,10 +13,20 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
 
+echo "== Debug (g++) =="
+cmake --preset debug >/dev/null
+cmake --build --preset debug -j "$jobs"
+ctest --preset debug -j "$jobs"
+
 echo "== ASan+UBSan =="
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j "$jobs"
+
+echo "== ThreadSanitizer (concurrency test) =="
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs"
+ctest --preset tsan -j "$jobs"
 
 echo "== fuzz (${fuzz_seconds}s each) =="
 mkdir -p build/asan/fuzz-work

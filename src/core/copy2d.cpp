@@ -83,13 +83,15 @@ void copyRowOrdinary(const uint8_t* s, uint8_t* d, uint32_t w) {
   copyRowForward(s, d, w);
 }
 
-volatile uint8_t gTouchSink;
+// Makes the compiler treat v as used, so the reads that formed it stay; unlike a
+// store to a shared sink, it writes no memory (no data race between threads).
+inline void keepReads(uint8_t v) { asm volatile("" : : "r"(v)); }
 
 // Reads one byte per 64-byte line of [s, s + n) to bring it in ahead of the copy.
 inline void touchLines(const uint8_t* s, uint32_t n) {
   uint8_t acc = 0;
   for (uint32_t i = 0; i < n; i += 64) acc ^= s[i];
-  gTouchSink = acc;
+  keepReads(acc);
 }
 
 void copyRowStreaming(const uint8_t* s, uint8_t* d, uint64_t w) {
@@ -112,7 +114,7 @@ void copyRowStreaming(const uint8_t* s, uint8_t* d, uint64_t w) {
       i = i > 64 ? i - 64 : 0;
       acc ^= s[i];
     }
-    gTouchSink = acc;
+    keepReads(acc);
   }
   const uint32_t units = rest & ~15u;
   for (uint32_t i = 0; i < units; i += 16) _mm_stream_si128(reinterpret_cast<__m128i*>(d + i), load(s + i));

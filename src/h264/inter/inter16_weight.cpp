@@ -48,8 +48,9 @@ void weightRows(const uint16_t* s1, int32_t st1, const uint16_t* s2, int32_t st2
         auto half = [&](__m128i (*unpack)(__m128i, __m128i)) {
           return finish(_mm_add_epi32(_mm_mullo_epi32(unpack(a, zero), w), _mm_mullo_epi32(unpack(b, zero), w2)));
         };
-        lo = half(_mm_unpacklo_epi16);
-        hi = N == 8 ? half(_mm_unpackhi_epi16) : lo;
+        // Lambdas, not the intrinsics themselves: those have no out-of-line definition.
+        lo = half([](__m128i x, __m128i y) { return _mm_unpacklo_epi16(x, y); });
+        hi = N == 8 ? half([](__m128i x, __m128i y) { return _mm_unpackhi_epi16(x, y); }) : lo;
       }
       store<N>(offsetRows(d, y, dst, x), clampPack(lo, hi, maxValue));
     }

@@ -111,8 +111,9 @@ inline __m128i verticalLanes(__m128i (*unpack)(__m128i, __m128i), const Column& 
 template <int W>
 inline Lanes<W> verticalSums(const Column& c) {
   Lanes<W> out;
-  out.v[0] = verticalLanes(_mm_unpacklo_epi8, c);
-  if constexpr (W == 16) out.v[1] = verticalLanes(_mm_unpackhi_epi8, c);
+  // Lambdas, not the intrinsics themselves: those have no out-of-line definition.
+  out.v[0] = verticalLanes([](__m128i a, __m128i b) { return _mm_unpacklo_epi8(a, b); }, c);
+  if constexpr (W == 16) out.v[1] = verticalLanes([](__m128i a, __m128i b) { return _mm_unpackhi_epi8(a, b); }, c);
   return out;
 }
 

@@ -49,6 +49,14 @@ inline CodeMap codeMap(const int32_t* src) {
   return m;
 }
 
+// total_zeros sources of 4x4 blocks, by TotalCoeff - 1.
+inline const int32_t* const kTotalZeros4x4Sources[15] = {
+    cavlc_data::kTotalZeros4x4_1,  cavlc_data::kTotalZeros4x4_2,  cavlc_data::kTotalZeros4x4_3,
+    cavlc_data::kTotalZeros4x4_4,  cavlc_data::kTotalZeros4x4_5,  cavlc_data::kTotalZeros4x4_6,
+    cavlc_data::kTotalZeros4x4_7,  cavlc_data::kTotalZeros4x4_8,  cavlc_data::kTotalZeros4x4_9,
+    cavlc_data::kTotalZeros4x4_10, cavlc_data::kTotalZeros4x4_11, cavlc_data::kTotalZeros4x4_12,
+    cavlc_data::kTotalZeros4x4_13, cavlc_data::kTotalZeros4x4_14, cavlc_data::kTotalZeros4x4_15};
+
 struct Tables {
   CodeMap coeffToken[5];  // nC 0-1, 2-3, 4-7, chroma DC 4:2:0, 4:2:2
   CodeMap totalZeros4x4[16], totalZeros420[4], totalZeros422[8], runBefore[8];
@@ -57,11 +65,7 @@ struct Tables {
     const int32_t* ct[5] = {kCoeffToken0to1, kCoeffToken2to3, kCoeffToken4to7, kCoeffTokenChromaDc420,
                             kCoeffTokenChromaDc422};
     for (int i = 0; i < 5; ++i) coeffToken[i] = codeMap(ct[i]);
-    const int32_t* tz[15] = {kTotalZeros4x4_1,  kTotalZeros4x4_2,  kTotalZeros4x4_3,  kTotalZeros4x4_4,
-                             kTotalZeros4x4_5,  kTotalZeros4x4_6,  kTotalZeros4x4_7,  kTotalZeros4x4_8,
-                             kTotalZeros4x4_9,  kTotalZeros4x4_10, kTotalZeros4x4_11, kTotalZeros4x4_12,
-                             kTotalZeros4x4_13, kTotalZeros4x4_14, kTotalZeros4x4_15};
-    for (int i = 0; i < 15; ++i) totalZeros4x4[i + 1] = codeMap(tz[i]);
+    for (int i = 0; i < 15; ++i) totalZeros4x4[i + 1] = codeMap(kTotalZeros4x4Sources[i]);
     const int32_t* t420[3] = {kTotalZerosChromaDc420_1, kTotalZerosChromaDc420_2, kTotalZerosChromaDc420_3};
     for (int i = 0; i < 3; ++i) totalZeros420[i + 1] = codeMap(t420[i]);
     const int32_t* t422[7] = {kTotalZerosChromaDc422_1, kTotalZerosChromaDc422_2, kTotalZerosChromaDc422_3,

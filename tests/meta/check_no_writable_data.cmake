@@ -1,0 +1,18 @@
+# No global state: the library defines no object in writable data (.data,
+# .bss, thread-local sections) beyond what the C runtime start files add.
+execute_process(COMMAND ${OBJDUMP} -t -C ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${LIB}")
+endif()
+string(REGEX MATCHALL "[^\n]* O \\.(data|bss|tdata|tbss)[ \t][^\n]*" hits "${out}")
+set(bad "")
+foreach(h ${hits})
+  if(NOT h MATCHES "(completed\\.0|__dso_handle|__TMC_END__)$")
+    list(APPEND bad "${h}")
+  endif()
+endforeach()
+list(LENGTH bad n)
+if(n GREATER 0)
+  string(REPLACE ";" "\n" bad "${bad}")
+  message(FATAL_ERROR "${n} writable objects in the library:\n${bad}")
+endif()
