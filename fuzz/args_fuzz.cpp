@@ -216,6 +216,24 @@ class Ctx {
     return plane<T>(step, area(h, w), area(h, w), lo, hi);
   }
 
+  // An input array holding the given values (tables the caller must get right).
+  template <class T>
+  const T* table(const T* v, size_t n) {
+    T* p = plane<T>(0, area(1, int64_t(n)), none());
+    if (!p) return nullptr;
+    std::memcpy(p, v, n * sizeof(T));
+    bufs_.back().snap.assign(bufs_.back().lo, bufs_.back().lo + bufs_.back().len);
+    return p;
+  }
+  // A scan-position table: a permutation of 0..n-1 drawn from the input.
+  template <class T>
+  const T* permutation(int n) {
+    std::vector<T> v(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) v[size_t(i)] = T(i);
+    for (int i = n - 1; i > 0; --i) std::swap(v[size_t(i)], v[size_t(in.in(0, i))]);
+    return table(v.data(), v.size());
+  }
+
   // Checks the buffers after the call. Statuses in `partial` may leave
   // output written (the export states so).
   void done(ZorStatus s, std::initializer_list<ZorStatus> partial = {}) {
@@ -280,6 +298,7 @@ static const Entry kEntries[] = {
 #include "args_core.inc"
 #include "args_mc.inc"
 #include "args_metrics.inc"
+#include "args_h264res.inc"
 };
 static constexpr size_t kEntryCount = sizeof(kEntries) / sizeof(kEntries[0]);
 
