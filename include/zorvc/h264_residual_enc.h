@@ -62,7 +62,12 @@ ZORVC_API ZorStatus zoriTransformQuantFwdChromaDC2x4_H264_32s_C1I(int32_t* pSrcD
                                                                   int32_t* pNumLevels, int32_t intra,
                                                                   int32_t transform, const int16_t* pQuantScale);
 
-/* ---- older forms: 8-bit counts, StatusLevelOverflow above level 2063 ---- */
+/* ---- older forms: 8-bit counts, StatusLevelOverflow above level 2063 ----
+   StatusLevelOverflow comes after partial output: the chroma DC form writes
+   all levels and the count first; the other two stop at the first row of
+   four raster positions holding such a level (earlier rows hold their
+   levels, pTBlock and the transformed coefficients stay written, the counts
+   are not written). */
 ZORVC_API ZorStatus zoriTransformQuantResidual_H264_16s_C1I(int16_t* pSrcDst, uint32_t qp, int8_t* pNumLevels,
                                                             uint8_t intra, const int16_t* pScanPos,
                                                             int8_t* pLastPos);
