@@ -24,15 +24,44 @@ using blk::rowAt;
 // Bits 2-3 of a position code: 4 vertical, 8 horizontal, 12 both.
 constexpr Pos posOfCode(int32_t code) { return mc::posOfSelector((code >> 2) & 3); }
 
-// Sum of the two 64-bit lanes of a psadbw total (or any small 64-bit sums).
-inline int32_t sum64(__m128i v) { return _mm_cvtsi128_si32(_mm_add_epi64(v, _mm_unpackhi_epi64(v, v))); }
+// Sum of the two 64-bit lanes of a psadbw total (or any small 64-bit sums),
+// in lane 0.
+inline __m128i sum64v(__m128i v) { return _mm_add_epi64(v, _mm_unpackhi_epi64(v, v)); }
+inline int32_t sum64(__m128i v) { return _mm_cvtsi128_si32(sum64v(v)); }
 
-// Sum of four 32-bit lanes, wrapping.
-inline int32_t sum32(__m128i v) {
+// Sum of four 32-bit lanes, wrapping, in lane 0.
+inline __m128i sum32v(__m128i v) {
   v = _mm_add_epi32(v, _mm_unpackhi_epi64(v, v));
-  v = _mm_add_epi32(v, _mm_shuffle_epi32(v, 1));
-  return _mm_cvtsi128_si32(v);
+  return _mm_add_epi32(v, _mm_shuffle_epi32(v, 1));
 }
+inline int32_t sum32(__m128i v) { return _mm_cvtsi128_si32(sum32v(v)); }
+
+// Lane 0 stored straight from the vector register (no trip through a
+// general register on the way to the caller's word).
+inline void storeLane0(int32_t* p, __m128i v) { _mm_storeu_si32(p, v); }
+
+// Row addresses for fully unrolled loops: a base that moves four rows at a
+// time, rows 1-3 of each group at step, 2 step and 3 step from it, so that
+// the addressing modes do most of the arithmetic.
+template <class T>
+class Rows4 {
+ public:
+  Rows4(const T* p, int32_t step) : p_(p), step_(step), step3_(3 * ptrdiff_t(step)) {}
+  const T* at(int y) const {
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(p_) + ptrdiff_t(y & ~3) * step_;
+    asm("" : "+r"(b));  // keeps the compiler from re-deriving each row from the one before
+    switch (y & 3) {
+      case 0: return reinterpret_cast<const T*>(b);
+      case 1: return reinterpret_cast<const T*>(b + step_);
+      case 2: return reinterpret_cast<const T*>(b + 2 * step_);
+      default: return reinterpret_cast<const T*>(b + step3_);
+    }
+  }
+
+ private:
+  const T* p_;
+  ptrdiff_t step_, step3_;
+};
 
 inline __m128i ones16() { return _mm_set1_epi16(1); }
 

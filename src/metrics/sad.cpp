@@ -18,10 +18,42 @@ ZorStatus tableMetric(const Table& t, const T* pSrc, int32_t srcStep, const T* p
   return StatusOk;
 }
 
+// The members of a metricTable<K, W, H>, inlined and chosen by the same
+// entry: no call where the export fixes the size. Each arm takes its own
+// copy of the pointers, or the compiler hoists the loads the arms share above
+// the branch and spills them.
+template <template <int, int, mc::Pos> class K, int W, int H, class T>
+[[gnu::always_inline]] inline void runAt(int entry, const T* s, int32_t ss, const T* r, int32_t rs, int32_t* out) {
+  auto arm = [&](auto kernel) {
+    const T* s1 = s;
+    const T* r1 = r;
+    int32_t ss1 = ss, rs1 = rs;
+    asm("" : "+r"(s1), "+r"(r1), "+r"(ss1), "+r"(rs1));
+    kernel(s1, ss1, r1, rs1, out);
+  };
+  if (entry == 0) [[likely]] {
+    arm(&K<W, H, mc::Pos::Full>::run);
+    return;
+  }
+  switch (entry) {
+    case 1: arm(&K<W, H, mc::Pos::Vert>::run); break;
+    case 2: arm(&K<W, H, mc::Pos::Horz>::run); break;
+    default: arm(&K<W, H, mc::Pos::Quad>::run); break;
+  }
+}
+
+template <template <int, int, mc::Pos> class K, int W, int H, class T>
+[[gnu::flatten]] ZorStatus inlineMetric(const T* pSrc, int32_t srcStep, const T* pRef, int32_t refStep, int32_t* pOut,
+                                        int32_t mcType) {
+  ZORVC_TRY(checkNotNull(pSrc, pRef, pOut));
+  runAt<K, W, H>(entryOf(mcType), pSrc, srcStep, pRef, refStep, pOut);
+  return StatusOk;
+}
+
 template <int W, int H>
-ZorStatus fullSad(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep, int32_t* pSAD) {
+[[gnu::flatten]] ZorStatus fullSad(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep, int32_t* pSAD) {
   ZORVC_TRY(checkNotNull(pSrc, pRef, pSAD));
-  *pSAD = metrics::Sad8u<W, H, mc::Pos::Full>::sum(pSrc, srcStep, pRef, refStep);
+  metrics::Sad8u<W, H, mc::Pos::Full>::run(pSrc, srcStep, pRef, refStep, pSAD);
   return StatusOk;
 }
 
@@ -37,15 +69,15 @@ extern "C" {
 
 ZORVC_API ZorStatus zoriSAD16x16_8u32s(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
                                        int32_t* pSAD, int32_t mcType) {
-  return tableMetric(ownzoriSAD16x16_8u32s, pSrc, srcStep, pRef, refStep, pSAD, mcType);
+  return inlineMetric<metrics::Sad8u, 16, 16>(pSrc, srcStep, pRef, refStep, pSAD, mcType);
 }
 ZORVC_API ZorStatus zoriSAD16x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
                                           int32_t* pSAD, int32_t mcType) {
-  return tableMetric(ownzoriSAD16x8_8u32s_C1R, pSrc, srcStep, pRef, refStep, pSAD, mcType);
+  return inlineMetric<metrics::Sad8u, 16, 8>(pSrc, srcStep, pRef, refStep, pSAD, mcType);
 }
 ZORVC_API ZorStatus zoriSAD8x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
                                          int32_t* pSAD, int32_t mcType) {
-  return tableMetric(ownzoriSAD8x8_8u32s_C1R, pSrc, srcStep, pRef, refStep, pSAD, mcType);
+  return inlineMetric<metrics::Sad8u, 8, 8>(pSrc, srcStep, pRef, refStep, pSAD, mcType);
 }
 ZORVC_API ZorStatus zoriSAD16x16_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep, const uint16_t* pRef,
                                             int32_t refStep, int32_t* pSAD, int32_t mcType) {
@@ -88,19 +120,19 @@ ZORVC_API ZorStatus zoriSAD8x4_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, c
 
 ZORVC_API ZorStatus zoriSSD4x4_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
                                          int32_t* pSSD, int32_t mcType) {
-  return tableMetric(ownzoriSSD4x4_8u32s_C1R, pSrc, srcStep, pRef, refStep, pSSD, mcType);
+  return inlineMetric<metrics::Ssd8u, 4, 4>(pSrc, srcStep, pRef, refStep, pSSD, mcType);
 }
 ZORVC_API ZorStatus zoriSSD8x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
                                          int32_t* pSSD, int32_t mcType) {
-  return tableMetric(ownzoriSSD8x8_8u32s_C1R, pSrc, srcStep, pRef, refStep, pSSD, mcType);
+  return inlineMetric<metrics::Ssd8u, 8, 8>(pSrc, srcStep, pRef, refStep, pSSD, mcType);
 }
 
 // Unknown codes write nothing and say so with a warning.
-ZORVC_API ZorStatus zoriSqrDiff16x16_8u32s(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
-                                           int32_t mcType, int32_t* pResult) {
+ZORVC_API __attribute__((flatten)) ZorStatus zoriSqrDiff16x16_8u32s(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
+                                                            int32_t refStep, int32_t mcType, int32_t* pResult) {
   ZORVC_TRY(checkNotNull(pSrc, pRef, pResult));
   if (!exactCode(mcType)) return StatusUnknownModeWarning;
-  ownzoriSqrDiff16x16_8u32s[mcType >> 2](pSrc, srcStep, pRef, refStep, pResult);
+  runAt<metrics::Ssd8u, 16, 16>(mcType >> 2, pSrc, srcStep, pRef, refStep, pResult);
   return StatusOk;
 }
 

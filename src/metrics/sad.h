@@ -83,32 +83,59 @@ inline __m128i loadW(const uint8_t* p) {
 }
 
 // Visits the block two rows at a time for W < 16 (packed in one register:
-// 8-byte rows low/high, 4-byte rows in the low 8 bytes), one row for W 16.
+// 8-byte rows low/high, 4-byte rows in the low 8 bytes), one row for W 16;
+// f gets the index of the visit, so that callers can spread their sums over
+// several accumulators. Fully unrolled: the sizes are fixed.
 template <int W, int Hgt, Pos P, class F>
 inline void forRowPairs(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs, F&& f) {
   RowPredictor<W, 1, P> pr(r, rs);
   if constexpr (W == 16) {
-    for (int y = 0; y < Hgt; ++y) f(load16(rowAt(s, ss, y)), pr.row(y));
+#pragma GCC unroll 16
+    for (int y = 0; y < Hgt; ++y) f(y, load16(rowAt(s, ss, y)), pr.row(y));
   } else {
+#pragma GCC unroll 8
     for (int y = 0; y < Hgt; y += 2) {
       const __m128i p0 = pr.row(y), p1 = pr.row(y + 1);
       const __m128i s0 = loadW<W>(rowAt(s, ss, y)), s1 = loadW<W>(rowAt(s, ss, y + 1));
-      if constexpr (W == 8) f(_mm_unpacklo_epi64(s0, s1), _mm_unpacklo_epi64(p0, p1));
-      else f(_mm_unpacklo_epi32(s0, s1), _mm_unpacklo_epi32(p0, p1));
+      if constexpr (W == 8) f(y / 2, _mm_unpacklo_epi64(s0, s1), _mm_unpacklo_epi64(p0, p1));
+      else f(y / 2, _mm_unpacklo_epi32(s0, s1), _mm_unpacklo_epi32(p0, p1));
     }
   }
 }
 
+// Four partial sums, added at the end: short dependency chains.
+struct Acc4 {
+  __m128i v[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+  template <class Add>
+  void add(int i, __m128i x, Add op) { v[i & 3] = op(v[i & 3], x); }
+  template <class Add>
+  __m128i total(Add op) const { return op(op(v[0], v[1]), op(v[2], v[3])); }
+};
+
 // ---- 8-bit SAD -----------------------------------------------------------------
+// One psadbw per row: rows narrower than 16 bytes are loaded zero-extended,
+// so only the low 64-bit lane holds a sum.
 template <int W, int Hgt, Pos P>
 struct Sad8u {
+  static __m128i total(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
+    auto add = [](__m128i a, __m128i b) { return _mm_add_epi32(a, b); };
+    const Rows4<uint8_t> src(s, ss), ref(r, rs);
+    RowPredictor<W, 1, P> pr(r, rs);
+    Acc4 acc;
+#pragma GCC unroll 16
+    for (int y = 0; y < Hgt; ++y) {
+      const __m128i p = P == Pos::Full ? loadW<W>(ref.at(y)) : pr.row(y);
+      acc.add(y, _mm_sad_epu8(loadW<W>(src.at(y)), p), add);
+    }
+    const __m128i t = acc.total(add);
+    if constexpr (W == 16) return sum64v(t);
+    else return t;
+  }
   static int32_t sum(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
-    __m128i acc = _mm_setzero_si128();
-    forRowPairs<W, Hgt, P>(s, ss, r, rs, [&](__m128i a, __m128i b) { acc = _mm_add_epi64(acc, _mm_sad_epu8(a, b)); });
-    return sum64(acc);
+    return _mm_cvtsi128_si32(total(s, ss, r, rs));
   }
   static void run(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs, int32_t* out) {
-    *out = sum(s, ss, r, rs);
+    storeLane0(out, total(s, ss, r, rs));
   }
 };
 
@@ -129,10 +156,10 @@ inline __m128i squaredDiffs(__m128i a, __m128i b, bool bothHalves) {
 template <int W, int Hgt, Pos P>
 struct Ssd8u {
   static void run(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs, int32_t* out) {
-    __m128i acc = _mm_setzero_si128();
-    forRowPairs<W, Hgt, P>(s, ss, r, rs,
-                           [&](__m128i a, __m128i b) { acc = _mm_add_epi32(acc, squaredDiffs(a, b, W != 4)); });
-    *out = sum32(acc);
+    auto add = [](__m128i a, __m128i b) { return _mm_add_epi32(a, b); };
+    Acc4 acc;
+    forRowPairs<W, Hgt, P>(s, ss, r, rs, [&](int i, __m128i a, __m128i b) { acc.add(i, squaredDiffs(a, b, W != 4), add); });
+    storeLane0(out, sum32v(acc.total(add)));
   }
 };
 

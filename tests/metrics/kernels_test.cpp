@@ -14,6 +14,7 @@
 #include "metrics/sums_diff.h"
 #include "metrics/variance.h"
 #include "metrics_test_util.h"
+#include "zorvc/metrics.h"
 
 namespace {
 
@@ -25,6 +26,12 @@ constexpr int kTrials = 96;
 // Columns and rows read beyond the block at table entry e.
 constexpr int extraCols(int e) { return e >= 2 ? 1 : 0; }
 constexpr int extraRows(int e) { return e == 1 || e == 3 ? 1 : 0; }
+
+template <class T>
+void fillRandom(zt::GuardedPlane<T>& p, int w, int h) {
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) p.row(y)[x] = T(zt::randInt(0, 255));
+}
 
 template <class T, class K>
 void checkTable(const MetricKernelTable<K>& simd, const MetricKernelTable<K>& plain, int w, int h, const char* name) {
@@ -43,10 +50,8 @@ void checkTable(const MetricKernelTable<K>& simd, const MetricKernelTable<K>& pl
   for (int e = 0; e < 4; ++e) {
     const int rw = w + extraCols(e), rh = h + extraRows(e);
     zt::GuardedPlane<T> s(w, h, w), r(rw, rh, rw);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) s.row(y)[x] = T(zt::randInt(0, 255));
-    for (int y = 0; y < rh; ++y)
-      for (int x = 0; x < rw; ++x) r.row(y)[x] = T(zt::randInt(0, 255));
+    fillRandom(s, w, h);
+    fillRandom(r, rw, rh);
     int32_t out = 0, want = 0;
     simd[e](s.data(), s.stepBytes(), r.data(), r.stepBytes(), &out);
     plain[e](s.data(), s.stepBytes(), r.data(), r.stepBytes(), &want);
@@ -65,6 +70,64 @@ TEST(MetricKernels, HalfSampleTables) {
   checkTable<uint8_t>(ownzoriSSD4x4_8u32s_C1R, ref::ownzoriSSD4x4_8u32s_C1R, 4, 4, "SSD4x4");
   checkTable<uint8_t>(ownzoriSSD8x8_8u32s_C1R, ref::ownzoriSSD8x8_8u32s_C1R, 8, 8, "SSD8x8");
   checkTable<uint8_t>(ownzoriSqrDiff16x16_8u32s, ref::ownzoriSqrDiff16x16_8u32s, 16, 16, "SqrDiff16x16");
+}
+
+// The exports inline their members instead of calling through the table:
+// every position code against the plain member it selects, with the same
+// random steps, misalignments and exact read areas.
+using MetricExport = ZorStatus (*)(const uint8_t*, int32_t, const uint8_t*, int32_t, int32_t*, int32_t);
+
+template <class Run>
+void checkExport(Run run, const MetricKernelTable<MetricKernel>& plain, int w, int h, int entries, const char* name) {
+  for (int32_t code = -1; code < 16; ++code)
+    for (int t = 0; t < kTrials / 4; ++t) {
+      const int e = entries == 1 ? 0 : (code >> 2) & 3;
+      const int rw = w + extraCols(e), rh = h + extraRows(e);
+      Plane<uint8_t> s(w, h, mt::randomStep(w), t % 16), r(rw, rh, mt::randomStep(rw), (t * 7) % 16);
+      int32_t out = -1, want = -2;
+      ASSERT_EQ(run(s.p, s.step, r.p, r.step, &out, code), StatusOk) << name;
+      plain[e](s.p, s.step, r.p, r.step, &want);
+      ASSERT_EQ(out, want) << name << " code " << code << " steps " << s.step << "," << r.step;
+    }
+  for (int e = 0; e < entries; ++e) {
+    const int rw = w + extraCols(e), rh = h + extraRows(e);
+    zt::GuardedPlane<uint8_t> s(w, h, w), r(rw, rh, rw);
+    fillRandom(s, w, h);
+    fillRandom(r, rw, rh);
+    int32_t out = -1, want = -2;
+    ASSERT_EQ(run(s.data(), s.stepBytes(), r.data(), r.stepBytes(), &out, 4 * e), StatusOk) << name;
+    plain[e](s.data(), s.stepBytes(), r.data(), r.stepBytes(), &want);
+    EXPECT_EQ(out, want) << name << " entry " << e;
+  }
+}
+
+template <int W, int H>
+constexpr auto kFullSad = metricTable<ref::Sad8u, W, H>();
+
+TEST(MetricKernels, ExportsRunTheirMembers) {
+  zt::reseed(11);
+  const struct {
+    const char* name;
+    MetricExport f;
+    const MetricKernelTable<MetricKernel>& plain;
+    int w, h, entries;
+  } cases[] = {
+      {"SAD16x16", zoriSAD16x16_8u32s, ref::ownzoriSAD16x16_8u32s, 16, 16, 4},
+      {"SAD16x8", zoriSAD16x8_8u32s_C1R, ref::ownzoriSAD16x8_8u32s_C1R, 16, 8, 4},
+      {"SAD8x8", zoriSAD8x8_8u32s_C1R, ref::ownzoriSAD8x8_8u32s_C1R, 8, 8, 4},
+      {"SSD4x4", zoriSSD4x4_8u32s_C1R, ref::ownzoriSSD4x4_8u32s_C1R, 4, 4, 4},
+      {"SSD8x8", zoriSSD8x8_8u32s_C1R, ref::ownzoriSSD8x8_8u32s_C1R, 8, 8, 4},
+      {"SAD4x4", zoriSAD4x4_8u32s, kFullSad<4, 4>, 4, 4, 1},
+      {"SAD4x8", zoriSAD4x8_8u32s_C1R, kFullSad<4, 8>, 4, 8, 1},
+      {"SAD8x16", zoriSAD8x16_8u32s_C1R, kFullSad<8, 16>, 8, 16, 1},
+      {"SAD8x4", zoriSAD8x4_8u32s_C1R, kFullSad<8, 4>, 8, 4, 1},
+  };
+  for (const auto& c : cases) checkExport(c.f, c.plain, c.w, c.h, c.entries, c.name);
+  // Codes 0, 4, 8 and 12 only: the others write nothing.
+  auto sqrDiff = [](const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs, int32_t* out, int32_t code) {
+    return zoriSqrDiff16x16_8u32s(s, ss, r, rs, 4 * ((code >> 2) & 3), out);
+  };
+  checkExport(sqrDiff, ref::ownzoriSqrDiff16x16_8u32s, 16, 16, 4, "SqrDiff16x16");
 }
 
 TEST(MetricKernels, InterleavedSad) {
