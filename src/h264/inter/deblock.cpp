@@ -80,8 +80,10 @@ ZORVC_DEBLOCK_RECORD_EXPORT(FilterDeblockingLumaVerEdge_H264_16u_C1IR, DeblockEd
                             ownzoriFilterDeblockingLumaVerEdge_H264_16u_C1IR)
 ZORVC_DEBLOCK_RECORD_EXPORT(FilterDeblockingLumaHorEdge_H264_16u_C1IR, DeblockEdge16uArgs,
                             ownzoriFilterDeblockingLumaHorEdge_H264_16u_C1IR)
-ZORVC_DEBLOCK_RECORD_EXPORT(FilterDeblockingChromaVerEdge_H264_16u_C1IR, DeblockEdge16uArgs, ref::chromaVerEdge16u)
-ZORVC_DEBLOCK_RECORD_EXPORT(FilterDeblockingChromaHorEdge_H264_16u_C1IR, DeblockEdge16uArgs, ref::chromaHorEdge16u)
+ZORVC_DEBLOCK_RECORD_EXPORT(FilterDeblockingChromaVerEdge_H264_16u_C1IR, DeblockEdge16uArgs,
+                            ownzoriFilterDeblockingChromaVerEdge_H264_16u_C1IR)
+ZORVC_DEBLOCK_RECORD_EXPORT(FilterDeblockingChromaHorEdge_H264_16u_C1IR, DeblockEdge16uArgs,
+                            ownzoriFilterDeblockingChromaHorEdge_H264_16u_C1IR)
 ZORVC_DEBLOCK_RECORD_EXPORT(FilterDeblockingChroma422VerEdge_H264_16u_C1IR, DeblockEdge16uArgs,
                             ref::chroma422VerEdge16u)
 ZORVC_DEBLOCK_RECORD_EXPORT(FilterDeblockingChroma422HorEdge_H264_16u_C1IR, DeblockEdge16uArgs,

@@ -30,5 +30,7 @@ void ownzoriFilterDeblockingChroma422VerEdge_H264_8u_C1IR(const DeblockEdgeArgs&
 void ownzoriFilterDeblockingChroma422HorEdge_H264_8u_C1IR(const DeblockEdgeArgs& a);
 void ownzoriFilterDeblockingLumaVerEdge_H264_16u_C1IR(const DeblockEdge16uArgs& a);
 void ownzoriFilterDeblockingLumaHorEdge_H264_16u_C1IR(const DeblockEdge16uArgs& a);
+void ownzoriFilterDeblockingChromaVerEdge_H264_16u_C1IR(const DeblockEdge16uArgs& a);
+void ownzoriFilterDeblockingChromaHorEdge_H264_16u_C1IR(const DeblockEdge16uArgs& a);
 
 }  // namespace zorvc

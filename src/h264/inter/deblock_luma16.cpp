@@ -1,9 +1,10 @@
-// 16-bit luma edge kernels: eight lines per vector in 16-bit lanes. Samples
-// of at most 14 bits keep every difference and sum below in range: the
-// normal step is formed as ((q0 - p0) + ((p1 - q1 + 4) >> 2)) >> 1 and the
-// strong-filter sums are split so that none passes 65535.
+// 16-bit luma edge kernels: eight lines per vector in 16-bit lanes, for bit
+// depths up to 14; deeper samples go to the plain forms. The normal step is
+// formed as ((q0 - p0) + ((p1 - q1 + 4) >> 2)) >> 1. The strong-filter sums
+// reach 8 x 16383 + 4 at 14 bits: they are split into halves there, and
+// formed directly up to 13 bits.
 #include "h264/inter/deblock_kernels.h"
-#include "h264/inter/deblock_simd.h"
+#include "h264/inter/deblock_simd16.h"
 
 namespace zorvc {
 using namespace dbk;
@@ -11,14 +12,12 @@ using namespace dbk;
 namespace {
 
 struct Params16 {
-  __m128i alpha, beta, tc0, on, strong, maxVal;
+  __m128i alpha;   // for the line tests, at most 32767
+  __m128i alpha4;  // (alpha >> 2) + 2
+  __m128i beta, tc0, on, strong, maxVal;
 };
 
-ZORVC_DBK_INLINE __m128i absDiff16(__m128i a, __m128i b) {
-  return _mm_sub_epi16(_mm_max_epu16(a, b), _mm_min_epu16(a, b));
-}
 ZORVC_DBK_INLINE __m128i below16(__m128i d, __m128i t) { return _mm_cmplt_epi16(d, t); }
-ZORVC_DBK_INLINE __m128i clamp16(__m128i v, __m128i lo, __m128i hi) { return _mm_min_epi16(_mm_max_epi16(v, lo), hi); }
 
 // Lines i = 0..7 of two segments: i / 4 picks segment 0 or 1 of bs / thr.
 ZORVC_DBK_INLINE Params16 params16(const uint8_t* bs, const uint16_t* thr, uint16_t alpha, uint16_t beta,
@@ -29,41 +28,47 @@ ZORVC_DBK_INLINE Params16 params16(const uint8_t* bs, const uint16_t* thr, uint1
   const __m128i on = _mm_xor_si128(_mm_cmpeq_epi16(b, _mm_setzero_si128()), ones());
   const __m128i tc0 =
       pick(_mm_cvtsi32_si128(int(load32(thr))), _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3));
-  return {_mm_set1_epi16(int16_t(alpha)),
-          _mm_set1_epi16(int16_t(beta)),
-          tc0,
-          on,
-          _mm_cmpeq_epi16(b, _mm_set1_epi16(4)),
-          maxVal};
+  const __m128i a = _mm_set1_epi16(int16_t(alpha));
+  return {toSigned16(a), _mm_add_epi16(_mm_srli_epi16(a, 2), _mm_set1_epi16(2)),
+          toSigned16(_mm_set1_epi16(int16_t(beta))),
+          // tc0 + 2 must not pass 32767; larger limits act alike on 14-bit steps.
+          _mm_min_epu16(tc0, _mm_set1_epi16(0x7FFD)), on, _mm_cmpeq_epi16(b, _mm_set1_epi16(4)), maxVal};
 }
 
 using Lines16 = LumaLines;
 
 // Strong results of one side: x3..x1 on it, y1 across, mid = x1 + p0 + q0.
+// Split: the sums of 14-bit samples are halved before they pass 65535.
+template <bool Split>
 ZORVC_DBK_INLINE void strongSide16(__m128i x3, __m128i x2, __m128i y1, __m128i mid, __m128i& n0, __m128i& n1,
                                    __m128i& n2) {
   const __m128i s1 = _mm_add_epi16(x2, mid), s2 = _mm_add_epi16(mid, y1);  // at most 65532
-  const __m128i two = _mm_set1_epi16(2), one = _mm_set1_epi16(1);
-  // (s1 + s2 + 4) >> 3 from the halves a = (s1 + 2) >> 1, b = (s2 + 2) >> 1.
-  const __m128i a = _mm_srli_epi16(_mm_add_epi16(s1, two), 1), b = _mm_srli_epi16(_mm_add_epi16(s2, two), 1);
-  n0 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(a, b), _mm_and_si128(_mm_and_si128(s1, s2), one)), 2);
+  const __m128i two = _mm_set1_epi16(2), four = _mm_set1_epi16(4);
   n1 = _mm_srli_epi16(_mm_add_epi16(s1, two), 2);
-  // (2 (x3 + x2) + s1 + 4) >> 3 == (x3 + x2 + (s1 >> 1) + 2) >> 2.
-  n2 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x3, x2), _mm_add_epi16(_mm_srli_epi16(s1, 1), two)), 2);
+  if constexpr (Split) {
+    // (s1 + s2 + 4) >> 3 from the halves a = (s1 + 2) >> 1, b = (s2 + 2) >> 1.
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i a = _mm_srli_epi16(_mm_add_epi16(s1, two), 1), b = _mm_srli_epi16(_mm_add_epi16(s2, two), 1);
+    n0 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(a, b), _mm_and_si128(_mm_and_si128(s1, s2), one)), 2);
+    // (2 (x3 + x2) + s1 + 4) >> 3 == (x3 + x2 + (s1 >> 1) + 2) >> 2.
+    n2 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x3, x2), _mm_add_epi16(_mm_srli_epi16(s1, 1), two)), 2);
+  } else {
+    n0 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(s1, s2), four), 3);
+    n2 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(_mm_add_epi16(x3, x2), 1), s1), four), 3);
+  }
 }
 
-template <bool MayStrong>
+template <bool MayStrong, bool Split>
 ZORVC_DBK_INLINE bool lumaFilter16(Lines16& l, const Params16& lp) {
   const __m128i p2 = l.p2, p1 = l.p1, p0 = l.p0, q0 = l.q0, q1 = l.q1, q2 = l.q2;
   const __m128i ad = absDiff16(p0, q0);
-  const __m128i m =
-      _mm_and_si128(_mm_and_si128(below16(ad, lp.alpha), lp.on),
-                    _mm_and_si128(below16(absDiff16(p1, p0), lp.beta), below16(absDiff16(q1, q0), lp.beta)));
+  const __m128i m = _mm_and_si128(_mm_and_si128(below16(ad, lp.alpha), lp.on),
+                                  below16(_mm_max_epi16(absDiff16(p1, p0), absDiff16(q1, q0)), lp.beta));
   if (_mm_movemask_epi8(m) == 0) return false;
   const __m128i ap = below16(absDiff16(p2, p0), lp.beta), aq = below16(absDiff16(q2, q0), lp.beta);
   const __m128i mn = MayStrong ? _mm_andnot_si128(lp.strong, m) : m;
   const __m128i zero = _mm_setzero_si128();
-  if (_mm_movemask_epi8(mn) != 0) {
+  if (!MayStrong || _mm_movemask_epi8(mn) != 0) {
     const __m128i tc = _mm_sub_epi16(_mm_sub_epi16(lp.tc0, ap), aq);
     __m128i d =
         _mm_srai_epi16(_mm_add_epi16(_mm_sub_epi16(q0, p0),
@@ -85,12 +90,12 @@ ZORVC_DBK_INLINE bool lumaFilter16(Lines16& l, const Params16& lp) {
   if constexpr (MayStrong) {
     const __m128i ms = _mm_and_si128(lp.strong, m);
     if (_mm_movemask_epi8(ms) != 0) {
-      const __m128i near = below16(ad, _mm_add_epi16(_mm_srli_epi16(lp.alpha, 2), _mm_set1_epi16(2)));
+      const __m128i near = below16(ad, lp.alpha4);
       const __m128i sp = _mm_and_si128(_mm_and_si128(ms, ap), near), sq = _mm_and_si128(_mm_and_si128(ms, aq), near);
       const __m128i pq = _mm_add_epi16(p0, q0);
       __m128i p0s, p1s, p2s, q0s, q1s, q2s;
-      strongSide16(l.p3, p2, q1, _mm_add_epi16(p1, pq), p0s, p1s, p2s);
-      strongSide16(l.q3, q2, p1, _mm_add_epi16(q1, pq), q0s, q1s, q2s);
+      strongSide16<Split>(l.p3, p2, q1, _mm_add_epi16(p1, pq), p0s, p1s, p2s);
+      strongSide16<Split>(l.q3, q2, p1, _mm_add_epi16(q1, pq), q0s, q1s, q2s);
       // (2 x1 + x0 + y1 + 2) >> 2 where only x0 changes.
       const __m128i two = _mm_set1_epi16(2);
       const __m128i p0w =
@@ -108,41 +113,14 @@ ZORVC_DBK_INLINE bool lumaFilter16(Lines16& l, const Params16& lp) {
   return true;
 }
 
-ZORVC_DBK_INLINE __m128i load16(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-ZORVC_DBK_INLINE void store16x8(uint16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-
-ZORVC_DBK_INLINE __m128i maxOf(int32_t bitDepth) {
-  return _mm_set1_epi16(int16_t((1u << (unsigned(bitDepth) & 31)) - 1u));
-}
-
-// 8x8 transpose of 16-bit lanes.
-ZORVC_DBK_INLINE void transpose8x16(__m128i* v) {
-  __m128i a[8], b[8];
-#pragma GCC unroll 8
-  for (int i = 0; i < 4; ++i) {
-    a[2 * i] = _mm_unpacklo_epi16(v[2 * i], v[2 * i + 1]);
-    a[2 * i + 1] = _mm_unpackhi_epi16(v[2 * i], v[2 * i + 1]);
-  }
-#pragma GCC unroll 8
-  for (int h = 0; h < 2; ++h) {
-    b[4 * h + 0] = _mm_unpacklo_epi32(a[4 * h + 0], a[4 * h + 2]);
-    b[4 * h + 1] = _mm_unpackhi_epi32(a[4 * h + 0], a[4 * h + 2]);
-    b[4 * h + 2] = _mm_unpacklo_epi32(a[4 * h + 1], a[4 * h + 3]);
-    b[4 * h + 3] = _mm_unpackhi_epi32(a[4 * h + 1], a[4 * h + 3]);
-  }
-#pragma GCC unroll 8
-  for (int j = 0; j < 4; ++j) {
-    v[2 * j] = _mm_unpacklo_epi64(b[j], b[4 + j]);
-    v[2 * j + 1] = _mm_unpackhi_epi64(b[j], b[4 + j]);
-  }
-}
-
-}  // namespace
-
-void ownzoriFilterDeblockingLumaHorEdge_H264_16u_C1IR(const DeblockEdge16uArgs& a) {
+template <bool Split>
+void lumaHor16(const DeblockEdge16uArgs& a) {
   const ptrdiff_t s = a.step;
-  const __m128i maxVal = maxOf(a.bitDepth);
-  for (int k = 0; k < 4; ++k)
+  const __m128i maxVal = maxOf16(a.bitDepth);
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) {
+    if (load32(a.pBS + 4 * k) == 0) continue;
+#pragma GCC unroll 2
     for (int h = 0; h < 2; ++h) {  // columns 8h..8h+7: segments 2h, 2h+1
       const uint8_t* bs = a.pBS + 4 * k + 2 * h;
       if ((bs[0] | bs[1]) == 0) continue;
@@ -153,10 +131,10 @@ void ownzoriFilterDeblockingLumaHorEdge_H264_16u_C1IR(const DeblockEdge16uArgs& 
       if (bs[0] == 4 || bs[1] == 4) {
         l.p3 = load16(q - 4 * s);
         l.q3 = load16(q + 3 * s);
-        if (!lumaFilter16<true>(l, lp)) continue;
+        if (!lumaFilter16<true, Split>(l, lp)) continue;
         store16x8(q - 3 * s, l.p2);
         store16x8(q + 2 * s, l.q2);
-      } else if (!lumaFilter16<false>(l, lp)) {
+      } else if (!lumaFilter16<false, Split>(l, lp)) {
         continue;
       }
       store16x8(q - 2 * s, l.p1);
@@ -164,11 +142,44 @@ void ownzoriFilterDeblockingLumaHorEdge_H264_16u_C1IR(const DeblockEdge16uArgs& 
       store16x8(q, l.q0);
       store16x8(q + s, l.q1);
     }
+  }
 }
 
-void ownzoriFilterDeblockingLumaVerEdge_H264_16u_C1IR(const DeblockEdge16uArgs& a) {
+// One edge of 8 rows from its transposed columns c[0..7] (p3..q3).
+template <bool Split>
+ZORVC_DBK_INLINE bool verEdge16(__m128i* c, const uint8_t* bs, const uint16_t* thr, uint16_t alpha, uint16_t beta,
+                                __m128i maxVal) {
+  const Params16 lp = params16(bs, thr, alpha, beta, maxVal);
+  Lines16 l = {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]};
+  const bool hit = (bs[0] == 4 || bs[1] == 4) ? lumaFilter16<true, Split>(l, lp) : lumaFilter16<false, Split>(l, lp);
+  if (hit) putBack(c, l);
+  return hit;
+}
+
+template <bool Split>
+void lumaVer16(const DeblockEdge16uArgs& a) {
   const ptrdiff_t s = a.step;
-  const __m128i maxVal = maxOf(a.bitDepth);
+  const __m128i maxVal = maxOf16(a.bitDepth);
+  uint64_t inner;
+  std::memcpy(&inner, a.pBS + 8, 8);
+  if ((inner | load32(a.pBS + 4)) == 0) {
+    // Only the left edge: columns -4..3 of each half of 8 rows.
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h) {
+      const uint8_t* bs = a.pBS + 2 * h;
+      if ((bs[0] | bs[1]) == 0) continue;
+      uint16_t* p = a.pSrcDst + 8 * h * s - 4;
+      __m128i c[8];
+#pragma GCC unroll 8
+      for (int r = 0; r < 8; ++r) c[r] = load16(p + r * s);
+      transpose8x16(c);
+      if (!verEdge16<Split>(c, bs, a.pThresholds + 2 * h, a.pAlpha[0], a.pBeta[0], maxVal)) continue;
+      transpose8x16(c);
+#pragma GCC unroll 8
+      for (int r = 0; r < 8; ++r) store16x8(p + r * s, c[r]);
+    }
+    return;
+  }
   for (int h = 0; h < 2; ++h) {  // rows 8h..8h+7
     uint16_t* p = a.pSrcDst + 8 * h * s;
     bool any = false;
@@ -181,21 +192,14 @@ void ownzoriFilterDeblockingLumaVerEdge_H264_16u_C1IR(const DeblockEdge16uArgs& 
     for (int g = 0; g < 3; ++g) {
       __m128i* c = col + 8 * g;
 #pragma GCC unroll 8
-      for (int r = 0; r < 8; ++r)
-        c[r] =
-            g < 2 ? load16(p + r * s - 4 + 8 * g) : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + r * s + 12));
+      for (int r = 0; r < 8; ++r) c[r] = g < 2 ? load16(p + r * s - 4 + 8 * g) : load16x4(p + r * s + 12);
       transpose8x16(c);
     }
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
       const uint8_t* bs = a.pBS + 4 * k + 2 * h;
       if ((bs[0] | bs[1]) == 0) continue;
-      const Params16 lp = params16(bs, a.pThresholds + 4 * k + 2 * h, a.pAlpha[k ? 1 : 0], a.pBeta[k ? 1 : 0], maxVal);
-      __m128i* c = col + 4 * k;
-      Lines16 l = {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]};
-      const bool hit = (bs[0] == 4 || bs[1] == 4) ? lumaFilter16<true>(l, lp) : lumaFilter16<false>(l, lp);
-      if (!hit) continue;
-      putBack(c, l);
+      verEdge16<Split>(col + 4 * k, bs, a.pThresholds + 4 * k + 2 * h, a.pAlpha[k ? 1 : 0], a.pBeta[k ? 1 : 0], maxVal);
     }
 #pragma GCC unroll 3
     for (int g = 0; g < 3; ++g) {
@@ -210,6 +214,29 @@ void ownzoriFilterDeblockingLumaVerEdge_H264_16u_C1IR(const DeblockEdge16uArgs& 
       }
     }
   }
+}
+
+using Kernel16 = void (*)(const DeblockEdge16uArgs&);
+
+// The lane form for the sample depth, the plain form beyond 14 bits.
+template <Kernel16 Split, Kernel16 Direct, Kernel16 Plain>
+ZORVC_DBK_INLINE void byDepth(const DeblockEdge16uArgs& a) {
+  if (unsigned(a.bitDepth) > unsigned(kMaxDepth16Lanes))
+    Plain(a);
+  else if (a.bitDepth == kMaxDepth16Lanes)
+    Split(a);
+  else
+    Direct(a);
+}
+
+}  // namespace
+
+void ownzoriFilterDeblockingLumaHorEdge_H264_16u_C1IR(const DeblockEdge16uArgs& a) {
+  byDepth<lumaHor16<true>, lumaHor16<false>, ref::lumaHorEdge16u>(a);
+}
+
+void ownzoriFilterDeblockingLumaVerEdge_H264_16u_C1IR(const DeblockEdge16uArgs& a) {
+  byDepth<lumaVer16<true>, lumaVer16<false>, ref::lumaVerEdge16u>(a);
 }
 
 }  // namespace zorvc

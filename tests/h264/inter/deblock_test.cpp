@@ -624,24 +624,44 @@ TEST(DeblockKernels, VectorMatchesPlain) {
                  recordPair<ownzoriFilterDeblockingChroma422HorEdge_H264_8u_C1IR, ref::chroma422HorEdge8u>());
 }
 
-// 16-bit luma vector kernels at every bit depth 8..14, sample-aligned
-// misalignments and both signs of step.
+// 16-bit vector kernels at every bit depth 0..16 (the 16-bit lanes serve
+// up to 14, the plain form the rest), thresholds over the whole 16-bit range
+// and at the table values, one edge alone, sample-aligned misalignments and
+// both signs of step.
 TEST(DeblockKernels, SixteenBitVectorMatchesPlain) {
   zt::reseed(700);
   using namespace zorvc;
   const std::pair<const char*, std::pair<void (*)(const DeblockEdge16uArgs&), void (*)(const DeblockEdge16uArgs&)>>
       kernels[] = {{"LumaVer16", {ownzoriFilterDeblockingLumaVerEdge_H264_16u_C1IR, ref::lumaVerEdge16u}},
-                   {"LumaHor16", {ownzoriFilterDeblockingLumaHorEdge_H264_16u_C1IR, ref::lumaHorEdge16u}}};
+                   {"LumaHor16", {ownzoriFilterDeblockingLumaHorEdge_H264_16u_C1IR, ref::lumaHorEdge16u}},
+                   {"ChromaVer16", {ownzoriFilterDeblockingChromaVerEdge_H264_16u_C1IR, ref::chromaVerEdge16u}},
+                   {"ChromaHor16", {ownzoriFilterDeblockingChromaHorEdge_H264_16u_C1IR, ref::chromaHorEdge16u}}};
   for (const auto& [name, fns] : kernels) {
     const Form& f = form(name);
-    for (int trial = 0; trial < 600; ++trial) {
+    int depthSeen[17] = {};
+    for (int trial = 0; trial < 1200; ++trial) {
       Params P = randomParams(f);
       if (trial % 6 == 5) std::memset(P.bs + 4, 0, 12);
+      if (trial % 6 == 4) std::memset(P.bs, 0, 4);  // the internal edges alone
+      if (trial % 9 == 2) P.bitDepth = int(zt::randInt(15, 16));
+      if (trial % 7 == 3)
+        for (int i = 0; i < 16; ++i) {
+          P.thr[i] = int(zt::randInt(0, 65535));
+          if (i < 4) P.alpha[i] = int(zt::randInt(0, 65535)), P.beta[i] = int(zt::randInt(0, 65535));
+        }
       const int width = f.colMax - f.colMin + 1;
       const int steps[] = {width, 24, 40 + trial % 8, -(width + trial % 8)};
       const int step = steps[trial % 4], mis = 2 * (trial % 8);
       Area<uint16_t> vec(f, step, mis), plain(f, step, mis);
       fillTexture(vec.origin, step, f, P, trial % 4 == 1);
+      if (trial % 11 == 7) {  // depths below 8: the same texture with fewer bits
+        const int depth = int(zt::randInt(0, 7)), drop = P.bitDepth - depth;
+        for (int r = f.rowMin; r <= f.rowMax; ++r)
+          for (int c = f.colMin; c <= f.colMax; ++c)
+            vec.origin[r * step + c] = uint16_t(vec.origin[r * step + c] >> drop);
+        P.bitDepth = depth;
+      }
+      ++depthSeen[P.bitDepth];
       std::memcpy(plain.buf.data(), vec.buf.data(), vec.buf.bytes());
       uint16_t a[4], b[4], t[16];
       for (int i = 0; i < 4; ++i) a[i] = uint16_t(P.alpha[i]), b[i] = uint16_t(P.beta[i]);
@@ -652,6 +672,7 @@ TEST(DeblockKernels, SixteenBitVectorMatchesPlain) {
       ASSERT_EQ(std::memcmp(vec.buf.data(), plain.buf.data(), vec.buf.bytes()), 0)
           << name << " trial " << trial << " step " << step << " bitDepth " << P.bitDepth;
     }
+    for (int depth = 0; depth <= 16; ++depth) EXPECT_GT(depthSeen[depth], 0) << name << " bitDepth " << depth;
   }
 }
 

@@ -1,0 +1,118 @@
+// 16-bit 4:2:0 chroma edge kernels: one edge of eight lines per vector in
+// 16-bit lanes. Deeper samples go to the plain forms.
+#include "h264/inter/deblock_kernels.h"
+#include "h264/inter/deblock_simd16.h"
+
+namespace zorvc {
+using namespace dbk;
+
+namespace {
+
+struct Chroma16 {
+  __m128i alphaOn;  // alpha, 0 where bS is 0
+  __m128i beta, tc, strong;
+};
+
+// Segment j (two lines) of an edge on lanes 2j, 2j + 1.
+ZORVC_DBK_INLINE Chroma16 chromaParams16(uint32_t bs4, const uint16_t* thr, uint16_t alpha, uint16_t beta,
+                                         bool mayStrong) {
+  const __m128i b =
+      pick(_mm_cvtsi32_si128(int(bs4)), _mm_setr_epi8(0, -1, 0, -1, 1, -1, 1, -1, 2, -1, 2, -1, 3, -1, 3, -1));
+  const __m128i tc0 = pick(load16x4(thr), _mm_setr_epi8(0, 1, 0, 1, 2, 3, 2, 3, 4, 5, 4, 5, 6, 7, 6, 7));
+  const __m128i off = _mm_cmpeq_epi16(b, _mm_setzero_si128());
+  return {_mm_andnot_si128(off, _mm_set1_epi16(int16_t(alpha))), _mm_set1_epi16(int16_t(beta)),
+          // tc0 + 1 wraps in 16 bits, as in the plain form.
+          toSigned16(_mm_add_epi16(tc0, _mm_set1_epi16(1))),
+          mayStrong ? _mm_cmpeq_epi16(b, _mm_set1_epi16(4)) : _mm_setzero_si128()};
+}
+
+// Chroma filter on eight lines; false when no line passes (nothing changed).
+ZORVC_DBK_INLINE bool chromaFilter16(__m128i p1, __m128i& p0, __m128i& q0, __m128i q1, const Chroma16& cp,
+                                     __m128i maxVal) {
+  const __m128i fail = failing16(p1, p0, q0, q1, cp.alphaOn, cp.beta);
+  if (_mm_movemask_epi8(fail) == 0xFFFF) return false;
+  const __m128i zero = _mm_setzero_si128(), P0 = p0, Q0 = q0;
+  const __m128i normal = _mm_andnot_si128(_mm_or_si128(fail, cp.strong), ones());
+  // ((q0 - p0) + ((p1 - q1 + 4) >> 2)) >> 1 equals (4 (q0 - p0) + (p1 - q1) + 4) >> 3.
+  const __m128i tc = _mm_and_si128(cp.tc, normal);
+  __m128i d = _mm_srai_epi16(
+      _mm_add_epi16(_mm_sub_epi16(Q0, P0), _mm_srai_epi16(_mm_add_epi16(_mm_sub_epi16(p1, q1), _mm_set1_epi16(4)), 2)),
+      1);
+  d = clamp16(d, _mm_sub_epi16(zero, tc), tc);
+  p0 = _mm_blendv_epi8(P0, clamp16(_mm_add_epi16(P0, d), zero, maxVal), normal);
+  q0 = _mm_blendv_epi8(Q0, clamp16(_mm_sub_epi16(Q0, d), zero, maxVal), normal);
+  const __m128i ms = _mm_andnot_si128(fail, cp.strong);
+  if (_mm_movemask_epi8(ms) != 0) {
+    // (2 x1 + x0 + y1 + 2) >> 2: at most 65534 for 14-bit samples.
+    const __m128i two = _mm_set1_epi16(2);
+    p0 = _mm_blendv_epi8(
+        p0, _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p1, 1), P0), _mm_add_epi16(q1, two)), 2), ms);
+    q0 = _mm_blendv_epi8(
+        q0, _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q1, 1), Q0), _mm_add_epi16(p1, two)), 2), ms);
+  }
+  return true;
+}
+
+// Vertical edge before q (row 0) from its transposed columns p1, p0, q0, q1;
+// only p0 and q0 go back, as one 32-bit pair per row.
+ZORVC_DBK_INLINE void verEdge16(uint16_t* q, ptrdiff_t s, const __m128i* c, const Chroma16& cp, __m128i maxVal) {
+  __m128i p0 = c[1], q0 = c[2];
+  if (!chromaFilter16(c[0], p0, q0, c[3], cp, maxVal)) return;
+  const __m128i lo = _mm_unpacklo_epi16(p0, q0), hi = _mm_unpackhi_epi16(p0, q0);
+  store32(q - 1, uint32_t(_mm_cvtsi128_si32(lo)));
+  store32(q + s - 1, uint32_t(_mm_extract_epi32(lo, 1)));
+  store32(q + 2 * s - 1, uint32_t(_mm_extract_epi32(lo, 2)));
+  store32(q + 3 * s - 1, uint32_t(_mm_extract_epi32(lo, 3)));
+  store32(q + 4 * s - 1, uint32_t(_mm_cvtsi128_si32(hi)));
+  store32(q + 5 * s - 1, uint32_t(_mm_extract_epi32(hi, 1)));
+  store32(q + 6 * s - 1, uint32_t(_mm_extract_epi32(hi, 2)));
+  store32(q + 7 * s - 1, uint32_t(_mm_extract_epi32(hi, 3)));
+}
+
+ZORVC_DBK_INLINE void horEdge16(uint16_t* q, ptrdiff_t s, const Chroma16& cp, __m128i maxVal) {
+  __m128i p0 = load16(q - s), q0 = load16(q);
+  if (!chromaFilter16(load16(q - 2 * s), p0, q0, load16(q + s), cp, maxVal)) return;
+  store16x8(q - s, p0);
+  store16x8(q, q0);
+}
+
+}  // namespace
+
+// Strong filter wherever bS is 4, on both edges.
+void ownzoriFilterDeblockingChromaVerEdge_H264_16u_C1IR(const DeblockEdge16uArgs& a) {
+  if (unsigned(a.bitDepth) > unsigned(kMaxDepth16Lanes)) return ref::chromaVerEdge16u(a);
+  const uint32_t b0 = load32(a.pBS), b1 = load32(a.pBS + 8);
+  if ((b0 | b1) == 0) return;
+  const ptrdiff_t s = a.step;
+  uint16_t* p = a.pSrcDst;
+  const __m128i maxVal = maxOf16(a.bitDepth);
+  __m128i c[8];
+  if (b0 != 0 && b1 != 0) {
+    // Columns -2..5: p1..q1 of edge 0, then of edge 1.
+#pragma GCC unroll 8
+    for (int r = 0; r < 8; ++r) c[r] = load16(p + r * s - 2);
+    transpose8x16(c);
+    verEdge16(p, s, c, chromaParams16(b0, a.pThresholds, a.pAlpha[0], a.pBeta[0], true), maxVal);
+    verEdge16(p + 4, s, c + 4, chromaParams16(b1, a.pThresholds + 4, a.pAlpha[1], a.pBeta[1], true), maxVal);
+    return;
+  }
+  // One edge: its four columns alone are read.
+  const int k = b0 != 0 ? 0 : 1;
+#pragma GCC unroll 8
+  for (int r = 0; r < 8; ++r) c[r] = load16x4(p + r * s + 4 * k - 2);
+  transpose8x16(c);
+  verEdge16(p + 4 * k, s, c, chromaParams16(k ? b1 : b0, a.pThresholds + 4 * k, a.pAlpha[k], a.pBeta[k], true), maxVal);
+}
+
+// Edge 0 strong wherever bS is 4; the internal edge never.
+void ownzoriFilterDeblockingChromaHorEdge_H264_16u_C1IR(const DeblockEdge16uArgs& a) {
+  if (unsigned(a.bitDepth) > unsigned(kMaxDepth16Lanes)) return ref::chromaHorEdge16u(a);
+  const uint32_t b0 = load32(a.pBS), b1 = load32(a.pBS + 8);
+  const ptrdiff_t s = a.step;
+  const __m128i maxVal = maxOf16(a.bitDepth);
+  if (b0 != 0) horEdge16(a.pSrcDst, s, chromaParams16(b0, a.pThresholds, a.pAlpha[0], a.pBeta[0], true), maxVal);
+  if (b1 != 0)
+    horEdge16(a.pSrcDst + 4 * s, s, chromaParams16(b1, a.pThresholds + 4, a.pAlpha[1], a.pBeta[1], false), maxVal);
+}
+
+}  // namespace zorvc
