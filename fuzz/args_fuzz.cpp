@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "zorvc.h"
@@ -173,7 +174,7 @@ class Ctx {
     T* org = reinterpret_cast<T*>(b.lo - first);
     std::memset(areaBegin, 0xA5, dataLen);
     for (size_t i = 0; i < len; ++i) b.lo[i] = uint8_t(next());
-    if (hi >= lo && !rd.empty()) {
+    if constexpr (std::is_arithmetic_v<T>) if (hi >= lo && !rd.empty()) {
       for (int64_t r = rd.r0; r <= rd.r1; ++r)
         for (int64_t c = rd.c0; c <= rd.c1; ++c) {
           const int64_t v = lo + int64_t(next() % uint64_t(hi - lo + 1));
@@ -299,6 +300,7 @@ static const Entry kEntries[] = {
 #include "args_mc.inc"
 #include "args_metrics.inc"
 #include "args_h264res.inc"
+#include "args_vc1.inc"
 };
 static constexpr size_t kEntryCount = sizeof(kEntries) / sizeof(kEntries[0]);
 

@@ -118,8 +118,11 @@ ZORVC_API ZorStatus zoriTransform8x8Fwd_VC1_16s_C1R(const int16_t* pSrc, int32_t
                                                     int32_t dstStep);
 
 /* Overlap smoothing of one edge: 16-bit samples in, 8-bit samples written
-   two before and two after pDst along every line. The vertical forms also
-   store their 16-bit results back into the sources. Luma flags: bit 0 or 1
+   two before and two after pDst along every line. Sources: for a horizontal
+   edge two rows of 8 (luma 16) values each side (upper: the row two above
+   the edge, then the adjacent one; lower: the adjacent row first); for a
+   vertical edge two columns each side over 8 (luma 16) rows. The vertical
+   forms also store their 16-bit results back into the sources. Luma flags: bit 0 or 1
    smooths the first 8 samples of the edge, bit 2 or 3 the second 8. Field
    mode (vertical luma): 0 frame, 1 right source in field order, 2 left
    source in field order, 3 both. */
@@ -187,8 +190,10 @@ ZORVC_API ZorStatus zoriQuantInterNonuniform_VC1_16s_C1IR(int16_t* pSrcDst, int3
                                                           BlockSize_VC1 blockSize);
 
 /* In-loop deblocking of one edge in place. pSrcDst: the first sample after
-   the edge. Luma flags: bit k stops 4-line segment k; chroma flags: bit 1
-   stops lines 0-3, bit 2 lines 4-7. A half of 8 lines whose segments are all
+   the edge; every line across the edge reads four samples on each side
+   (C2 vertical forms: eight bytes) and writes at most the one next to the
+   edge on each side. Luma flags: bit k stops 4-line segment k; chroma
+   flags: bit 1 stops lines 0-3, bit 2 lines 4-7. A half of 8 lines whose segments are all
    stopped is neither read nor written. */
 ZORVC_API ZorStatus zoriFilterDeblockingLuma_HorEdge_VC1_8u_C1IR(uint8_t* pSrcDst, int32_t pquant, int32_t step,
                                                                  int32_t edgeFlags);
