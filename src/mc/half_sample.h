@@ -1,7 +1,11 @@
 // Half-sample block copies, shared with the MPEG-4 and VC-1 tools, which call
 // the members directly (entry by entry) with the same four arguments.
 #pragma once
+#include <immintrin.h>
+
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "mc/rows.h"
 
@@ -30,6 +34,33 @@ struct HalfSampleKernelTable {
 constexpr int halfSampleEntry(int32_t acc, int32_t rounding) { return 2 * (acc & 3) + (rounding & 1); }
 
 namespace mc {
+
+// Row addresses for fully unrolled loops: a base that moves four rows at a
+// time, rows 1-3 of each group at step, 2 step and 3 step from it, so that
+// the addressing modes do most of the arithmetic.
+// T may be const-qualified.
+template <class T>
+class Rows4 {
+  using Byte = std::conditional_t<std::is_const_v<T>, const uint8_t, uint8_t>;
+
+ public:
+  Rows4(T* p, int32_t step) : p_(p), step_(step), step3_(3 * ptrdiff_t(step)) {}
+  T* at(int y) const {
+    Byte* b = reinterpret_cast<Byte*>(p_) + ptrdiff_t(y & ~3) * step_;
+    asm("" : "+r"(b));  // keeps the compiler from re-deriving each row from the one before
+    switch (y & 3) {
+      case 0: return reinterpret_cast<T*>(b);
+      case 1: return reinterpret_cast<T*>(b + step_);
+      case 2: return reinterpret_cast<T*>(b + 2 * step_);
+      default: return reinterpret_cast<T*>(b + step3_);
+    }
+  }
+
+ private:
+  T* p_;
+  ptrdiff_t step_, step3_;
+};
+
 // K<W, Hgt, P, R>::run has the member signature; entries follow
 // HalfSampleKernelTable's order (horizontal before vertical).
 template <template <int, int, Pos, int> class K, int W, int Hgt>
@@ -38,12 +69,30 @@ constexpr HalfSampleKernelTable halfSampleTable(HalfSampleKernel full = &K<W, Hg
            &K<W, Hgt, Pos::Vert, 1>::run, &K<W, Hgt, Pos::Quad, 0>::run, &K<W, Hgt, Pos::Quad, 1>::run}};
 }
 
-// Members: W x Hgt bytes predicted at P with rounding R.
+// Members: W x Hgt bytes predicted at P with rounding R, fully unrolled.
+// Four rows are loaded before they are stored: a store between the loads
+// of neighbouring rows would make each load wait until the processor knows
+// the two do not overlap.
 template <int W, int Hgt, mc::Pos P, int R>
 struct CopyHalfSample {
+  static_assert(Hgt % 4 == 0);
   static void run(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep) {
-    mc::simd::Predictor<W, 1, P, R> pr(pSrc, srcStep);
-    for (int y = 0; y < Hgt; ++y) mc::simd::store<W>(mc::rowAt(pDst, dstStep, y), pr.row(y));
+    const Rows4<const uint8_t> src(pSrc, srcStep);
+    const Rows4<uint8_t> dst(pDst, dstStep);
+    simd::Predictor<W, 1, P, R> pr(pSrc, srcStep);  // carries rows down for the vertical positions
+    auto row = [&](int y) {
+      if constexpr (P == Pos::Full) return simd::load<W>(src.at(y));
+      else if constexpr (P == Pos::Horz) return simd::avg2<R>(simd::load<W>(src.at(y)), simd::load<W>(src.at(y) + 1));
+      else return pr.row(y);
+    };
+#pragma GCC unroll 4
+    for (int y = 0; y < Hgt; y += 4) {
+      __m128i v[4];
+#pragma GCC unroll 4
+      for (int i = 0; i < 4; ++i) v[i] = row(y + i);
+#pragma GCC unroll 4
+      for (int i = 0; i < 4; ++i) simd::store<W>(dst.at(y + i), v[i]);
+    }
   }
 };
 

@@ -10,11 +10,13 @@
 
 #include "core/arith.h"
 #include "core/block_arith_util.h"
+#include "mc/half_sample.h"
 #include "mc/rows.h"
 
 namespace zorvc::metrics {
 
 using mc::Pos;
+using mc::Rows4;
 using blk::getAt;
 using blk::load16;
 using blk::load4;
@@ -39,29 +41,6 @@ inline int32_t sum32(__m128i v) { return _mm_cvtsi128_si32(sum32v(v)); }
 // Lane 0 stored straight from the vector register (no trip through a
 // general register on the way to the caller's word).
 inline void storeLane0(int32_t* p, __m128i v) { _mm_storeu_si32(p, v); }
-
-// Row addresses for fully unrolled loops: a base that moves four rows at a
-// time, rows 1-3 of each group at step, 2 step and 3 step from it, so that
-// the addressing modes do most of the arithmetic.
-template <class T>
-class Rows4 {
- public:
-  Rows4(const T* p, int32_t step) : p_(p), step_(step), step3_(3 * ptrdiff_t(step)) {}
-  const T* at(int y) const {
-    const uint8_t* b = reinterpret_cast<const uint8_t*>(p_) + ptrdiff_t(y & ~3) * step_;
-    asm("" : "+r"(b));  // keeps the compiler from re-deriving each row from the one before
-    switch (y & 3) {
-      case 0: return reinterpret_cast<const T*>(b);
-      case 1: return reinterpret_cast<const T*>(b + step_);
-      case 2: return reinterpret_cast<const T*>(b + 2 * step_);
-      default: return reinterpret_cast<const T*>(b + step3_);
-    }
-  }
-
- private:
-  const T* p_;
-  ptrdiff_t step_, step3_;
-};
 
 inline __m128i ones16() { return _mm_set1_epi16(1); }
 

@@ -119,7 +119,7 @@ template <int W, int Hgt, Pos P>
 struct Sad8u {
   static __m128i total(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
     auto add = [](__m128i a, __m128i b) { return _mm_add_epi32(a, b); };
-    const Rows4<uint8_t> src(s, ss), ref(r, rs);
+    const Rows4<const uint8_t> src(s, ss), ref(r, rs);
     RowPredictor<W, 1, P> pr(r, rs);
     Acc4 acc;
 #pragma GCC unroll 16

@@ -112,10 +112,13 @@ TEST(HalfSampleCopy, ReadsExactlyItsArea) {
           const int cols = s.w + entryX(e), rows = s.h + entryY(e);
           const int32_t step = sign * (cols + 3);
           mct::PagedArea src(cols, rows, step, side);
-          Area a(s.w, s.h, s.w), b(s.w, s.h, s.w);
+          Area a(s.w, s.h, s.w), b(s.w, s.h, s.w), c(s.w, s.h, s.w);
           (*s.simd)[e](src.origin(), step, a.origin(), a.step());
           (*s.ref)[e](src.origin(), step, b.origin(), b.step());
           ASSERT_EQ(a.bytes(), b.bytes()) << s.w << "x" << s.h << " entry " << e;
+          // The export inlines the member of its entry.
+          ASSERT_EQ(s.hp(src.origin(), step, c.origin(), c.step(), e / 2, e % 2), StatusOk);
+          ASSERT_EQ(c.bytes(), b.bytes()) << s.w << "x" << s.h << " export, entry " << e;
         }
 }
 
