@@ -18,128 +18,201 @@ namespace zorvc::vc1 {
 
 namespace {
 
-// Signed division by 2^k truncating toward zero, 16-bit lanes.
-template <int K>
-inline __m128i divTrunc(__m128i v) {
-  const __m128i bias = _mm_srli_epi16(_mm_srai_epi16(v, 15), 16 - K);
-  return _mm_srai_epi16(_mm_add_epi16(v, bias), K);
+#define ZORVC_VC1_INLINE inline __attribute__((always_inline))
+
+// Eight lines in 16-bit lanes, each lane holding two neighbouring samples of
+// its line as bytes (the first in the low byte): P1|P2, P3|P4, P5|P6, P7|P8.
+struct Pairs {
+  __m128i x12, x34, x56, x78;
+};
+
+// (2 (a - b) - 5 (c - d) + 4) >> 3 of each line as 2a - 5c + 5d - 2b from two
+// byte pairs: u = a|c with the weights (2, -5), v = d|b with (5, -2).
+ZORVC_VC1_INLINE __m128i term(__m128i u, __m128i v) {
+  const __m128i w25 = _mm_set1_epi16(int16_t(0xFB02)), w52 = _mm_set1_epi16(int16_t(0xFE05));
+  return _mm_srai_epi16(
+      _mm_add_epi16(_mm_add_epi16(_mm_maddubs_epi16(u, w25), _mm_maddubs_epi16(v, w52)), _mm_set1_epi16(4)), 3);
 }
 
-inline __m128i term(__m128i a, __m128i b, __m128i c, __m128i d) {
-  // (2 (a - b) - 5 (c - d) + 4) >> 3
-  const __m128i x = _mm_slli_epi16(_mm_sub_epi16(a, b), 1);
-  const __m128i y = _mm_mullo_epi16(_mm_sub_epi16(c, d), _mm_set1_epi16(5));
-  return _mm_srai_epi16(_mm_add_epi16(_mm_sub_epi16(x, y), _mm_set1_epi16(4)), 3);
-}
-
-// Filters 8 lines (lanes) in p[0..7] = P1..P8; lanes 0-3 and 4-7 are the two
-// segments, stop bit 0 and 1 leave them alone. Changes p[3] and p[4].
-void filter8(__m128i* p, int16_t pquant, uint32_t stop) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i a0 = term(p[2], p[5], p[3], p[4]);
-  const __m128i clip = divTrunc<1>(_mm_sub_epi16(p[3], p[4]));
-  const __m128i a1 = term(p[0], p[3], p[1], p[2]);
-  const __m128i a2 = term(p[4], p[7], p[5], p[6]);
-  const __m128i absA0 = _mm_abs_epi16(a0);
-  const __m128i a3 = _mm_min_epi16(_mm_abs_epi16(a1), _mm_abs_epi16(a2));
-  __m128i q = _mm_andnot_si128(_mm_cmpeq_epi16(clip, zero), _mm_cmpgt_epi16(_mm_set1_epi16(pquant), absA0));
+// Filters 8 lines whose `keep` lanes are not stopped; lanes 0-3 and 4-7 are
+// two segments, decided by their third lines. New P4 and P5 as 16-bit lanes;
+// false when no line changes. With a0 != 0 and a3 < |a0|, d is
+// -sign(a0) (5 (|a0| - a3) >> 3), so delta is sign(clip) min(|d|, |clip|)
+// where clip and a0 differ in sign, else 0.
+ZORVC_VC1_INLINE bool filterLines(const Pairs& l, __m128i pq, __m128i keep, __m128i& p4, __m128i& p5) {
+  const __m128i a0 = term(l.x34, l.x56);
+  const __m128i a3 = _mm_min_epi16(_mm_abs_epi16(term(l.x12, l.x34)), _mm_abs_epi16(term(l.x56, l.x78)));
+  p4 = _mm_srli_epi16(l.x34, 8);
+  p5 = _mm_and_si128(l.x56, _mm_set1_epi16(0xFF));
+  const __m128i diff = _mm_sub_epi16(p4, p5);
+  const __m128i absClip = _mm_srli_epi16(_mm_abs_epi16(diff), 1), absA0 = _mm_abs_epi16(a0);
+  __m128i q = _mm_andnot_si128(_mm_cmpeq_epi16(absClip, _mm_setzero_si128()), _mm_cmpgt_epi16(pq, absA0));
   q = _mm_and_si128(q, _mm_cmpgt_epi16(absA0, a3));
-  // The third line of each segment decides for its segment.
   const __m128i third = _mm_shufflehi_epi16(_mm_shufflelo_epi16(q, 0xAA), 0xAA);
-  const __m128i keep = _mm_set_epi64x((stop & 2) ? 0 : -1, (stop & 1) ? 0 : -1);
-  q = _mm_and_si128(_mm_and_si128(q, third), keep);
-  if (_mm_testz_si128(q, q)) return;
-  const __m128i d = divTrunc<3>(_mm_mullo_epi16(_mm_sub_epi16(_mm_sign_epi16(a3, a0), a0), _mm_set1_epi16(5)));
-  // delta: 0 unless d and clip share a sign (both non-zero); then the smaller in magnitude.
-  const __m128i same = _mm_cmpgt_epi16(_mm_mullo_epi16(_mm_sign_epi16(_mm_set1_epi16(1), d),
-                                                       _mm_sign_epi16(_mm_set1_epi16(1), clip)),
-                                       zero);
-  const __m128i useClip = _mm_cmpgt_epi16(_mm_abs_epi16(d), _mm_abs_epi16(clip));
-  __m128i delta = _mm_blendv_epi8(d, clip, useClip);
-  delta = _mm_and_si128(delta, _mm_and_si128(same, q));
-  p[3] = _mm_sub_epi16(p[3], delta);
-  p[4] = _mm_add_epi16(p[4], delta);
+  q = _mm_and_si128(_mm_and_si128(q, third), _mm_and_si128(keep, _mm_srai_epi16(_mm_xor_si128(diff, a0), 15)));
+  if (_mm_testz_si128(q, q)) return false;
+  const __m128i dm = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(absA0, a3), _mm_set1_epi16(5)), 3);
+  const __m128i delta = _mm_sign_epi16(_mm_and_si128(_mm_min_epi16(dm, absClip), q), diff);
+  p4 = _mm_sub_epi16(p4, delta);
+  p5 = _mm_add_epi16(p5, delta);
+  return true;
 }
 
-inline __m128i widen(const uint8_t* p) { return _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))); }
-inline void narrowStore(uint8_t* p, __m128i v) {
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+// Byte pairs of 8 lines from the low (Hi false) or high halves of the
+// sample vectors c[0..7] (P1..P8, one byte lane per line).
+template <bool Hi>
+ZORVC_VC1_INLINE Pairs pairsOf(const __m128i* c) {
+  auto mix = [](__m128i a, __m128i b) { return Hi ? _mm_unpackhi_epi8(a, b) : _mm_unpacklo_epi8(a, b); };
+  return {mix(c[0], c[1]), mix(c[2], c[3]), mix(c[4], c[5]), mix(c[6], c[7])};
 }
 
-// Horizontal edge, 8 lines contiguous (nb 1) or every other byte (nb 2, the
-// plane at byte offset `plane`).
-template <int Nb>
-void horEdge8(uint8_t* pSrcDst, int32_t pquant, int32_t step, uint32_t stop, int plane = 0) {
-  if ((stop & 3) == 3) return;
-  __m128i p[8];
-  const __m128i evenMask = _mm_set1_epi16(0xFF);
-  for (int i = 0; i < 8; ++i) {
-    const uint8_t* row = pSrcDst + ptrdiff_t(i - 4) * step;
-    if constexpr (Nb == 1) {
-      p[i] = widen(row);
-    } else {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
-      p[i] = plane ? _mm_srli_epi16(v, 8) : _mm_and_si128(v, evenMask);
-    }
+// Lanes of the segments that are not stopped (bit k stops lanes 4k..4k+3).
+ZORVC_VC1_INLINE __m128i keepOf(uint32_t stop) { return _mm_set_epi64x((stop & 2) ? 0 : -1, (stop & 1) ? 0 : -1); }
+
+
+// Horizontal edge of Lines (8 or 16) columns: rows -4..3 are the sample
+// vectors. Stop bits per segment of four columns.
+template <int Lines>
+ZORVC_VC1_INLINE void horEdge(uint8_t* p, int32_t pquant, ptrdiff_t step, uint32_t stop) {
+  __m128i c[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) c[i] = loadBytes<Lines>(p + (i - 4) * step);
+  const __m128i pq = _mm_set1_epi16(int16_t(pquant));
+  __m128i p4lo, p5lo, p4hi = _mm_setzero_si128(), p5hi = _mm_setzero_si128();
+  bool hit = filterLines(pairsOf<false>(c), pq, keepOf(stop), p4lo, p5lo);
+  if constexpr (Lines == 16) hit |= filterLines(pairsOf<true>(c), pq, keepOf(stop >> 2), p4hi, p5hi);
+  if (!hit) return;
+  const __m128i n4 = _mm_packus_epi16(p4lo, p4hi), n5 = _mm_packus_epi16(p5lo, p5hi);
+  storeBytes<Lines>(p - step, n4);
+  storeBytes<Lines>(p, n5);
+}
+
+// New P4 | P5 byte pairs of 8 rows back to columns -1 and 0.
+ZORVC_VC1_INLINE void storePairs(uint8_t* p, ptrdiff_t step, __m128i p4, __m128i p5, uint32_t stop) {
+  const __m128i w = _mm_or_si128(p4, _mm_slli_epi16(p5, 8));
+  auto put = [&](int r, int v) {
+    const uint16_t u = uint16_t(v);
+    std::memcpy(p + r * step - 1, &u, 2);
+  };
+  if (!(stop & 1)) {
+    put(0, _mm_extract_epi16(w, 0));
+    put(1, _mm_extract_epi16(w, 1));
+    put(2, _mm_extract_epi16(w, 2));
+    put(3, _mm_extract_epi16(w, 3));
   }
-  const __m128i p4 = p[3], p5 = p[4];
-  filter8(p, int16_t(pquant), stop);
-  if constexpr (Nb == 1) {
-    narrowStore(pSrcDst - step, p[3]);
-    narrowStore(pSrcDst, p[4]);
-  } else {
-    // Only the filtered plane's bytes change.
-    alignas(16) int16_t a[8], b[8], oa[8], ob[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(a), p[3]);
-    _mm_store_si128(reinterpret_cast<__m128i*>(b), p[4]);
-    _mm_store_si128(reinterpret_cast<__m128i*>(oa), p4);
-    _mm_store_si128(reinterpret_cast<__m128i*>(ob), p5);
-    for (int l = 0; l < 8; ++l) {
-      if (a[l] != oa[l]) pSrcDst[-step + 2 * l + plane] = uint8_t(a[l]);
-      if (b[l] != ob[l]) pSrcDst[2 * l + plane] = uint8_t(b[l]);
-    }
+  if (!(stop & 2)) {
+    put(4, _mm_extract_epi16(w, 4));
+    put(5, _mm_extract_epi16(w, 5));
+    put(6, _mm_extract_epi16(w, 6));
+    put(7, _mm_extract_epi16(w, 7));
   }
 }
 
-// Vertical edge, 8 rows: gathered into a transposed block, filtered, the two
-// middle columns written back. Nb 2: the plane at byte offset `plane`.
-template <int Nb>
-void verEdge8(uint8_t* pSrcDst, int32_t pquant, int32_t step, uint32_t stop, int plane = 0) {
-  if ((stop & 3) == 3) return;
-  // Rows as 16-bit lanes of the eight samples around the edge, transposed
-  // so that p[i] holds sample P(i+1) of every row; stopped rows stay 0.
-  __m128i p[8];
-  const __m128i evenMask = _mm_set1_epi16(0xFF);
-  for (int r = 0; r < 8; ++r) {
-    if (stop & (r < 4 ? 1u : 2u)) {
-      p[r] = _mm_setzero_si128();
-      continue;
-    }
-    const uint8_t* row = pSrcDst + ptrdiff_t(r) * step - 4 * Nb;
-    if constexpr (Nb == 1) {
-      p[r] = widen(row);
-    } else {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
-      p[r] = plane ? _mm_srli_epi16(v, 8) : _mm_and_si128(v, evenMask);
-    }
+// Vertical edge of Rows (8 or 16) rows, columns -4..3 of each row gathered
+// into byte pairs. Rows of stopped segments are neither read nor written.
+template <int Rows, uint32_t Stop>
+ZORVC_VC1_INLINE void verEdge(uint8_t* p, int32_t pquant, ptrdiff_t step) {
+  // a: rows 2i, 2i+1 interleaved; b: four rows, columns 0-3 or 4-7;
+  // d: eight rows, two columns (one per 64-bit half).
+  __m128i r[Rows], a[Rows / 2], b[Rows / 2], d[Rows / 2];
+#pragma GCC unroll 16
+  for (int i = 0; i < Rows; ++i) r[i] = (Stop >> (i / 4)) & 1 ? _mm_setzero_si128() : loadBytes<8>(p + i * step - 4);
+#pragma GCC unroll 8
+  for (int i = 0; i < Rows / 2; ++i) a[i] = _mm_unpacklo_epi8(r[2 * i], r[2 * i + 1]);
+#pragma GCC unroll 8
+  for (int i = 0; i < Rows / 4; ++i) {
+    b[2 * i] = _mm_unpacklo_epi16(a[2 * i], a[2 * i + 1]);
+    b[2 * i + 1] = _mm_unpackhi_epi16(a[2 * i], a[2 * i + 1]);
   }
-  transpose8x8Epi16(p);
-  filter8(p, int16_t(pquant), stop);
-  alignas(16) int16_t a[8], b[8];
-  _mm_store_si128(reinterpret_cast<__m128i*>(a), p[3]);
-  _mm_store_si128(reinterpret_cast<__m128i*>(b), p[4]);
-  for (int r = 0; r < 8; ++r) {
-    if (stop & (r < 4 ? 1u : 2u)) continue;
-    uint8_t* row = pSrcDst + ptrdiff_t(r) * step;
-    row[-Nb + plane] = uint8_t(a[r]);
-    row[plane] = uint8_t(b[r]);
+#pragma GCC unroll 4
+  for (int h = 0; h < Rows / 8; ++h) {
+    const __m128i* bh = b + 4 * h;
+    d[4 * h + 0] = _mm_unpacklo_epi32(bh[0], bh[2]);  // columns 0, 1
+    d[4 * h + 1] = _mm_unpackhi_epi32(bh[0], bh[2]);  // columns 2, 3
+    d[4 * h + 2] = _mm_unpacklo_epi32(bh[1], bh[3]);  // columns 4, 5
+    d[4 * h + 3] = _mm_unpackhi_epi32(bh[1], bh[3]);  // columns 6, 7
+  }
+  // The two columns of a d vector interleaved are the byte pairs.
+  const __m128i mix = _mm_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+  const __m128i pq = _mm_set1_epi16(int16_t(pquant));
+#pragma GCC unroll 2
+  for (int h = 0; h < Rows / 8; ++h) {
+    const uint32_t stop = (Stop >> (2 * h)) & 3;
+    if (stop == 3) continue;
+    const __m128i* dh = d + 4 * h;
+    const Pairs l = {_mm_shuffle_epi8(dh[0], mix), _mm_shuffle_epi8(dh[1], mix), _mm_shuffle_epi8(dh[2], mix),
+                     _mm_shuffle_epi8(dh[3], mix)};
+    __m128i p4, p5;
+    if (filterLines(l, pq, keepOf(stop), p4, p5)) storePairs(p + 8 * h * step, step, p4, p5, stop);
+  }
+}
+
+// Interleaved chroma: byte pairs of one plane (the even bytes, or the odd
+// ones) from vectors whose 16-bit lanes hold one sample of each plane.
+template <bool Odd>
+ZORVC_VC1_INLINE __m128i planePair(__m128i a, __m128i b) {
+  const __m128i low = _mm_set1_epi16(0xFF);
+  return Odd ? _mm_or_si128(_mm_srli_epi16(a, 8), _mm_andnot_si128(low, b))
+             : _mm_or_si128(_mm_and_si128(a, low), _mm_slli_epi16(b, 8));
+}
+template <bool Odd>
+ZORVC_VC1_INLINE Pairs planePairs(const __m128i* c) {
+  return {planePair<Odd>(c[0], c[1]), planePair<Odd>(c[2], c[3]), planePair<Odd>(c[4], c[5]),
+          planePair<Odd>(c[6], c[7])};
+}
+// New P4 (or P5) of both planes as interleaved bytes.
+ZORVC_VC1_INLINE __m128i joinPlanes(__m128i u, __m128i v) { return _mm_or_si128(u, _mm_slli_epi16(v, 8)); }
+
+// Horizontal C2 edge of Bytes (16: both groups of four samples, 8: one)
+// bytes; keepU / keepV the lanes (samples) of each plane not stopped.
+template <int Bytes>
+void horEdgeC2(uint8_t* p, int32_t pquant, ptrdiff_t step, __m128i keepU, __m128i keepV) {
+  __m128i c[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) c[i] = loadBytes<Bytes>(p + (i - 4) * step);
+  const __m128i pq = _mm_set1_epi16(int16_t(pquant));
+  __m128i u4, u5, v4, v5;
+  const bool hitU = filterLines(planePairs<false>(c), pq, keepU, u4, u5);
+  if (!(filterLines(planePairs<true>(c), pq, keepV, v4, v5) || hitU)) return;
+  const __m128i n4 = joinPlanes(u4, v4), n5 = joinPlanes(u5, v5);
+  storeBytes<Bytes>(p - step, n4);
+  storeBytes<Bytes>(p, n5);
+}
+
+// Vertical C2 edge of 8 rows: bytes -8..7 of a row are 8 sample pairs, one
+// 16-bit lane each, transposed to one vector per sample position. A group
+// of four rows stopped in both planes is neither read nor written.
+void verEdgeC2(uint8_t* p, int32_t pquant, ptrdiff_t step, uint32_t stopU, uint32_t stopV) {
+  const uint32_t skip = stopU & stopV;
+  if (skip == 3) return;
+  __m128i c[8];
+  for (int r = 0; r < 8; ++r) c[r] = (skip >> (r / 4)) & 1 ? _mm_setzero_si128() : loadBytes<16>(p + r * step - 8);
+  transpose8x8Epi16(c);
+  const __m128i pq = _mm_set1_epi16(int16_t(pquant));
+  __m128i u4, u5, v4, v5;
+  const bool hitU = filterLines(planePairs<false>(c), pq, keepOf(stopU), u4, u5);
+  if (!(filterLines(planePairs<true>(c), pq, keepOf(stopV), v4, v5) || hitU)) return;
+  const __m128i n4 = joinPlanes(u4, v4), n5 = joinPlanes(u5, v5);
+  const __m128i lo = _mm_unpacklo_epi16(n4, n5), hi = _mm_unpackhi_epi16(n4, n5);
+  auto put = [&](int r, int v) { std::memcpy(p + r * step - 2, &v, 4); };
+  if (!(skip & 1)) {
+    put(0, _mm_cvtsi128_si32(lo));
+    put(1, _mm_extract_epi32(lo, 1));
+    put(2, _mm_extract_epi32(lo, 2));
+    put(3, _mm_extract_epi32(lo, 3));
+  }
+  if (!(skip & 2)) {
+    put(4, _mm_cvtsi128_si32(hi));
+    put(5, _mm_extract_epi32(hi, 1));
+    put(6, _mm_extract_epi32(hi, 2));
+    put(7, _mm_extract_epi32(hi, 3));
   }
 }
 
 // Table of the 8-line vertical kernels by stop bits (bit 0 first segment).
 template <uint32_t Stop>
 void verEdgeMember(uint8_t* pSrcDst, int32_t pquant, int32_t step, int32_t) {
-  verEdge8<1>(pSrcDst, pquant, step, Stop);
+  if constexpr (Stop != 3) verEdge<8, Stop>(pSrcDst, pquant, step);
 }
 constexpr DeblockVerKernel DeblockVerEdgeTable_VC1[4] = {&verEdgeMember<0>, &verEdgeMember<1>, &verEdgeMember<2>,
                                                          &verEdgeMember<3>};
@@ -192,21 +265,34 @@ void deblockLines(uint8_t* p, ptrdiff_t along, ptrdiff_t across, int lines, int3
 }  // namespace ref
 
 void ownzoriDeblockHorEdge16_VC1_8u_C1IR(uint8_t* pSrcDst, int32_t pquant, int32_t step, int32_t flags) {
-  horEdge8<1>(pSrcDst, pquant, step, uint32_t(flags) & 3);
-  horEdge8<1>(pSrcDst + 8, pquant, step, (uint32_t(flags) >> 2) & 3);
+  // A half of 8 columns whose two segments are stopped is not read.
+  const uint32_t stop = uint32_t(flags) & 15;
+  if ((stop & 3) == 3) {
+    if ((stop >> 2) != 3) horEdge<8>(pSrcDst + 8, pquant, step, stop >> 2);
+  } else if ((stop >> 2) == 3) {
+    horEdge<8>(pSrcDst, pquant, step, stop & 3);
+  } else {
+    horEdge<16>(pSrcDst, pquant, step, stop);
+  }
 }
 void ownzoriDeblockHorEdge8_VC1_8u_C1IR(uint8_t* pSrcDst, int32_t pquant, int32_t step, int32_t flags) {
-  horEdge8<1>(pSrcDst, pquant, step, chromaStop(flags));
+  const uint32_t stop = chromaStop(flags);
+  if (stop != 3) horEdge<8>(pSrcDst, pquant, step, stop);
 }
 void ownzoriDeblockHorEdge8_VC1_8u_C2IR(uint8_t* pSrcDst, int32_t pquant, int32_t step, int32_t flagsU,
                                         int32_t flagsV) {
-  horEdge8<2>(pSrcDst, pquant, step, chromaStop(flagsU), 0);
-  horEdge8<2>(pSrcDst, pquant, step, chromaStop(flagsV), 1);
+  // Group g: samples 4g..4g+3 of both planes, bytes 8g..8g+7.
+  const uint32_t stopU = chromaStop(flagsU), stopV = chromaStop(flagsV), skip = stopU & stopV;
+  if (skip == 0)
+    horEdgeC2<16>(pSrcDst, pquant, step, keepOf(stopU), keepOf(stopV));
+  else if (skip != 3) {
+    const uint32_t g = skip == 1 ? 1 : 0;  // the group still filtered; lanes 4-7 unused
+    horEdgeC2<8>(pSrcDst + 8 * g, pquant, step, keepOf(((stopU >> g) & 1) | 2), keepOf(((stopV >> g) & 1) | 2));
+  }
 }
 void ownzoriDeblockVerEdge8_VC1_8u_C2IR(uint8_t* pSrcDst, int32_t pquant, int32_t step, int32_t flagsU,
                                         int32_t flagsV) {
-  verEdge8<2>(pSrcDst, pquant, step, chromaStop(flagsU), 0);
-  verEdge8<2>(pSrcDst, pquant, step, chromaStop(flagsV), 1);
+  verEdgeC2(pSrcDst, pquant, step, chromaStop(flagsU), chromaStop(flagsV));
 }
 
 }  // namespace zorvc::vc1
@@ -223,6 +309,11 @@ ZorStatus zoriFilterDeblockingLuma_HorEdge_VC1_8u_C1IR(uint8_t* pSrcDst, int32_t
 ZorStatus zoriFilterDeblockingLuma_VerEdge_VC1_8u_C1IR(uint8_t* pSrcDst, int32_t pquant, int32_t step,
                                                        int32_t edgeFlags) {
   ZORVC_TRY(checkNotNull(pSrcDst));
+  // No segment stopped: all 16 rows in one pass.
+  if ((edgeFlags & 15) == 0) {
+    verEdge<16, 0>(pSrcDst, pquant, step);
+    return StatusOk;
+  }
   const int i0 = edgeFlags & 3, i1 = (edgeFlags >> 2) & 3;
   DeblockVerEdgeTable_VC1[i0](pSrcDst, pquant, step, 16 * i0);
   DeblockVerEdgeTable_VC1[i1](pSrcDst + ptrdiff_t(8) * step, pquant, step, 16 * i1);
@@ -238,7 +329,10 @@ ZorStatus zoriFilterDeblockingChroma_VerEdge_VC1_8u_C1IR(uint8_t* pSrcDst, int32
                                                          int32_t edgeFlags) {
   ZORVC_TRY(checkNotNull(pSrcDst));
   const int i = (edgeFlags >> 1) & 3;
-  DeblockVerEdgeTable_VC1[i](pSrcDst, pquant, step, 16 * i);
+  if (i == 0)
+    verEdge<8, 0>(pSrcDst, pquant, step);
+  else
+    DeblockVerEdgeTable_VC1[i](pSrcDst, pquant, step, 16 * i);
   return StatusOk;
 }
 ZorStatus zoriFilterDeblockingChroma_HorEdge_VC1_8u_C2IR(uint8_t* pSrcDst, int32_t pquant, int32_t step,

@@ -125,6 +125,40 @@ TEST(Vc1Deblock, MatchesPlainFilterOnRandomEdges) {
     }
 }
 
+// Exactly the read area of a form (rows and columns around the edge) in a
+// guarded buffer: every row step, sign and start alignment, every flag
+// word, pquant over its whole 16-bit range; the vector paths (all lines, one
+// half, one segment) against the plain filter.
+TEST(Vc1Deblock, MatchesPlainFilterOverStepsAndAlignments) {
+  zt::reseed(31);
+  for (const Form& f : kForms) {
+    const int width = f.alongRows ? 8 * f.nb : f.lines * f.nb, height = f.alongRows ? f.lines : 8;
+    for (int iter = 0; iter < 1200; ++iter) {
+      const int mis = iter % 16, absStep = width + int(zt::randInt(0, 40)), step = iter % 3 == 2 ? -absStep : absStep;
+      zt::Guarded<uint8_t> got{size_t(absStep) * (height - 1) + width, size_t(mis)};
+      // Row 0 of the area at the lowest address for a positive step.
+      uint8_t* top = got.data() + (step < 0 ? ptrdiff_t(absStep) * (height - 1) : 0);
+      uint8_t* edge = top + (f.alongRows ? 4 * f.nb : 4 * step);
+      const int base = int(zt::randInt(0, 255)), jump = int(zt::randInt(-60, 60)), noise = int(zt::randInt(0, 16));
+      for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c) {
+          const bool after = f.alongRows ? c >= 4 * f.nb : r >= 4;
+          top[ptrdiff_t(r) * step + c] =
+              uint8_t(std::clamp(base + (after ? jump : 0) + int(zt::randInt(0, noise)), 0, 255));
+        }
+      if (iter % 40 == 0) zt::fillRandom(got.data(), got.size(), 0, 255);
+      const int32_t pq = iter % 5 == 0 ? int32_t(zt::randInt(INT32_MIN, INT32_MAX)) : int32_t(zt::randInt(-3, 60));
+      const int32_t fu = iter % 4 == 0 ? 0 : int32_t(zt::randInt(0, 15)), fv = int32_t(zt::randInt(0, 15));
+      std::vector<uint8_t> want(got.data(), got.data() + got.size());
+      ASSERT_EQ(call(f, edge, pq, step, fu, fv), StatusOk);
+      reference(f, want.data() + (edge - got.data()), pq, step, fu, fv);
+      ASSERT_TRUE(got.guardsIntact()) << f.name;
+      ASSERT_TRUE(std::equal(want.begin(), want.end(), got.data()))
+          << f.name << " flags " << fu << "," << fv << " pq " << pq << " step " << step << " mis " << mis;
+    }
+  }
+}
+
 TEST(Vc1Deblock, StoppedHalvesAreNotRead) {
   // Lines beyond the page: a luma vertical edge with rows 8-15 stopped and a
   // chroma vertical edge with lines 4-7 stopped touch only their other rows.
