@@ -40,8 +40,8 @@ void BM_InterpolateChroma(benchmark::State& st) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_InterpolateChroma<8>)->Name("BM_InterpolateChroma_8x8");
-BENCHMARK(BM_InterpolateChroma<4>)->Name("BM_InterpolateChroma_4x4");
+BENCHMARK(BM_InterpolateChroma<8>)->Name("BM_zoriInterpolateChroma_H264_8u_C1R");
+BENCHMARK(BM_InterpolateChroma<4>)->Name("BM_zoriInterpolateChroma_H264_8u_C1R_4x4");
 
 template <int W>
 void BM_InterpolateChroma_ref(benchmark::State& st) {
@@ -51,8 +51,8 @@ void BM_InterpolateChroma_ref(benchmark::State& st) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_InterpolateChroma_ref<8>)->Name("BM_InterpolateChroma_8x8_ref");
-BENCHMARK(BM_InterpolateChroma_ref<4>)->Name("BM_InterpolateChroma_4x4_ref");
+BENCHMARK(BM_InterpolateChroma_ref<8>)->Name("BM_zoriInterpolateChroma_H264_8u_C1R_ref");
+BENCHMARK(BM_InterpolateChroma_ref<4>)->Name("BM_zoriInterpolateChroma_H264_8u_C1R_4x4_ref");
 
 void BM_UniDirWeightBlock_16x16(benchmark::State& st) {
   auto p = plane(64 * 16);

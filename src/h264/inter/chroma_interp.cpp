@@ -13,108 +13,10 @@ namespace {
 using wsimd::loadN;
 using wsimd::storeN;
 
-// Bytes of row p interleaved with those of q: p0 q0 p1 q1 ... (lo for bytes
-// 0..7, hi for 8..15). Loads exactly kBytes bytes of each.
-template <int kBytes>
-struct Interleaved {
-  __m128i lo, hi;
-  Interleaved(const uint8_t* p, const uint8_t* q) {
-    const __m128i a = loadN<kBytes>(p), b = loadN<kBytes>(q);
-    lo = _mm_unpacklo_epi8(a, b);
-    hi = kBytes == 16 ? _mm_unpackhi_epi8(a, b) : lo;
-  }
-};
-
-// Byte weight pairs (w0, w1) for pmaddubsw, as 16-bit words, for every
-// fraction: one axis ((8 - f), f), and the two rows of the two-axis filter
-// ((8 - dx)(8 - dy), dx(8 - dy)) and ((8 - dx)dy, dx dy); all 0..64.
-struct ChromaWeightWords {
-  uint16_t single[8];
-  uint16_t top[8][8];
-  uint16_t bottom[8][8];
-};
-constexpr uint16_t wordOf(int w0, int w1) { return uint16_t((w1 << 8) | w0); }
-constexpr ChromaWeightWords makeChromaWeights() {
-  ChromaWeightWords t{};
-  for (int f = 0; f < 8; ++f) t.single[f] = wordOf(8 - f, f);
-  for (int dx = 0; dx < 8; ++dx)
-    for (int dy = 0; dy < 8; ++dy) {
-      t.top[dx][dy] = wordOf((8 - dx) * (8 - dy), dx * (8 - dy));
-      t.bottom[dx][dy] = wordOf((8 - dx) * dy, dx * dy);
-    }
-  return t;
-}
-constexpr ChromaWeightWords kChromaWeights = makeChromaWeights();
-inline __m128i broadcastWord(uint16_t w) { return _mm_set1_epi16(int16_t(w)); }
-
-// Two rows of at most 8 interleaved bytes in one register.
-inline __m128i twoRows(__m128i r0, __m128i r1) { return _mm_unpacklo_epi64(r0, r1); }
-
-template <int kBytes>
-inline void storeTwo(uint8_t* d, int32_t ds, __m128i v16) {
-  // Each row sits in one 64-bit half, so its results start 4 bytes apart.
-  const __m128i b = _mm_packus_epi16(v16, v16);
-  storeN<kBytes>(d, b);
-  storeN<kBytes>(d + ds, _mm_srli_si128(b, 4));
-}
-
-// One kernel per (bytes per row, byte distance of horizontal neighbours,
-// horizontal fraction used, vertical fraction used). The filtering members
-// weight (A, B) pairs with pmaddubsw; two-axis members use the products of
-// the two axes' weights (at most 64), so one multiply-add per row and no
-// lane can saturate (64 * 255 + 32 < 32768). Rows narrower than 8 bytes go
-// two to a register (every accepted height of those widths is even).
-// Nothing outside the footprint is loaded.
+// The kernels of the tables: the record's block through chroma8::h264Rows.
 template <int kBytes, int kStride, bool kH, bool kV>
 void chromaKernel(const InterpolationArgs* a) {
-  const uint8_t* s = a->pSrc;
-  uint8_t* d = a->pDst;
-  const int32_t ss = a->srcStep, ds = a->dstStep, h = a->height;
-  if constexpr (!kH && !kV) {
-    for (int32_t y = 0; y < h; ++y, s += ss, d += ds) storeN<kBytes>(d, loadN<kBytes>(s));
-  } else {
-    const int32_t dx = a->dx, dy = a->dy;
-    // Pairs (A, next) where next is the right neighbour (kH) or the sample below.
-    const int32_t next = kH ? kStride : ss;
-    const int32_t fx = dx & 7, fy = dy & 7;
-    const __m128i wT = broadcastWord(kH && kV ? kChromaWeights.top[fx][fy] : kChromaWeights.single[kH ? fx : fy]);
-    const __m128i wB = broadcastWord(kChromaWeights.bottom[fx][fy]);
-    constexpr int kShift = kH && kV ? 6 : 3;
-    const __m128i rnd = _mm_set1_epi16(kH && kV ? 32 : 4);
-    auto finish = [&](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(v, rnd), kShift); };
-    if constexpr (kBytes <= 4) {
-      if constexpr (kH && kV) {
-        Interleaved<kBytes> top(s, s + next);
-        for (int32_t y = 0; y < h; y += 2, s += 2 * ss, d += 2 * ds) {
-          const Interleaved<kBytes> r1(s + ss, s + ss + next), r2(s + 2 * ss, s + 2 * ss + next);
-          const __m128i v = _mm_add_epi16(_mm_maddubs_epi16(twoRows(top.lo, r1.lo), wT),
-                                          _mm_maddubs_epi16(twoRows(r1.lo, r2.lo), wB));
-          storeTwo<kBytes>(d, ds, finish(v));
-          top = r2;
-        }
-      } else {
-        (void)wB;
-        for (int32_t y = 0; y < h; y += 2, s += 2 * ss, d += 2 * ds) {
-          const Interleaved<kBytes> r0(s, s + next), r1(s + ss, s + ss + next);
-          storeTwo<kBytes>(d, ds, finish(_mm_maddubs_epi16(twoRows(r0.lo, r1.lo), wT)));
-        }
-      }
-    } else {
-      Interleaved<kBytes> top(s, s + next);
-      for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {
-        __m128i lo = _mm_maddubs_epi16(top.lo, wT), hi = _mm_maddubs_epi16(top.hi, wT);
-        if constexpr (kH && kV) {
-          const Interleaved<kBytes> bot(s + ss, s + ss + next);
-          lo = _mm_add_epi16(lo, _mm_maddubs_epi16(bot.lo, wB));
-          hi = _mm_add_epi16(hi, _mm_maddubs_epi16(bot.hi, wB));
-          top = bot;
-        } else if (y + 1 < h) {
-          top = Interleaved<kBytes>(s + ss, s + ss + next);
-        }
-        storeN<kBytes>(d, _mm_packus_epi16(finish(lo), finish(hi)));
-      }
-    }
-  }
+  chroma8::h264Rows<kBytes, kStride, kH, kV>(a->pSrc, a->srcStep, a->pDst, a->dstStep, a->dx, a->dy, a->height);
 }
 
 template <int kBytes, int kStride>
@@ -184,16 +86,33 @@ using namespace zorvc;
 namespace {
 
 // Heights served by the planar kernels of each width.
-bool planarHeightOk(int32_t width, int32_t height) {
-  switch (width) {
-    case 2: return height == 2 || height == 4 || height == 8;
-    case 4: return height >= 2 && (height & 1) == 0;
-    case 8: return height >= 4 && (height & 3) == 0;
-    default: return false;
+inline bool planarHeightOk(int32_t width, int32_t height) {
+  if (width == 8) return height >= 4 && (height & 3) == 0;
+  if (width == 4) return height >= 2 && (height & 1) == 0;
+  return width == 2 && (height == 2 || height == 4 || height == 8);
+}
+
+// The planar member for the fractions, called directly.
+template <int kBytes>
+[[gnu::always_inline]] inline void planarRows(const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds, int32_t dx,
+                                              int32_t dy, int32_t h) {
+  if (dx != 0) {
+    if (dy != 0 && kBytes == 8 && h == 8)  // the common block, unrolled
+      chroma8::h264Rows<kBytes, 1, true, true>(s, ss, d, ds, dx, dy, 8);
+    else if (dy != 0)
+      chroma8::h264Rows<kBytes, 1, true, true>(s, ss, d, ds, dx, dy, h);
+    else
+      chroma8::h264Rows<kBytes, 1, true, false>(s, ss, d, ds, dx, dy, h);
+  } else if (dy != 0) {
+    chroma8::h264Rows<kBytes, 1, false, true>(s, ss, d, ds, dx, dy, h);
+  } else {
+    chroma8::h264Rows<kBytes, 1, false, false>(s, ss, d, ds, dx, dy, h);
   }
 }
 
-ZorStatus checkFractions(int32_t dx, int32_t dy) { return (uint32_t(dx) | uint32_t(dy)) > 7u ? StatusBadArgument : StatusOk; }
+inline ZorStatus checkFractions(int32_t dx, int32_t dy) {
+  return (uint32_t(dx) | uint32_t(dy)) > 7u ? StatusBadArgument : StatusOk;
+}
 
 enum class Edge { Top, Bottom };
 
@@ -233,11 +152,15 @@ extern "C" {
 
 ZorStatus zoriInterpolateChroma_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
                                             int32_t dx, int32_t dy, int32_t width, int32_t height) {
-  ZORVC_TRY(checkNotNull(pSrc, pDst));
-  ZORVC_TRY(checkFractions(dx, dy));
+  if (pSrc == nullptr || pDst == nullptr) return StatusNullPointer;
+  if ((uint32_t(dx) | uint32_t(dy)) > 7u) return StatusBadArgument;
   if (!planarHeightOk(width, height)) return StatusBadSize;
-  const InterpolationArgs args{pSrc, srcStep, pDst, dstStep, dx, dy, width, height};
-  chromaPlanarKernel(chromaKernelIndex(width, dx, dy))(&args);
+  if (width == 8)
+    planarRows<8>(pSrc, srcStep, pDst, dstStep, dx, dy, height);
+  else if (width == 4)
+    planarRows<4>(pSrc, srcStep, pDst, dstStep, dx, dy, height);
+  else
+    planarRows<2>(pSrc, srcStep, pDst, dstStep, dx, dy, height);
   return StatusOk;
 }
 

@@ -59,6 +59,24 @@ TEST(H264Chroma, PlainFormMatchesTheFormulaWithinItsFootprint) {
     }
 }
 
+// The largest sums (64 * 255 + 32) round exactly at every fraction and size.
+TEST(H264Chroma, UniformReferenceStaysUniform) {
+  for (int v : {0, 1, 254, 255}) {
+    std::vector<uint8_t> src(32 * 20, uint8_t(v));
+    for (int w : {2, 4, 8})
+      for (int h : {2, 4, 8, 16}) {
+        if (!planarAccepted(w, h)) continue;
+        for (int dx = 0; dx < 8; ++dx)
+          for (int dy = 0; dy < 8; ++dy) {
+            uint8_t dst[16 * 16];
+            ASSERT_EQ(zoriInterpolateChroma_H264_8u_C1R(src.data(), 32, dst, 16, dx, dy, w, h), StatusOk);
+            for (int y = 0; y < h; ++y)
+              for (int x = 0; x < w; ++x) ASSERT_EQ(dst[16 * y + x], v) << w << "x" << h << " " << dx << "," << dy;
+          }
+      }
+  }
+}
+
 TEST(H264Chroma, KnownAnswersAndChecks) {
   uint8_t src[48] = {0, 1};
   uint8_t dst[16];
