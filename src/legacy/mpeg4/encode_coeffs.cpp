@@ -64,10 +64,10 @@ void putEvent(ByteWriter& w, const TcoefEncodeTable& t, const EscapeLimitTable& 
 
 // One reversible event: its table code when the table has one, else the
 // 30-bit escape 00001 LAST RUN 1 LEVEL 1 0000s.
-void putRvlcEvent(ByteWriter& w, const RvlcEncodeTable& t, uint32_t last, uint32_t run, int32_t v) {
+void putRvlcEvent(ByteWriter& w, const RvlcEncodeTable_MPEG4& t, uint32_t last, uint32_t run, int32_t v) {
   const uint32_t level = uint32_t(v < 0 ? -v : v), sign = v < 0;
   if (run <= uint32_t(t.maxRun[last]) && level <= t.maxLevel[last][run]) {
-    const RvlcEncodeTable::Code& c = t.codes[t.base[last][run] + level - 1];
+    const RvlcEncodeTable_MPEG4::Code& c = t.codes[t.base[last][run] + level - 1];
     return w.put(uint32_t(c.code) | sign, c.length);
   }
   w.put((1u << 25) | (last << 24) | (run << 18) | (1u << 17) | ((level & 0x7FF) << 6) | (1u << 5) | sign,
@@ -97,7 +97,7 @@ void encodeEvents(const int16_t* pCoeffs, uint8_t** ppStream, int32_t* pBitOffse
 
 void encodeRvlc(const int16_t* pCoeffs, uint8_t** ppStream, int32_t* pBitOffset, int32_t nonzeroCount,
                 int32_t start, const uint8_t* scan, bool intra) {
-  const RvlcEncodeTable& t = intra ? IntraRvlcEncodeTable : InterRvlcEncodeTable;
+  const RvlcEncodeTable_MPEG4& t = intra ? IntraRvlcEncodeTable : InterRvlcEncodeTable;
   encodeEvents(pCoeffs, ppStream, pBitOffset, nonzeroCount, start, scan,
                [&](ByteWriter& w, uint32_t last, uint32_t run, int32_t v) { putRvlcEvent(w, t, last, run, v); });
 }

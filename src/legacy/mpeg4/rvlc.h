@@ -86,30 +86,37 @@ constexpr void forWindows(uint32_t value, int length, int bits, bool backward, F
 // give the same index for the same word.
 constexpr RvlcDecodeTable build(const TcoefCode (&intra)[169], const TcoefCode (&inter)[169], bool backward) {
   RvlcDecodeTable t{};
+  Word words[169]{};
   Key keys[169]{};
   int index[169]{};
-  for (int i = 0; i < 169; ++i) keys[i] = key(word(intra[i]), backward);
+  for (int i = 0; i < 169; ++i) {
+    words[i] = word(intra[i]);
+    keys[i] = key(words[i], backward);
+  }
   for (int i = 0; i < 169; ++i) {
     index[i] = 1;
     for (int k = 0; k < 169; ++k) index[i] += keys[k] < keys[i];
   }
+  int byIndex[170]{};
+  for (int i = 0; i < 169; ++i) byIndex[index[i]] = i;
   // Groups in ascending order of their prefix or ending.
   int groups = 0;
   uint32_t groupOf[16]{};
-  for (int e = kRvlcShortCodes + 1; e <= 169; ++e)
-    for (int i = 0; i < 169; ++i)
-      if (index[i] == e && (groups == 0 || groupOf[groups - 1] != keys[i].group)) {
-        groupOf[groups] = keys[i].group;
-        t.groupBase[groups] = uint8_t(e);
-        t.first[keys[i].group] = uint8_t(kRvlcGroup | groups);
-        ++groups;
-      }
+  for (int e = kRvlcShortCodes + 1; e <= 169; ++e) {
+    const Key& k = keys[byIndex[e]];
+    if (groups == 0 || groupOf[groups - 1] != k.group) {
+      groupOf[groups] = k.group;
+      t.groupBase[groups] = uint8_t(e);
+      t.first[k.group] = uint8_t(kRvlcGroup | groups);
+      ++groups;
+    }
+  }
   int tables = 0;
   for (int g = 0; g < groups; ++g) {
     uint8_t step[128];
     for (auto& b : step) b = kRvlcNoCode;
     for (int i = 0; i < 169; ++i) {
-      const Word w = word(intra[i]);
+      const Word w = words[i];
       if (w.length <= 8 || keys[i].group != groupOf[g]) continue;
       const uint32_t lead = backward ? w.value >> 8 : w.value & ((1u << (w.length - 8)) - 1);
       forWindows(lead, w.length - 8, 7, backward, [&](uint32_t x) { step[x] = uint8_t(index[i] - t.groupBase[g]); });
@@ -128,7 +135,7 @@ constexpr RvlcDecodeTable build(const TcoefCode (&intra)[169], const TcoefCode (
     t.groupTable[g] = uint8_t(same);
   }
   for (int i = 0; i < 169; ++i) {
-    const Word w = word(intra[i]);
+    const Word w = words[i];
     if (w.length <= 8) forWindows(w.value, w.length, 8, backward, [&](uint32_t x) { t.first[x] = uint8_t(index[i]); });
   }
   for (int m = 0; m < 2; ++m) {
@@ -152,7 +159,7 @@ inline constexpr RvlcDecodeTable RvlcBackDecodeTable_MPEG4 = rvlc_build::build(I
 // Encode table: per last the largest run with a code, the largest level
 // with a code by run and the base index by run; code of (last, run, level)
 // at base + level - 1, with its sign position (0) appended.
-struct RvlcEncodeTable {
+struct RvlcEncodeTable_MPEG4 {
   struct Code {
     int32_t code, length;  // length with the sign bit
   };
@@ -162,8 +169,8 @@ struct RvlcEncodeTable {
   Code codes[169];
 };
 
-constexpr RvlcEncodeTable buildRvlcEncodeTable(const TcoefCode (&list)[169]) {
-  RvlcEncodeTable t{};
+constexpr RvlcEncodeTable_MPEG4 buildRvlcEncodeTable(const TcoefCode (&list)[169]) {
+  RvlcEncodeTable_MPEG4 t{};
   for (const TcoefCode& c : list) {
     if (c.level > t.maxLevel[c.last][c.run]) t.maxLevel[c.last][c.run] = c.level;
     if (c.run > t.maxRun[c.last]) t.maxRun[c.last] = c.run;
@@ -176,12 +183,12 @@ constexpr RvlcEncodeTable buildRvlcEncodeTable(const TcoefCode (&list)[169]) {
     }
   for (const TcoefCode& c : list)
     t.codes[t.base[c.last][c.run] + c.level - 1] =
-        RvlcEncodeTable::Code{int32_t(codeValue(c.bits) << 1), codeLength(c.bits) + 1};
+        RvlcEncodeTable_MPEG4::Code{int32_t(codeValue(c.bits) << 1), codeLength(c.bits) + 1};
   return t;
 }
 
-inline constexpr RvlcEncodeTable IntraRvlcEncodeTable = buildRvlcEncodeTable(IntraRvlcCodes.codes);
-inline constexpr RvlcEncodeTable InterRvlcEncodeTable = buildRvlcEncodeTable(InterRvlcCodes.codes);
+inline constexpr RvlcEncodeTable_MPEG4 IntraRvlcEncodeTable = buildRvlcEncodeTable(IntraRvlcCodes.codes);
+inline constexpr RvlcEncodeTable_MPEG4 InterRvlcEncodeTable = buildRvlcEncodeTable(InterRvlcCodes.codes);
 
 }  // namespace zorvc::mpeg4
 

@@ -54,13 +54,13 @@ struct Event {
   uint32_t last, run, level, negative;
 };
 
-// Entry of a table code from its first-step byte; second() gives the 7
-// bits of the second step, read only for a group. Null when no code; else
-// `length` is the code's length.
+// Entry of a table code from its first-step byte (every window that the
+// kernels look up holds an entry or a group); second() gives the 7 bits of
+// the second step, read only for a group. Null when no code; else `length`
+// is the code's length.
 template <class Second>
 const TcoefEntry* findEntry(const RvlcDecodeTable& t, const TcoefEntry* entries, uint8_t f, Second second,
                             int& length) {
-  if (f == 0) return nullptr;
   if ((f & mpeg4::kRvlcGroup) == 0) {
     length = entries[f].length;
     return &entries[f];

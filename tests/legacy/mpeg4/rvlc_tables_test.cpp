@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "legacy/mpeg4/rvlc.h"
 #include "rvlc_support.h"
 
 namespace {
@@ -128,6 +129,30 @@ TEST(RvlcTables, WordsOutsideTheCode) {
   }
   EXPECT_GT(refusedForward, 0);
   EXPECT_GT(refusedBackward, 0);
+}
+
+// The shape of the lookups: 41 short codes and 16 groups in each direction;
+// every window that the decoders look up holds an entry or a group
+// (forward: 16 and above, below is the escape or no code; backward: low 4
+// bits not all zero); the groups use the four second steps.
+TEST(RvlcTables, LookupShape) {
+  using zorvc::mpeg4::kRvlcGroup;
+  for (const auto* t : {&zorvc::mpeg4::RvlcDecodeTable_MPEG4, &zorvc::mpeg4::RvlcBackDecodeTable_MPEG4}) {
+    const bool backward = t == &zorvc::mpeg4::RvlcBackDecodeTable_MPEG4;
+    std::set<int> shortEntries, groups, steps;
+    for (int b = 0; b < 256; ++b) {
+      const int f = t->first[b];
+      const bool looked = backward ? (b & 15) != 0 : b >= 16;
+      EXPECT_EQ(f != 0, looked) << backward << " " << b;
+      if (f & kRvlcGroup) groups.insert(f & 15);
+      else if (f) shortEntries.insert(f);
+    }
+    EXPECT_EQ(shortEntries.size(), 41u);
+    EXPECT_EQ(*shortEntries.rbegin(), 41);
+    EXPECT_EQ(groups.size(), 16u);
+    for (int g = 0; g < 16; ++g) steps.insert(t->groupTable[g]);
+    EXPECT_EQ(steps, (std::set<int>{0, 1, 2, 3}));
+  }
 }
 
 // The reversible encoders write every word of the file with its sign.
