@@ -301,6 +301,7 @@ static const Entry kEntries[] = {
 #include "args_metrics.inc"
 #include "args_h264res.inc"
 #include "args_vc1.inc"
+#include "args_h264inter.inc"
 };
 static constexpr size_t kEntryCount = sizeof(kEntries) / sizeof(kEntries[0]);
 

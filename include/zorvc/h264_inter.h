@@ -73,7 +73,9 @@ ZORVC_API ZorStatus zoriInterpolateLumaBlock_H264_8u_P1R(const MotionBlockArgs* 
 /* Fills a border of `border` samples around a width x height plane by
    repeating its edge samples (mode 0 frame, 1 top field: even rows,
    2 bottom field: odd rows; height and step describe the frame). The
-   buffer must hold the border on every side. */
+   buffer must hold the border on every side: rows -border .. height - 1 +
+   border and columns -border .. width - 1 + border, so |step| is at least
+   width + 2 * border (not checked). Only that border is written. */
 ZORVC_API ZorStatus zoriExpandPlane_H264_8u_C1R(uint8_t* pSrcDst, int32_t width, int32_t height, int32_t step,
                                                 int32_t border, int32_t mode);
 

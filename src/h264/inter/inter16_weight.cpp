@@ -138,7 +138,7 @@ extern "C" {
 ZorStatus zoriBidir_H264_16u_P2P1R(const BidirBlock16uArgs* pArgs) {
   if (pArgs == nullptr) return StatusNullPointer;
   ZORVC_TRY(checkNotNull(pArgs->pSrc1, pArgs->pSrc2, pArgs->pDst));
-  if (uint32_t(pArgs->width - 2) > 14u || uint32_t(pArgs->height - 2) > 14u) return StatusBadSize;
+  if (uint32_t(pArgs->width) - 2u > 14u || uint32_t(pArgs->height) - 2u > 14u) return StatusBadSize;
   ownzoriBidir_H264_16u(pArgs);
   return StatusOk;
 }

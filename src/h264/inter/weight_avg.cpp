@@ -66,8 +66,8 @@ using namespace zorvc;
 
 namespace {
 ZorStatus checkAverageSize(int32_t width, int32_t height) {
-  if (uint32_t(width - 2) > 14u) return StatusBadSize;
-  if (uint32_t(height - 2) > 14u) return StatusBadSize;
+  if (uint32_t(width) - 2u > 14u) return StatusBadSize;
+  if (uint32_t(height) - 2u > 14u) return StatusBadSize;
   return StatusOk;
 }
 }  // namespace

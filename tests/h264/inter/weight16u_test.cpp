@@ -287,6 +287,8 @@ TEST(Weight16u, ChecksInOrderAndWriteNothing) {
       {{s, 16, s, 16, d, 16, 4, 1, 10}, StatusBadSize, StatusBadSize},
       {{s, 16, s, 16, d, 16, 4, 17, 10}, StatusBadSize, StatusBadSize},
       {{s, 16, s, 16, d, 16, 0, 0, 10}, StatusBadSize, StatusBadSize},
+      {{s, 16, s, 16, d, 16, INT32_MIN, 4, 10}, StatusBadSize, StatusBadSize},
+      {{s, 16, s, 16, d, 16, 4, INT32_MIN, 10}, StatusBadSize, StatusBadSize},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.a.width << "x" << c.a.height << " steps " << c.a.src1Step);

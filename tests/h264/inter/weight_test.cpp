@@ -56,7 +56,7 @@ TEST(H264Average, ChecksInOrderWriteNothing) {
   EXPECT_STATUS_NOTHING_WRITTEN(zoriInterpolateBlock_H264_8u_P2P1R(s, nullptr, d, 4, 4, 8), StatusNullPointer, snap);
   EXPECT_STATUS_NOTHING_WRITTEN(zoriInterpolateBlock_H264_8u_P3P1R(s, s, nullptr, 4, 4, 8, 8, 8), StatusNullPointer,
                                 snap);
-  for (auto [w, h] : {std::pair{1, 4}, {17, 4}, {4, 1}, {4, 17}, {-3, 4}, {0, 0}}) {
+  for (auto [w, h] : {std::pair{1, 4}, {17, 4}, {4, 1}, {4, 17}, {-3, 4}, {0, 0}, {INT32_MIN, 4}, {4, INT32_MIN}}) {
     EXPECT_STATUS_NOTHING_WRITTEN(zoriInterpolateBlock_H264_8u_P2P1R(s, s, d, w, h, 8), StatusBadSize, snap);
     EXPECT_STATUS_NOTHING_WRITTEN(zoriInterpolateBlock_H264_8u_P3P1R(s, s, d, w, h, 8, 8, 8), StatusBadSize, snap);
   }
