@@ -102,6 +102,16 @@ void BM_zoriTransformPrediction_H264_8u16s_C1(benchmark::State& st) {
 }
 BENCHMARK(BM_zoriTransformPrediction_H264_8u16s_C1);
 
+void BM_zoriTransformResidual4x4Fwd_H264_16s_C1(benchmark::State& st) {
+  alignas(16) int16_t s[16], d[16];
+  fill(s, 16, -255, 255);
+  for (auto _ : st) {
+    zoriTransformResidual4x4Fwd_H264_16s_C1(s, d);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_zoriTransformResidual4x4Fwd_H264_16s_C1);
+
 void BM_zoriTransformFwdLuma8x8_H264_16s_C1(benchmark::State& st) {
   alignas(16) int16_t s[64], d[64];
   fill(s, 64, -255, 255);
