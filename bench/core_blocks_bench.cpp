@@ -264,3 +264,24 @@ const int registered = [] {
 }();
 
 }  // namespace
+
+namespace {
+
+// The subtraction exports as a user calls them (checks included).
+template <class F>
+void subExport(benchmark::State& st, F sub) {
+  alignas(16) uint8_t a[16 * 8], b[16 * 8];
+  alignas(16) int16_t d[8 * 8];
+  std::mt19937 g(3);
+  for (int i = 0; i < 16 * 8; ++i) a[i] = uint8_t(g()), b[i] = uint8_t(g());
+  for (auto _ : st) {
+    sub(a, 16, b, 16, d, 16);
+    benchmark::ClobberMemory();
+  }
+}
+void BM_zoriSub8x8_8u16s_C1R(benchmark::State& st) { subExport(st, zoriSub8x8_8u16s_C1R); }
+BENCHMARK(BM_zoriSub8x8_8u16s_C1R);
+void BM_zoriSub4x4_8u16s_C1R(benchmark::State& st) { subExport(st, zoriSub4x4_8u16s_C1R); }
+BENCHMARK(BM_zoriSub4x4_8u16s_C1R);
+
+}  // namespace

@@ -41,7 +41,7 @@ void perBin(benchmark::State& st, int64_t perIteration) {
 }
 
 // 32 contexts, each coding a one with a fixed probability from 0.03 to 0.5.
-void BM_CABACEncodeBin(benchmark::State& st) {
+void BM_zoriCABACEncodeBin_H264(benchmark::State& st) {
   std::mt19937 g(1);
   std::uniform_real_distribution<double> u(0, 1);
   std::vector<uint32_t> ctx(kBinsPerIteration), bin(kBinsPerIteration);
@@ -57,7 +57,7 @@ void BM_CABACEncodeBin(benchmark::State& st) {
   }
   perBin(st, kBinsPerIteration);
 }
-BENCHMARK(BM_CABACEncodeBin);
+BENCHMARK(BM_zoriCABACEncodeBin_H264);
 
 void BM_CABACEncodeBinBypass(benchmark::State& st) {
   std::mt19937 g(2);

@@ -102,13 +102,22 @@ void BM_zoriTransformPrediction_H264_8u16s_C1(benchmark::State& st) {
 }
 BENCHMARK(BM_zoriTransformPrediction_H264_8u16s_C1);
 
-void BM_zoriTransformFwdLuma8x8_H264_16s_C1(benchmark::State& st) {
-  alignas(16) int16_t s[64], d[64];
-  fill(s, 64, -255, 255);
+// A forward transform export on N residual values.
+template <int N, class F>
+void forwardExport(benchmark::State& st, F transform) {
+  alignas(16) int16_t s[N], d[N];
+  fill(s, N, -255, 255);
   for (auto _ : st) {
-    zoriTransformFwdLuma8x8_H264_16s_C1(s, d);
+    transform(s, d);
     benchmark::ClobberMemory();
   }
+}
+void BM_zoriTransformResidual4x4Fwd_H264_16s_C1(benchmark::State& st) {
+  forwardExport<16>(st, zoriTransformResidual4x4Fwd_H264_16s_C1);
+}
+BENCHMARK(BM_zoriTransformResidual4x4Fwd_H264_16s_C1);
+void BM_zoriTransformFwdLuma8x8_H264_16s_C1(benchmark::State& st) {
+  forwardExport<64>(st, zoriTransformFwdLuma8x8_H264_16s_C1);
 }
 BENCHMARK(BM_zoriTransformFwdLuma8x8_H264_16s_C1);
 

@@ -18,6 +18,46 @@ template <class T>
 
 inline __m128i load128(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 
+// The 4x4 zigzag scan, the table nearly every caller passes.
+alignas(16) constexpr int32_t kZigzag4x4[16] = {0, 1, 4, 8, 5, 2, 3, 6, 9, 12, 13, 10, 7, 11, 14, 15};
+
+inline bool isZigzag(const int32_t* order) {
+  auto diff = [&](int k) {
+    return _mm_xor_si128(load128(order + k), _mm_load_si128(reinterpret_cast<const __m128i*>(kZigzag4x4 + k)));
+  };
+  const __m128i any = _mm_or_si128(_mm_or_si128(diff(0), diff(4)), _mm_or_si128(diff(8), diff(12)));
+  return _mm_testz_si128(any, any);
+}
+
+// Byte-shuffle control that moves the listed 16-bit lanes (-1: zero) into
+// lanes 0..7.
+constexpr uint64_t lanePair(int lane, int at) {
+  return (lane < 0 ? uint64_t(0x8080) : uint64_t((2 * lane) | ((2 * lane + 1) << 8))) << (16 * at);
+}
+inline __m128i laneControl(int l0, int l1, int l2, int l3, int l4, int l5, int l6, int l7) {
+  return _mm_set_epi64x(int64_t(lanePair(l4, 0) | lanePair(l5, 1) | lanePair(l6, 2) | lanePair(l7, 3)),
+                        int64_t(lanePair(l0, 0) | lanePair(l1, 1) | lanePair(l2, 2) | lanePair(l3, 3)));
+}
+
+// Nonzero mask of c0:c1 (bit j for lane j); the lanes are stored to r.
+inline uint32_t storeNonzero(__m128i c0, __m128i c1, int16_t* r) {
+  _mm_store_si128(reinterpret_cast<__m128i*>(r), c0);
+  _mm_store_si128(reinterpret_cast<__m128i*>(r + 8), c1);
+  const __m128i z = _mm_setzero_si128();
+  return ~uint32_t(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(c0, z), _mm_cmpeq_epi16(c1, z)))) & 0xFFFF;
+}
+
+// The zigzag gather as fixed shuffles: lanes 0..7 read raster 15 14 11 7 10
+// 13 12 9, lanes 8..15 read 6 3 2 5 8 4 1 0.
+inline uint32_t nonzeroZigzag16(const int16_t* src, int16_t* r) {
+  const __m128i a = load128(src), b = load128(src + 8);
+  const __m128i c0 = _mm_blend_epi16(_mm_shuffle_epi8(b, laneControl(7, 6, 3, -1, 2, 5, 4, 1)),
+                                     _mm_shuffle_epi8(a, laneControl(-1, -1, -1, 7, -1, -1, -1, -1)), 0x08);
+  const __m128i c1 = _mm_blend_epi16(_mm_shuffle_epi8(a, laneControl(6, 3, 2, 5, -1, 4, 1, 0)),
+                                     _mm_shuffle_epi8(b, laneControl(-1, -1, -1, -1, 0, -1, -1, -1)), 0x10);
+  return storeNonzero(c0, c1, r);
+}
+
 // Nonzero mask of a block in reverse scan order (bit j for scan index
 // 15 - j; entries taken modulo 16), by byte shuffles of its two halves.
 inline uint32_t nonzeroScan16(const int16_t* src, const int32_t* order, int16_t* r) {
@@ -32,11 +72,7 @@ inline uint32_t nonzeroScan16(const int16_t* src, const int32_t* order, int16_t*
     const __m128i ctl = _mm_or_si128(_mm_or_si128(p2, _mm_slli_epi16(p2, 8)), _mm_set1_epi16(0x0100));
     return _mm_blendv_epi8(_mm_shuffle_epi8(a, ctl), _mm_shuffle_epi8(b, ctl), _mm_cmpgt_epi16(w, seven));
   };
-  const __m128i c0 = pick(w0), c1 = pick(w1);
-  _mm_store_si128(reinterpret_cast<__m128i*>(r), c0);
-  _mm_store_si128(reinterpret_cast<__m128i*>(r + 8), c1);
-  const __m128i z = _mm_setzero_si128();
-  return ~uint32_t(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(c0, z), _mm_cmpeq_epi16(c1, z)))) & 0xFFFF;
+  return storeNonzero(pick(w0), pick(w1), r);
 }
 
 // get(j): the value j places below the highest scan index.
@@ -101,7 +137,7 @@ ZorStatus analyseScanned(const T* pSrc, int32_t firstIdx, const int32_t* pScanOr
   const uint32_t range = ((2u << (15 - firstIdx)) - 1) & ~((1u << (15 - lastIdx)) - 1);
   if constexpr (sizeof(T) == 2) {
     alignas(16) int16_t r[16];
-    const uint32_t nz = nonzeroScan16(pSrc, pScanOrder, r);
+    const uint32_t nz = isZigzag(pScanOrder) ? nonzeroZigzag16(pSrc, r) : nonzeroScan16(pSrc, pScanOrder, r);
     analyseMask<T>([&r](int j) { return r[j]; }, nz & range, 15 - firstIdx, lastIdx - firstIdx + 1, out);
   } else {
     auto get = [pSrc, pScanOrder](int j) { return pSrc[pScanOrder[15 - j] & 15]; };

@@ -177,6 +177,36 @@ TEST(CavlcAnalysis, EveryBlockKindRebuildsExactly) {
   }
 }
 
+// The zigzag table takes fixed shuffles, any other table shuffles built
+// from it: both against the plain walk, over the whole int16 range (the
+// classification saturates to bytes: +-1 and zero must stay exact).
+TEST(CavlcAnalysis, AnyScanTableAndValueRangeMatchThePlainWalk) {
+  zt::reseed(32);
+  const int16_t extremes[] = {-32768, -32767, -256, -255, -129, -128, -2, -1, 0, 1, 2, 127, 128, 255, 256, 32767};
+  for (int iter = 0; iter < 4000; ++iter) {
+    int32_t order[16];
+    std::copy(kZigzag, kZigzag + 16, order);
+    if (iter & 1)
+      for (int i = 15; i > 0; --i) std::swap(order[i], order[zt::randInt(0, i)]);
+    int16_t src[16];
+    for (int16_t& v : src) {
+      const int64_t kind = zt::randInt(0, 3);
+      v = kind == 0 ? 0 : (kind == 1 ? extremes[zt::randInt(0, 15)] : int16_t(zt::randInt(-2, 2)));
+    }
+    const int first = int(zt::randInt(0, 15)), last = int(zt::randInt(first, 15));
+    Syntax<int16_t> s, r;
+    ASSERT_EQ(zoriEncodeCoeffsCAVLC_H264_16s(src, uint8_t(first), order, uint8_t(last), &s.t1, &s.signs, &s.tc,
+                                             &s.tz, s.levels, s.runs),
+              StatusOk);
+    std::vector<int16_t> g;
+    for (int k = first; k <= last; ++k) g.push_back(src[order[k]]);
+    z::ref::cavlcAnalyse(g.data(), int(g.size()), r.out());
+    ASSERT_EQ(std::vector<int>({s.t1, s.signs, s.tc, s.tz}), std::vector<int>({r.t1, r.signs, r.tc, r.tz})) << iter;
+    ASSERT_TRUE(std::equal(s.levels, s.levels + 16, r.levels)) << iter;
+    ASSERT_TRUE(std::equal(s.runs, s.runs + 16, r.runs)) << iter;
+  }
+}
+
 TEST(CavlcAnalysis, ChecksInOrderWriteNothing) {
   int16_t s16[16] = {1};
   int32_t s32[16] = {1};
