@@ -45,28 +45,6 @@ void ownzoriQuantInvLuma8x8_H264_32s(int32_t* pSrcDst, uint32_t qpPer, const int
 namespace {
 
 
-// One 8-point pass over vectors d[0..7] with the vector sums of Ops.
-template <class Ops>
-inline void pass8(__m128i* d) {
-  const __m128i e0 = Ops::add(d[0], d[4]), e2 = Ops::sub(d[0], d[4]);
-  const __m128i e4 = Ops::sub(Ops::half(d[2]), d[6]), e6 = Ops::add(d[2], Ops::half(d[6]));
-  const __m128i e1 = Ops::sub(Ops::sub(d[5], d[3]), Ops::add(d[7], Ops::half(d[7])));
-  const __m128i e3 = Ops::sub(Ops::add(d[7], d[1]), Ops::add(d[3], Ops::half(d[3])));
-  const __m128i e5 = Ops::add(Ops::sub(d[7], d[1]), Ops::add(d[5], Ops::half(d[5])));
-  const __m128i e7 = Ops::add(Ops::add(d[5], d[3]), Ops::add(d[1], Ops::half(d[1])));
-  const __m128i f0 = Ops::add(e0, e6), f2 = Ops::add(e2, e4), f4 = Ops::sub(e2, e4), f6 = Ops::sub(e0, e6);
-  const __m128i f1 = Ops::add(e1, Ops::quarter(e7)), f3 = Ops::add(e3, Ops::quarter(e5));
-  const __m128i f5 = Ops::sub(Ops::quarter(e3), e5), f7 = Ops::sub(e7, Ops::quarter(e1));
-  d[0] = Ops::add(f0, f7);
-  d[1] = Ops::add(f2, f5);
-  d[2] = Ops::add(f4, f3);
-  d[3] = Ops::add(f6, f1);
-  d[4] = Ops::sub(f6, f1);
-  d[5] = Ops::sub(f4, f3);
-  d[6] = Ops::sub(f2, f5);
-  d[7] = Ops::sub(f0, f7);
-}
-
 struct SatOps16 {
   static __m128i add(__m128i a, __m128i b) { return _mm_adds_epi16(a, b); }
   static __m128i sub(__m128i a, __m128i b) { return _mm_subs_epi16(a, b); }
@@ -88,18 +66,22 @@ void ownzoriTransformLuma8x8InvAddPred_H264_16s8u(const uint8_t* pPred, int32_t 
   __m128i r[8];
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) r[i] = load128(pCoeffs + 8 * i);
+  // Each pass takes the plain 16-bit sums when its inputs keep every sum
+  // inside 16 bits (saturation cannot act then).
   transpose8x8Epi16(r);
-  pass8<SatOps16>(r);
+  if (allWithin<8>(r, kExactPass8Limit))
+    pass8Exact(r);
+  else
+    pass8Grouped<SatOps16>(r);
   transpose8x8Epi16(r);
-  pass8<SatOps16>(r);
-  // (g + 32) >> 6 saturates only where the sum clamps to 255 anyway.
-  const __m128i k32 = _mm_set1_epi16(32);
+  if (allWithin<8>(r, kExactPass8Limit))
+    pass8Exact(r);
+  else
+    pass8Grouped<SatOps16>(r);
   __m128i out[8];
 #pragma GCC unroll 8
-  for (int i = 0; i < 8; ++i) {
-    const __m128i res = _mm_srai_epi16(_mm_adds_epi16(r[i], k32), 6);
-    out[i] = _mm_add_epi16(_mm_cvtepu8_epi16(load64(pPred + ptrdiff_t(predStep) * i)), res);
-  }
+  for (int i = 0; i < 8; ++i)
+    out[i] = _mm_add_epi16(_mm_cvtepu8_epi16(load64(pPred + ptrdiff_t(predStep) * i)), round6Exact(r[i]));
 #pragma GCC unroll 4
   for (int i = 0; i < 8; i += 2) {
     const __m128i s = _mm_packus_epi16(out[i], out[i + 1]);
@@ -119,7 +101,7 @@ void ownzoriTransformInvAddPredLuma8x8_H264_32s16u(const uint16_t* pPred, int32_
       for (int i = 0; i < 4; ++i) c[i] = load128(pCoeffs + 8 * (4 * half + i) + 4 * q);
       transpose4x4d(c[0], c[1], c[2], c[3]);
     }
-    pass8<WrapOps32>(d);
+    pass8Grouped<WrapOps32>(d);
     for (int k = 0; k < 8; ++k) h[k][half] = d[k];
   }
   const __m128i k32 = _mm_set1_epi32(32), maxv = _mm_set1_epi32(maxSample);
@@ -131,7 +113,7 @@ void ownzoriTransformInvAddPredLuma8x8_H264_32s16u(const uint16_t* pPred, int32_
       for (int k = 0; k < 4; ++k) c[k] = h[4 * q + k][half];
       transpose4x4d(c[0], c[1], c[2], c[3]);  // rows 4 * half .. + 3
     }
-    pass8<WrapOps32>(d);
+    pass8Grouped<WrapOps32>(d);
     for (int i = 0; i < 8; ++i) {
       store128(pCoeffs + 8 * i + 4 * q, d[i]);
       const __m128i res = _mm_srai_epi32(_mm_add_epi32(d[i], k32), 6);

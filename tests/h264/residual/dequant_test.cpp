@@ -6,6 +6,7 @@
 
 #include "h264/residual/dequant_kernels.h"
 #include "support/test_support.h"
+#include "h264/residual/transform8_inputs.h"
 #include "zorvc/h264_residual.h"
 
 namespace {
@@ -249,6 +250,23 @@ TEST(DequantKernels, EightByEightMatchPlainFormsOverStepsAndAlignments) {
     ASSERT_EQ(std::memcmp(eA.data(), eB.data(), eA.bytes()), 0);
     ASSERT_EQ(std::memcmp(a32.data(), r32.data(), 256), 0);
     ASSERT_TRUE(eA.guardsIntact() && a32.guardsIntact());
+  }
+}
+
+// The 8-bit 8x8 transform takes unsaturated passes when a pass's inputs stay
+// within its exact bound: inputs around that bound (4095 / 4096, up to 5200,
+// with rows of a sign pattern reaching the largest sums), in some rows only
+// or everywhere, against the plain form.
+TEST(DequantKernels, EightByEightTransformAtTheExactPassBound) {
+  zt::reseed(14);
+  for (int t = 0; t < 4000; ++t) {
+    int16_t c[64];
+    zt::transformBoundBlock(c);
+    uint8_t pred[64], dA[64], dB[64];
+    fillBlock(pred, 64, 0, 255);
+    zorvc::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(pred, 8, c, dA, 8);
+    zorvc::ref::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(pred, 8, c, dB, 8);
+    ASSERT_EQ(std::memcmp(dA, dB, 64), 0) << "iteration " << t;
   }
 }
 
