@@ -71,12 +71,14 @@ ZORVC_API ZorStatus zoriReconstructLumaInter8x8MB_H264_16s8u_C1R(int16_t** ppCoe
   const bool lossless = losslessBlock(bypass, uint32_t(qp));
   const ScaleShifts s = scaleShifts8x8(uint32_t(qp));
   int16_t* c = *ppCoeff;
-  walkCoded8x8(c, pSrcDst, step, cbp, 4, [&](uint8_t* b, const int16_t* k) {
-    if (lossless)
-      ownzoriBypassAdd8x8_H264_16s8u(b, k, step);
-    else
-      ownzoriScaleTransformAdd8x8_H264_16s8u(b, k, pLevelScale, step, s.bias, s.rightShift, s.leftShift);
-  });
+  if (lossless) {
+    walkCoded8x8(c, pSrcDst, step, cbp, 4,
+                 [&](uint8_t* b, const int16_t* k) { ownzoriBypassAdd8x8_H264_16s8u(b, k, step); });
+  } else {  // the table is prepared once for the four blocks
+    const recon_simd::Dequant8x8 d = recon_simd::prepareDequant8x8(pLevelScale, s.bias, s.rightShift, s.leftShift);
+    walkCoded8x8(c, pSrcDst, step, cbp, 4,
+                 [&](uint8_t* b, const int16_t* k) { recon_simd::scaleTransformAdd8x8(b, step, k, d); });
+  }
   *ppCoeff = c;
   return StatusOk;
 }

@@ -153,42 +153,9 @@ void ownzoriScaleTransformAddUV4x4_H264_16s8u_C2R(const int16_t* pCoeffsU, const
   });
 }
 
-// 8x8: eight rows of eight 16-bit lanes, transposed between the passes.
-namespace {
-
-}  // namespace
-
 void ownzoriScaleTransformAdd8x8_H264_16s8u(uint8_t* pSrcDst, const int16_t* pCoeffs, const int16_t* pLevelScale,
                                             int32_t step, int32_t bias, int32_t rightShift, int32_t leftShift) {
-  __m128i x[8];
-  if (bias != 0) {
-    // Low 16 bits of the shifted 32-bit value: shift the full product and
-    // keep the low halves (pack without saturation).
-    const __m128i b = _mm_set1_epi32(bias), rs = _mm_cvtsi32_si128(rightShift);
-    const __m128i lowHalf = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
-    unroll<8>([&](int i) {
-      const __m128i c = load128(pCoeffs + 8 * i), ls = load128(pLevelScale + 8 * i);
-      const __m128i lo = _mm_mullo_epi16(c, ls), hi = _mm_mulhi_epi16(c, ls);
-      const __m128i p0 = _mm_sra_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), b), rs);
-      const __m128i p1 = _mm_sra_epi32(_mm_add_epi32(_mm_unpackhi_epi16(lo, hi), b), rs);
-      x[i] = _mm_unpacklo_epi64(_mm_shuffle_epi8(p0, lowHalf), _mm_shuffle_epi8(p1, lowHalf));
-    });
-  } else {
-    const __m128i lsh = _mm_cvtsi32_si128(leftShift);
-    unroll<8>([&](int i) {
-      x[i] = _mm_sll_epi16(_mm_mullo_epi16(load128(pCoeffs + 8 * i), load128(pLevelScale + 8 * i)), lsh);
-    });
-  }
-  transpose8x8Epi16(x);
-  pass8<Sat16Lanes>(x);
-  transpose8x8Epi16(x);
-  pass8<Sat16Lanes>(x);
-  const __m128i k32 = _mm_set1_epi16(32);
-  unroll<8>([&](int y) {
-    uint8_t* p = pSrcDst + ptrdiff_t(y) * step;
-    const __m128i r = _mm_srai_epi16(_mm_adds_epi16(x[y], k32), 6);
-    store64(p, _mm_packus_epi16(_mm_adds_epi16(_mm_cvtepu8_epi16(load64(p)), r), _mm_setzero_si128()));
-  });
+  scaleTransformAdd8x8(pSrcDst, step, pCoeffs, prepareDequant8x8(pLevelScale, bias, rightShift, leftShift));
 }
 
 }  // namespace zorvc

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/simd_transpose.h"
 #include "h264/reconstruct/recon_arith.h"
 #include "h264/reconstruct/recon_layout.h"
 #include "h264/residual/dequant_simd.h"
@@ -322,6 +323,110 @@ ZORVC_RECON_INLINE void scalePairInPlace(uint8_t* p, int32_t step, int16_t* c, c
   storeResidual(c, res, 0);
   storeResidual(c + 16, res, 1);
   addRows<8>(p, step, p, step, res);
+}
+
+// ---- scaling-matrix 8x8: dequantisation prepared once per table ---------------
+// With bias 2^(rs - 1), (c * ls + bias) >> rs equals the rounded high product
+// (c << k) * (ls << m) >> 15 (pmulhrsw) for k + m = 15 - rs, whenever both
+// shifted factors fit 16 bits; its low 16 bits are then what the 32-bit form
+// keeps. m is as large as the table allows, k what remains, and a block
+// takes that path when its levels keep c << k inside 16 bits.
+struct Dequant8x8 {
+  const int16_t* ls;
+  int32_t bias, rightShift, leftShift;
+  bool rounded16;       // the pmulhrsw form applies to this table
+  int16_t levelLimit;   // largest magnitude of a level for it
+  __m128i levelShift;   // k
+  __m128i lsUp[8];      // ls << m
+};
+
+ZORVC_RECON_INLINE Dequant8x8 prepareDequant8x8(const int16_t* ls, int32_t bias, int32_t rightShift,
+                                                int32_t leftShift) {
+  Dequant8x8 d;  // lsUp is written only where it is read
+  d.ls = ls;
+  d.bias = bias;
+  d.rightShift = rightShift;
+  d.leftShift = leftShift;
+  d.rounded16 = false;
+  d.levelLimit = 0;
+  d.levelShift = _mm_setzero_si128();
+  if (bias == 0 || rightShift < 1 || rightShift > 15 || bias != int32_t(1) << (rightShift - 1)) return d;
+  __m128i bits = _mm_setzero_si128();
+  unroll<8>([&](int i) {
+    const __m128i v = load128(ls + 8 * i);
+    bits = _mm_or_si128(bits, _mm_xor_si128(v, _mm_srai_epi16(v, 15)));  // ~v for negative scales
+  });
+  bits = _mm_or_si128(bits, _mm_shuffle_epi32(bits, 0x4E));
+  bits = _mm_or_si128(bits, _mm_shuffle_epi32(bits, 0xB1));
+  bits = _mm_or_si128(bits, _mm_srli_epi32(bits, 16));
+  const uint32_t magnitudeBits = uint32_t(_mm_cvtsi128_si32(bits)) & 0x7FFF;
+  const int used = magnitudeBits == 0 ? 0 : 32 - __builtin_clz(magnitudeBits);
+  const int total = 15 - rightShift;
+  const int m = 15 - used < total ? 15 - used : total;
+  const int k = total - m;
+  d.rounded16 = true;
+  d.levelLimit = int16_t((1 << (15 - k)) - 1);
+  d.levelShift = _mm_cvtsi32_si128(k);
+  const __m128i mShift = _mm_cvtsi32_si128(m);
+  unroll<8>([&](int i) { d.lsUp[i] = _mm_sll_epi16(load128(ls + 8 * i), mShift); });
+  return d;
+}
+
+// The 64 dequantised values of a block, rows in x[0..7].
+ZORVC_RECON_INLINE void dequant8x8(const Dequant8x8& d, const int16_t* c, __m128i* x) {
+  unroll<8>([&](int i) { x[i] = load128(c + 8 * i); });
+  if (d.rounded16 && simd::allWithin<8>(x, d.levelLimit)) {
+    unroll<8>([&](int i) { x[i] = _mm_mulhrs_epi16(_mm_sll_epi16(x[i], d.levelShift), d.lsUp[i]); });
+  } else if (d.bias != 0) {
+    // Low 16 bits of the shifted 32-bit value: shift the full product and
+    // keep the low halves (pack without saturation).
+    const __m128i b = _mm_set1_epi32(d.bias), rs = _mm_cvtsi32_si128(d.rightShift);
+    const __m128i lowHalf = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+    unroll<8>([&](int i) {
+      const __m128i ls = load128(d.ls + 8 * i);
+      const __m128i lo = _mm_mullo_epi16(x[i], ls), hi = _mm_mulhi_epi16(x[i], ls);
+      const __m128i p0 = _mm_sra_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), b), rs);
+      const __m128i p1 = _mm_sra_epi32(_mm_add_epi32(_mm_unpackhi_epi16(lo, hi), b), rs);
+      x[i] = _mm_unpacklo_epi64(_mm_shuffle_epi8(p0, lowHalf), _mm_shuffle_epi8(p1, lowHalf));
+    });
+  } else {
+    const __m128i lsh = _mm_cvtsi32_si128(d.leftShift);
+    unroll<8>([&](int i) { x[i] = _mm_sll_epi16(_mm_mullo_epi16(x[i], load128(d.ls + 8 * i)), lsh); });
+  }
+}
+
+// One saturating 8-point pass, or the exact 16-bit pass when the inputs
+// keep every sum inside 16 bits (the same values then).
+ZORVC_RECON_INLINE void pass8Checked(__m128i* x) {
+  if (simd::allWithin<8>(x, simd::kExactPass8Limit))
+    simd::pass8Exact(x);
+  else
+    pass8<Sat16Lanes>(x);
+}
+
+// Inverse 8x8 transform of the dequantised rows x, added in place and
+// clamped. (g + 32) >> 6 is formed exactly; it differs from the saturated
+// sum only where the sample clamps to 255 anyway.
+ZORVC_RECON_INLINE void transformAdd8x8InPlace(uint8_t* p, int32_t step, __m128i* x) {
+  transpose8x8Epi16(x);
+  pass8Checked(x);
+  transpose8x8Epi16(x);
+  pass8Checked(x);
+  unroll<4>([&](int j) {
+    uint8_t* p0 = p + ptrdiff_t(2 * j) * step;
+    uint8_t* p1 = p0 + step;
+    const __m128i s0 = _mm_add_epi16(_mm_cvtepu8_epi16(load64(p0)), simd::round6Exact(x[2 * j]));
+    const __m128i s1 = _mm_add_epi16(_mm_cvtepu8_epi16(load64(p1)), simd::round6Exact(x[2 * j + 1]));
+    const __m128i v = _mm_packus_epi16(s0, s1);
+    store64(p0, v);
+    _mm_storeh_pd(reinterpret_cast<double*>(p1), _mm_castsi128_pd(v));
+  });
+}
+
+ZORVC_RECON_INLINE void scaleTransformAdd8x8(uint8_t* p, int32_t step, const int16_t* c, const Dequant8x8& d) {
+  __m128i x[8];
+  dequant8x8(d, c, x);
+  transformAdd8x8InPlace(p, step, x);
 }
 
 }  // namespace zorvc::recon_simd

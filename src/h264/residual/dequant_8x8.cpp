@@ -45,28 +45,6 @@ void ownzoriQuantInvLuma8x8_H264_32s(int32_t* pSrcDst, uint32_t qpPer, const int
 namespace {
 
 
-// One 8-point pass over vectors d[0..7] with the vector sums of Ops.
-template <class Ops>
-inline void pass8(__m128i* d) {
-  const __m128i e0 = Ops::add(d[0], d[4]), e2 = Ops::sub(d[0], d[4]);
-  const __m128i e4 = Ops::sub(Ops::half(d[2]), d[6]), e6 = Ops::add(d[2], Ops::half(d[6]));
-  const __m128i e1 = Ops::sub(Ops::sub(d[5], d[3]), Ops::add(d[7], Ops::half(d[7])));
-  const __m128i e3 = Ops::sub(Ops::add(d[7], d[1]), Ops::add(d[3], Ops::half(d[3])));
-  const __m128i e5 = Ops::add(Ops::sub(d[7], d[1]), Ops::add(d[5], Ops::half(d[5])));
-  const __m128i e7 = Ops::add(Ops::add(d[5], d[3]), Ops::add(d[1], Ops::half(d[1])));
-  const __m128i f0 = Ops::add(e0, e6), f2 = Ops::add(e2, e4), f4 = Ops::sub(e2, e4), f6 = Ops::sub(e0, e6);
-  const __m128i f1 = Ops::add(e1, Ops::quarter(e7)), f3 = Ops::add(e3, Ops::quarter(e5));
-  const __m128i f5 = Ops::sub(Ops::quarter(e3), e5), f7 = Ops::sub(e7, Ops::quarter(e1));
-  d[0] = Ops::add(f0, f7);
-  d[1] = Ops::add(f2, f5);
-  d[2] = Ops::add(f4, f3);
-  d[3] = Ops::add(f6, f1);
-  d[4] = Ops::sub(f6, f1);
-  d[5] = Ops::sub(f4, f3);
-  d[6] = Ops::sub(f2, f5);
-  d[7] = Ops::sub(f0, f7);
-}
-
 struct SatOps16 {
   static __m128i add(__m128i a, __m128i b) { return _mm_adds_epi16(a, b); }
   static __m128i sub(__m128i a, __m128i b) { return _mm_subs_epi16(a, b); }
@@ -88,18 +66,22 @@ void ownzoriTransformLuma8x8InvAddPred_H264_16s8u(const uint8_t* pPred, int32_t 
   __m128i r[8];
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) r[i] = load128(pCoeffs + 8 * i);
+  // Each pass takes the plain 16-bit sums when its inputs keep every sum
+  // inside 16 bits (saturation cannot act then).
   transpose8x8Epi16(r);
-  pass8<SatOps16>(r);
+  if (allWithin<8>(r, kExactPass8Limit))
+    pass8Exact(r);
+  else
+    pass8Grouped<SatOps16>(r);
   transpose8x8Epi16(r);
-  pass8<SatOps16>(r);
-  // (g + 32) >> 6 saturates only where the sum clamps to 255 anyway.
-  const __m128i k32 = _mm_set1_epi16(32);
+  if (allWithin<8>(r, kExactPass8Limit))
+    pass8Exact(r);
+  else
+    pass8Grouped<SatOps16>(r);
   __m128i out[8];
 #pragma GCC unroll 8
-  for (int i = 0; i < 8; ++i) {
-    const __m128i res = _mm_srai_epi16(_mm_adds_epi16(r[i], k32), 6);
-    out[i] = _mm_add_epi16(_mm_cvtepu8_epi16(load64(pPred + ptrdiff_t(predStep) * i)), res);
-  }
+  for (int i = 0; i < 8; ++i)
+    out[i] = _mm_add_epi16(_mm_cvtepu8_epi16(load64(pPred + ptrdiff_t(predStep) * i)), round6Exact(r[i]));
 #pragma GCC unroll 4
   for (int i = 0; i < 8; i += 2) {
     const __m128i s = _mm_packus_epi16(out[i], out[i + 1]);
@@ -108,39 +90,85 @@ void ownzoriTransformLuma8x8InvAddPred_H264_16s8u(const uint8_t* pPred, int32_t 
   }
 }
 
+namespace {
+
+// The 16-bit form of the high-bit-depth 8x8 transform: levels and the
+// intermediate values within the exact bound give the 32-bit results in
+// 16-bit lanes. Returns false, having written nothing, when a bound fails.
+bool transformInvAddPred8x8Exact16(const uint16_t* pPred, int32_t predStep, int32_t* pCoeffs, uint16_t* pDst,
+                                   int32_t dstStep, int32_t maxSample) {
+  __m128i r[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i)  // values beyond 16 bits saturate, and fail the bound
+    r[i] = _mm_packs_epi32(load128(pCoeffs + 8 * i), load128(pCoeffs + 8 * i + 4));
+  if (!allWithin<8>(r, kExactPass8Limit)) return false;
+  transpose8x8Epi16(r);
+  pass8Exact(r);
+  transpose8x8Epi16(r);
+  if (!allWithin<8>(r, kExactPass8Limit)) return false;
+  pass8Exact(r);
+  const __m128i flip = _mm_set1_epi16(int16_t(0x8000)), maxv = _mm_set1_epi16(int16_t(maxSample));
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) {
+    const __m128i sign = _mm_srai_epi16(r[i], 15);
+    store128(pCoeffs + 8 * i, _mm_unpacklo_epi16(r[i], sign));
+    store128(pCoeffs + 8 * i + 4, _mm_unpackhi_epi16(r[i], sign));
+    // Prediction + residual clamped to 0..65535 as a signed sum around
+    // 32768, then to the sample maximum.
+    const __m128i p = _mm_xor_si128(load128(byteOffset(pPred, ptrdiff_t(predStep) * i)), flip);
+    const __m128i sum = _mm_xor_si128(_mm_adds_epi16(p, round6Exact(r[i])), flip);
+    store128(byteOffset(pDst, ptrdiff_t(dstStep) * i), _mm_min_epu16(sum, maxv));
+  }
+  return true;
+}
+
+}  // namespace
+
 void ownzoriTransformInvAddPredLuma8x8_H264_32s16u(const uint16_t* pPred, int32_t predStep, int32_t* pCoeffs,
                                                    uint16_t* pDst, int32_t dstStep, int32_t maxSample) {
-  // Horizontal pass on two halves of four rows: column vectors h[k][half].
-  __m128i h[8][2];
+  if (transformInvAddPred8x8Exact16(pPred, predStep, pCoeffs, pDst, dstStep, maxSample)) return;
+  // Horizontal pass on two halves of four rows; the columns it gives go to
+  // t (t[8k + i]: value k of row i) so that no more than one half is live.
+  alignas(16) int32_t t[64];
+#pragma GCC unroll 2
   for (int half = 0; half < 2; ++half) {
     __m128i d[8];
+#pragma GCC unroll 2
     for (int q = 0; q < 2; ++q) {
       __m128i* c = d + 4 * q;
+#pragma GCC unroll 4
       for (int i = 0; i < 4; ++i) c[i] = load128(pCoeffs + 8 * (4 * half + i) + 4 * q);
       transpose4x4d(c[0], c[1], c[2], c[3]);
     }
-    pass8<WrapOps32>(d);
-    for (int k = 0; k < 8; ++k) h[k][half] = d[k];
+    pass8Grouped<WrapOps32>(d);
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) store128(t + 8 * k + 4 * half, d[k]);
   }
   const __m128i k32 = _mm_set1_epi32(32), maxv = _mm_set1_epi32(maxSample);
-  __m128i out[2][8];
+  __m128i left[8];  // the clamped samples of columns 0-3, packed with 4-7
+#pragma GCC unroll 2
   for (int q = 0; q < 2; ++q) {  // columns 4q..4q+3
     __m128i d[8];
+#pragma GCC unroll 2
     for (int half = 0; half < 2; ++half) {
       __m128i* c = d + 4 * half;
-      for (int k = 0; k < 4; ++k) c[k] = h[4 * q + k][half];
+#pragma GCC unroll 4
+      for (int m = 0; m < 4; ++m) c[m] = load128(t + 8 * (4 * q + m) + 4 * half);
       transpose4x4d(c[0], c[1], c[2], c[3]);  // rows 4 * half .. + 3
     }
-    pass8<WrapOps32>(d);
+    pass8Grouped<WrapOps32>(d);
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
       store128(pCoeffs + 8 * i + 4 * q, d[i]);
       const __m128i res = _mm_srai_epi32(_mm_add_epi32(d[i], k32), 6);
       const __m128i p = _mm_cvtepu16_epi32(load64(byteOffset(pPred, ptrdiff_t(predStep) * i) + 4 * q));
-      out[q][i] = _mm_min_epi32(_mm_max_epi32(_mm_add_epi32(p, res), _mm_setzero_si128()), maxv);
+      const __m128i out = _mm_min_epi32(_mm_max_epi32(_mm_add_epi32(p, res), _mm_setzero_si128()), maxv);
+      if (q == 0)
+        left[i] = out;
+      else
+        store128(byteOffset(pDst, ptrdiff_t(dstStep) * i), _mm_packus_epi32(left[i], out));
     }
   }
-  for (int i = 0; i < 8; ++i)
-    store128(byteOffset(pDst, ptrdiff_t(dstStep) * i), _mm_packus_epi32(out[0][i], out[1][i]));
 }
 
 }  // namespace zorvc

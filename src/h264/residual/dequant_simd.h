@@ -133,4 +133,76 @@ inline __m128i mulAddShift64(__m128i x, __m128i s, __m128i bias64, int shift) {
   return _mm_blend_epi16(even, _mm_slli_epi64(odd, 32), 0xCC);
 }
 
+// ---- exact 16-bit paths ------------------------------------------------------
+// Inputs whose every intermediate provably fits 16 bits give the same
+// results with or without saturation, and in 16-bit lanes the same results as
+// in 32-bit lanes; the kernels test the bound per block and take the plain
+// 16-bit sums then.
+
+// Per lane, max(x, ~x) over n registers: x lies in [-2^b, 2^b - 1] for every
+// lane exactly when the result is at most 2^b - 1 in every lane.
+template <int N>
+[[gnu::always_inline]] inline __m128i magnitude16(const __m128i* x) {
+  __m128i hi = x[0], lo = x[0];
+#pragma GCC unroll 16
+  for (int i = 1; i < N; ++i) {
+    hi = _mm_max_epi16(hi, x[i]);
+    lo = _mm_min_epi16(lo, x[i]);
+  }
+  return _mm_max_epi16(hi, _mm_xor_si128(lo, _mm_set1_epi16(-1)));
+}
+// Every lane of a magnitude16 result at most `limit`.
+inline bool magnitudeAtMost(__m128i m, int16_t limit) {
+  return _mm_testz_si128(_mm_cmpgt_epi16(m, _mm_set1_epi16(limit)), _mm_set1_epi16(-1)) != 0;
+}
+template <int N>
+inline bool allWithin(const __m128i* x, int16_t limit) {
+  return magnitudeAtMost(magnitude16<N>(x), limit);
+}
+
+// Inputs of one 8-point pass within [-4096, 4095]: every sum, difference and
+// shifted term of the pass stays inside 16 bits (bounded by interval
+// arithmetic up to 4160), so the wrapping lanes give the exact values.
+inline constexpr int16_t kExactPass8Limit = 4095;
+// 4x4 block within [-2048, 2047]: both passes, the rounding included, stay
+// inside 16 bits (exact up to 2672).
+inline constexpr int16_t kExact4x4Limit = 2047;
+
+struct Wrap16Ops {
+  static __m128i add(__m128i a, __m128i b) { return _mm_add_epi16(a, b); }
+  static __m128i sub(__m128i a, __m128i b) { return _mm_sub_epi16(a, b); }
+  static __m128i half(__m128i a) { return _mm_srai_epi16(a, 1); }
+  static __m128i quarter(__m128i a) { return _mm_srai_epi16(a, 2); }
+};
+
+// One 8-point pass over vectors d[0..7] with the vector sums of Ops, the
+// x + (x >> 1) terms formed on their own.
+template <class Ops>
+inline void pass8Grouped(__m128i* d) {
+  const __m128i e0 = Ops::add(d[0], d[4]), e2 = Ops::sub(d[0], d[4]);
+  const __m128i e4 = Ops::sub(Ops::half(d[2]), d[6]), e6 = Ops::add(d[2], Ops::half(d[6]));
+  const __m128i e1 = Ops::sub(Ops::sub(d[5], d[3]), Ops::add(d[7], Ops::half(d[7])));
+  const __m128i e3 = Ops::sub(Ops::add(d[7], d[1]), Ops::add(d[3], Ops::half(d[3])));
+  const __m128i e5 = Ops::add(Ops::sub(d[7], d[1]), Ops::add(d[5], Ops::half(d[5])));
+  const __m128i e7 = Ops::add(Ops::add(d[5], d[3]), Ops::add(d[1], Ops::half(d[1])));
+  const __m128i f0 = Ops::add(e0, e6), f2 = Ops::add(e2, e4), f4 = Ops::sub(e2, e4), f6 = Ops::sub(e0, e6);
+  const __m128i f1 = Ops::add(e1, Ops::quarter(e7)), f3 = Ops::add(e3, Ops::quarter(e5));
+  const __m128i f5 = Ops::sub(Ops::quarter(e3), e5), f7 = Ops::sub(e7, Ops::quarter(e1));
+  d[0] = Ops::add(f0, f7);
+  d[1] = Ops::add(f2, f5);
+  d[2] = Ops::add(f4, f3);
+  d[3] = Ops::add(f6, f1);
+  d[4] = Ops::sub(f6, f1);
+  d[5] = Ops::sub(f4, f3);
+  d[6] = Ops::sub(f2, f5);
+  d[7] = Ops::sub(f0, f7);
+}
+
+// One exact 8-point pass (lane-wise), for inputs within kExactPass8Limit;
+// with no overflow the grouping of the terms does not matter.
+inline void pass8Exact(__m128i* d) { pass8Grouped<Wrap16Ops>(d); }
+
+// (g + 32) >> 6 formed exactly from 16-bit g: (g * 512 + 2^14) >> 15.
+inline __m128i round6Exact(__m128i g) { return _mm_mulhrs_epi16(g, _mm_set1_epi16(512)); }
+
 }  // namespace zorvc::simd

@@ -3,13 +3,17 @@
 // guard bytes; and the hand-worked arithmetic edge cases of the plain forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "h264/reconstruct/recon_kernels.h"
 #include "h264/reconstruct/recon_layout.h"
 #include "h264/reconstruct/recon_simd.h"
 #include "h264/residual/h264_tables.h"
+#include "h264/residual/transform8_inputs.h"
 #include "support/test_support.h"
+#include "zorvc/h264_reconstruct.h"
 
 namespace {
 
@@ -191,6 +195,78 @@ TEST(ReconKernels, VectorFormsEqualPlainForms) {
     (v ? ownzoriScaleTransformAddUV4x4_H264_16s8u_C2R : ref::ownzoriScaleTransformAddUV4x4_H264_16s8u_C2R)(
         c, c + 16, p, s, c + 32, c + 48, au, c[64], av, c[65], qu, qv);
   });
+}
+
+// The 8x8 scaling-matrix kernel takes exact 16-bit forms (dequantisation by
+// a rounded high product, unsaturated transform passes) when a block's levels
+// and intermediate values allow them: level magnitudes around every power of
+// two, with flat, weighted, tiny and extreme tables at every QP, against the
+// plain form; the export, whose table is prepared once, against the plain
+// form block by block.
+TEST(ReconKernels, ScaleTransformAdd8x8ExactPathsAtTheirBounds) {
+  zt::reseed(7);
+  for (int qp = 0; qp <= 51; ++qp) {
+    const ScaleShifts sh = scaleShifts8x8(uint32_t(qp));
+    for (int table = 0; table < 5; ++table) {
+      int16_t ls[64];
+      for (int i = 0; i < 64; ++i) {
+        const int16_t flat = int16_t(16 * kNormAdjust8x8[qp % 6][kPosClass8x8[i]]);
+        switch (table) {
+          case 0: ls[i] = flat; break;
+          case 1: ls[i] = int16_t(zt::randInt(1, 255) * kNormAdjust8x8[qp % 6][kPosClass8x8[i]]); break;
+          case 2: ls[i] = int16_t(zt::randInt(0, 1)); break;
+          case 3: ls[i] = int16_t(zt::randInt(-32768, 32767)); break;
+          default: ls[i] = i == 9 ? int16_t(16384) : flat; break;
+        }
+      }
+      for (int bits = 0; bits <= 15; ++bits)
+        for (int edge = -1; edge <= 1; ++edge) {
+          const int64_t a = std::min<int64_t>(32767, (int64_t(1) << bits) + edge);
+          int16_t c[256];
+          for (int i = 0; i < 256; ++i)
+            c[i] = int16_t(zt::randInt(0, 3) == 0 ? (zt::randInt(0, 1) ? a : -a - (a < 32767 ? 1 : 0))
+                                                  : zt::randInt(-a, a));
+          const int32_t step = 24;
+          std::vector<uint8_t> pa(size_t(step) * 16), pb;
+          for (auto& x : pa) x = uint8_t(zt::randInt(0, 255));
+          pb = pa;
+          for (int b = 0; b < 4; ++b) {
+            uint8_t* p = pa.data() + (b & 1) * 8 + (b >> 1) * 8 * step;
+            ownzoriScaleTransformAdd8x8_H264_16s8u(p, c + 64 * b, ls, step, sh.bias, sh.rightShift, sh.leftShift);
+          }
+          std::vector<uint8_t> pr = pb;
+          for (int b = 0; b < 4; ++b) {
+            uint8_t* p = pr.data() + (b & 1) * 8 + (b >> 1) * 8 * step;
+            ref::ownzoriScaleTransformAdd8x8_H264_16s8u(p, c + 64 * b, ls, step, sh.bias, sh.rightShift,
+                                                       sh.leftShift);
+          }
+          ASSERT_EQ(pa, pr) << "kernel qp " << qp << " table " << table << " bits " << bits << " edge " << edge;
+          int16_t* cur = c;
+          ASSERT_EQ(zoriReconstructLumaInter8x8MB_H264_16s8u_C1R(&cur, pb.data(), step, 0xF, qp, ls, 0), StatusOk);
+          ASSERT_EQ(cur, c + 256);
+          ASSERT_EQ(pb, pr) << "export qp " << qp << " table " << table << " bits " << bits << " edge " << edge;
+        }
+    }
+  }
+}
+
+// Transform inputs around the bound of the unsaturated passes (4095 /
+// 4096 and up to 5200), in some rows only or everywhere; QP 36 with a
+// table of ones passes the levels through unchanged.
+TEST(ReconKernels, EightByEightTransformAtTheExactPassBound) {
+  zt::reseed(8);
+  int16_t ones[64];
+  std::fill(ones, ones + 64, int16_t(1));
+  const ScaleShifts sh = scaleShifts8x8(36);
+  for (int t = 0; t < 4000; ++t) {
+    int16_t c[64];
+    zt::transformBoundBlock(c);
+    uint8_t pa[8 * 8], pb[8 * 8];
+    for (int i = 0; i < 64; ++i) pa[i] = pb[i] = uint8_t(zt::randInt(0, 255));
+    ownzoriScaleTransformAdd8x8_H264_16s8u(pa, c, ones, 8, sh.bias, sh.rightShift, sh.leftShift);
+    ref::ownzoriScaleTransformAdd8x8_H264_16s8u(pb, c, ones, 8, sh.bias, sh.rightShift, sh.leftShift);
+    ASSERT_EQ(std::memcmp(pa, pb, 64), 0) << "iteration " << t;
+  }
 }
 
 // Separate prediction and destination blocks.

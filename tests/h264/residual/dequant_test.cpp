@@ -6,6 +6,7 @@
 
 #include "h264/residual/dequant_kernels.h"
 #include "support/test_support.h"
+#include "h264/residual/transform8_inputs.h"
 #include "zorvc/h264_residual.h"
 
 namespace {
@@ -249,6 +250,49 @@ TEST(DequantKernels, EightByEightMatchPlainFormsOverStepsAndAlignments) {
     ASSERT_EQ(std::memcmp(eA.data(), eB.data(), eA.bytes()), 0);
     ASSERT_EQ(std::memcmp(a32.data(), r32.data(), 256), 0);
     ASSERT_TRUE(eA.guardsIntact() && a32.guardsIntact());
+  }
+}
+
+// The 8-bit 8x8 transform takes unsaturated passes when a pass's inputs stay
+// within its exact bound: inputs around that bound (4095 / 4096, up to 5200,
+// with rows of a sign pattern reaching the largest sums), in some rows only
+// or everywhere, against the plain form.
+TEST(DequantKernels, EightByEightTransformAtTheExactPassBound) {
+  zt::reseed(14);
+  for (int t = 0; t < 4000; ++t) {
+    int16_t c[64];
+    zt::transformBoundBlock(c);
+    uint8_t pred[64], dA[64], dB[64];
+    fillBlock(pred, 64, 0, 255);
+    zorvc::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(pred, 8, c, dA, 8);
+    zorvc::ref::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(pred, 8, c, dB, 8);
+    ASSERT_EQ(std::memcmp(dA, dB, 64), 0) << "iteration " << t;
+  }
+}
+
+// The high-bit-depth 8x8 transform takes 16-bit lanes when the levels and
+// the intermediate values stay within the exact bound: the same inputs around
+// that bound as 32-bit levels, some values beyond 16 bits (which must not pass
+// for small ones after the saturating pack), any prediction sample.
+TEST(DequantKernels, HighBitDepthEightByEightAtTheExactPassBound) {
+  zt::reseed(15);
+  for (int t = 0; t < 4000; ++t) {
+    int16_t c16[64];
+    zt::transformBoundBlock(c16);
+    int32_t cA[64], cB[64];
+    for (int i = 0; i < 64; ++i) cA[i] = c16[i];
+    if (zt::randInt(0, 3) == 0) {
+      const int64_t big = zt::randInt(0, 1) ? zt::randInt(32768, 70000) : (int64_t(1) << 31) - 1;
+      cA[zt::randInt(0, 63)] = int32_t(zt::randInt(0, 1) ? big : -big);
+    }
+    std::memcpy(cB, cA, sizeof cA);
+    const int depth = int(zt::randInt(8, 16));
+    uint16_t pred[64], dA[64], dB[64];
+    fillBlock(pred, 64, 0, zt::randInt(0, 3) ? (1 << depth) - 1 : 65535);
+    zorvc::ownzoriTransformInvAddPredLuma8x8_H264_32s16u(pred, 16, cA, dA, 16, (1 << depth) - 1);
+    zorvc::ref::ownzoriTransformInvAddPredLuma8x8_H264_32s16u(pred, 16, cB, dB, 16, (1 << depth) - 1);
+    ASSERT_EQ(std::memcmp(dA, dB, sizeof dA), 0) << "iteration " << t;
+    ASSERT_EQ(std::memcmp(cA, cB, sizeof cA), 0) << "iteration " << t;
   }
 }
 
