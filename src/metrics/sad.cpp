@@ -19,11 +19,15 @@ ZorStatus tableMetric(const Table& t, const T* pSrc, int32_t srcStep, const T* p
 }
 
 // The members of a metricTable<K, W, H>, inlined and chosen by the same
-// entry: no call where the export fixes the size. Each arm takes its own
-// copy of the pointers, or the compiler hoists the loads the arms share above
-// the branch and spills them.
+// entry: no call where the export fixes the size. The half-sample arms take
+// their own copies of the pointers, or the compiler hoists the loads they
+// share with the full-sample arm above the branch and spills them.
 template <template <int, int, mc::Pos> class K, int W, int H, class T>
 [[gnu::always_inline]] inline void runAt(int entry, const T* s, int32_t ss, const T* r, int32_t rs, int32_t* out) {
+  if (entry == 0) [[likely]] {
+    K<W, H, mc::Pos::Full>::run(s, ss, r, rs, out);
+    return;
+  }
   auto arm = [&](auto kernel) {
     const T* s1 = s;
     const T* r1 = r;
@@ -31,10 +35,6 @@ template <template <int, int, mc::Pos> class K, int W, int H, class T>
     asm("" : "+r"(s1), "+r"(r1), "+r"(ss1), "+r"(rs1));
     kernel(s1, ss1, r1, rs1, out);
   };
-  if (entry == 0) [[likely]] {
-    arm(&K<W, H, mc::Pos::Full>::run);
-    return;
-  }
   switch (entry) {
     case 1: arm(&K<W, H, mc::Pos::Vert>::run); break;
     case 2: arm(&K<W, H, mc::Pos::Horz>::run); break;

@@ -103,11 +103,16 @@ inline void forRowPairs(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t 
   }
 }
 
-// Four partial sums, added at the end: short dependency chains.
+// Four partial sums, added at the end: short dependency chains. The
+// barrier keeps each sum a running one: re-associated into one tree, the
+// terms of all rows would be live at once and spill.
 struct Acc4 {
   __m128i v[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
   template <class Add>
-  void add(int i, __m128i x, Add op) { v[i & 3] = op(v[i & 3], x); }
+  void add(int i, __m128i x, Add op) {
+    v[i & 3] = op(v[i & 3], x);
+    asm("" : "+x"(v[i & 3]));
+  }
   template <class Add>
   __m128i total(Add op) const { return op(op(v[0], v[1]), op(v[2], v[3])); }
 };

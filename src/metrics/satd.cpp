@@ -10,7 +10,7 @@ namespace {
 template <int W, int H>
 ZorStatus satdFrame(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep, int32_t* pSATD) {
   ZORVC_TRY(checkNotNull(pSrc, pRef, pSATD));
-  *pSATD = metrics::satd<W, H>(pSrc, srcStep, pRef, refStep);
+  metrics::storeLane0(pSATD, metrics::satdTotal<W, H>(pSrc, srcStep, pRef, refStep));
   return StatusOk;
 }
 
@@ -38,7 +38,7 @@ ZORVC_SATD(16, 16)
 ZORVC_API ZorStatus zoriSAT8x8D_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
                                           int32_t* pSATD) {
   ZORVC_TRY(checkNotNull(pSrc, pRef, pSATD));
-  *pSATD = metrics::sat8x8d8u(pSrc, srcStep, pRef, refStep);
+  metrics::storeLane0(pSATD, metrics::sat8x8d8uTotal(pSrc, srcStep, pRef, refStep));
   return StatusOk;
 }
 ZORVC_API ZorStatus zoriSAT8x8D_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep, const uint16_t* pRef,

@@ -15,10 +15,13 @@ inline __m128i rowStage8(const uint8_t* s, const uint8_t* r) {
   return _mm_sub_epi16(_mm_maddubs_epi16(dup(s), pat), _mm_maddubs_epi16(dup(r), pat));
 }
 // Two 4-byte rows, each twice; against (+1, +1, +1, +1, +1, -1, +1, -1).
+// Each row is broadcast straight from memory and the two are blended.
 inline __m128i rowStage4(const uint8_t* s0, const uint8_t* s1, const uint8_t* r0, const uint8_t* r1) {
   const __m128i pat = _mm_setr_epi8(1, 1, 1, 1, 1, -1, 1, -1, 1, 1, 1, 1, 1, -1, 1, -1);
   auto dup = [](const uint8_t* a, const uint8_t* b) {
-    return _mm_shuffle_epi32(_mm_unpacklo_epi32(load4(a), load4(b)), _MM_SHUFFLE(1, 1, 0, 0));
+    const __m128 x = _mm_broadcast_ss(reinterpret_cast<const float*>(a));
+    const __m128 y = _mm_broadcast_ss(reinterpret_cast<const float*>(b));
+    return _mm_castps_si128(_mm_blend_ps(x, y, 0xC));
   };
   return _mm_sub_epi16(_mm_maddubs_epi16(dup(s0, s1), pat), _mm_maddubs_epi16(dup(r0, r1), pat));
 }
@@ -49,23 +52,33 @@ inline __m128i band4(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs)
   return _mm_add_epi16(foldPairs(_mm_add_epi16(lo, hi)), foldPairs(_mm_sub_epi16(hi, lo)));
 }
 
-// Lanes summed as unsigned 16-bit totals (at most 65280 each).
-inline int32_t sumU16(__m128i v) {
+// Lanes summed as unsigned 16-bit totals (at most 65280 each), in lane 0.
+inline __m128i sumU16v(__m128i v) {
   const __m128i zero = _mm_setzero_si128();
-  return sum32(_mm_add_epi32(_mm_unpacklo_epi16(v, zero), _mm_unpackhi_epi16(v, zero)));
+  return sum32v(_mm_add_epi32(_mm_unpacklo_epi16(v, zero), _mm_unpackhi_epi16(v, zero)));
 }
 
+// Lane 0 holds the total. Fully unrolled, the bands summed in two chains.
+template <int W, int H>
+__m128i satdTotal(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
+  const Rows4<const uint8_t> src(s, ss), ref(r, rs);
+  __m128i acc[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
+#pragma GCC unroll 4
+  for (int y = 0; y < H; y += 4)
+#pragma GCC unroll 2
+    for (int x = 0; x < W; x += (W == 4 ? 4 : 8)) {
+      const uint8_t* sp = src.at(y) + x;
+      const uint8_t* rp = ref.at(y) + x;
+      const int i = (y / 4 + x / 8) & 1;
+      acc[i] = _mm_add_epi16(acc[i], W == 4 ? band4(sp, ss, rp, rs) : band8(sp, ss, rp, rs));
+    }
+  const __m128i t = _mm_add_epi16(acc[0], acc[1]);
+  if constexpr (W * H <= 64) return sum32v(_mm_madd_epi16(t, ones16()));  // lanes below 32768
+  else return sumU16v(t);
+}
 template <int W, int H>
 int32_t satd(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
-  __m128i acc = _mm_setzero_si128();
-  for (int y = 0; y < H; y += 4)
-    for (int x = 0; x < W; x += (W == 4 ? 4 : 8)) {
-      const uint8_t* sp = rowAt(s, ss, y) + x;
-      const uint8_t* rp = rowAt(r, rs, y) + x;
-      acc = _mm_add_epi16(acc, W == 4 ? band4(sp, ss, rp, rs) : band8(sp, ss, rp, rs));
-    }
-  if constexpr (W * H <= 64) return sum32(_mm_madd_epi16(acc, ones16()));  // lanes below 32768
-  else return sumU16(acc);
+  return _mm_cvtsi128_si32(satdTotal<W, H>(s, ss, r, rs));
 }
 
 // Butterflies across 8 rows: 1, 2 and 4 apart, written out so that the
@@ -82,24 +95,32 @@ inline void columns8(V* v, Add add, Sub sub) {
   bf(0, 4), bf(1, 5), bf(2, 6), bf(3, 7);
 }
 
-inline int32_t sat8x8d8u(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
+// Lane 0 holds the total.
+inline __m128i sat8x8d8uTotal(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
+  const Rows4<const uint8_t> src(s, ss), ref(r, rs);
   __m128i v[8];
 #pragma GCC unroll 8
-  for (int y = 0; y < 8; ++y) v[y] = rowStage8(rowAt(s, ss, y), rowAt(r, rs, y));
+  for (int y = 0; y < 8; ++y) v[y] = rowStage8(src.at(y), ref.at(y));
   columns8(v, [](__m128i a, __m128i b) { return _mm_add_epi16(a, b); },
            [](__m128i a, __m128i b) { return _mm_sub_epi16(a, b); });
-  // Values 4 samples apart: pair sums in lanes 0, 1 (4, 5), differences in
-  // 2, 3 (6, 7); then the folded last stage, two rows per widening (each
-  // lane at most 2 x 16320).
-  auto stage2 = [](__m128i v) {
-    const __m128i sh = _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1));
-    return foldPairs(_mm_blend_epi16(_mm_add_epi16(v, sh), _mm_sub_epi16(v, sh), 0xCC));
+  // A row holds 32-bit pairs P0 P1 | Q0 Q1 (pair sums, pair differences);
+  // values 4 samples apart are P0 with P1 and Q0 with Q1. Two rows at a
+  // time, the first pairs of both go to one register and the second pairs
+  // to another, so one addition and one subtraction do the stage; then the
+  // folded last stage (each lane at most 2 x 8160 per row pair).
+  auto stage2 = [](__m128i a, __m128i b) {
+    const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
+    const __m128i x = _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i y = _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1)));
+    return _mm_add_epi16(foldPairs(_mm_add_epi16(x, y)), foldPairs(_mm_sub_epi16(x, y)));
   };
-  __m128i acc = _mm_setzero_si128();
-#pragma GCC unroll 4
-  for (int y = 0; y < 8; y += 2)
-    acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_add_epi16(stage2(v[y]), stage2(v[y + 1])), ones16()));
-  return sum32(acc);
+  // Two 16-bit sums of four rows each (at most 32640 a lane), then widened.
+  const __m128i lo = _mm_add_epi16(stage2(v[0], v[1]), stage2(v[2], v[3]));
+  const __m128i hi = _mm_add_epi16(stage2(v[4], v[5]), stage2(v[6], v[7]));
+  return sum32v(_mm_add_epi32(_mm_madd_epi16(lo, ones16()), _mm_madd_epi16(hi, ones16())));
+}
+inline int32_t sat8x8d8u(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
+  return _mm_cvtsi128_si32(sat8x8d8uTotal(s, ss, r, rs));
 }
 
 // 32-bit lanes: v = [a0 a1 a2 a3] -> sums and differences of lanes `Mask` apart.

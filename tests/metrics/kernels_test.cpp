@@ -252,21 +252,35 @@ TEST(MetricKernels, SadOverPositions) {
 
 TEST(MetricKernels, Satd) {
   zt::reseed(7);
+  using Export = ZorStatus (*)(const uint8_t*, int32_t, const uint8_t*, int32_t, int32_t*);
   struct Size {
     int w, h;
     int32_t (*k)(const uint8_t*, int32_t, const uint8_t*, int32_t);
+    Export f;
   };
-  const Size sizes[] = {{4, 4, metrics::satd<4, 4>},   {4, 8, metrics::satd<4, 8>},   {8, 4, metrics::satd<8, 4>},
-                        {8, 8, metrics::satd<8, 8>},   {8, 16, metrics::satd<8, 16>}, {16, 8, metrics::satd<16, 8>},
-                        {16, 16, metrics::satd<16, 16>}};
+  const Size sizes[] = {{4, 4, metrics::satd<4, 4>, zoriSATD4x4_8u32s_C1R},
+                        {4, 8, metrics::satd<4, 8>, zoriSATD4x8_8u32s_C1R},
+                        {8, 4, metrics::satd<8, 4>, zoriSATD8x4_8u32s_C1R},
+                        {8, 8, metrics::satd<8, 8>, zoriSATD8x8_8u32s_C1R},
+                        {8, 16, metrics::satd<8, 16>, zoriSATD8x16_8u32s_C1R},
+                        {16, 8, metrics::satd<16, 8>, zoriSATD16x8_8u32s_C1R},
+                        {16, 16, metrics::satd<16, 16>, zoriSATD16x16_8u32s_C1R}};
   for (const Size& z : sizes)
     for (int t = 0; t < kTrials; ++t) {
       Plane<uint8_t> s(z.w, z.h, mt::randomStep(z.w), t % 16), r(z.w, z.h, mt::randomStep(z.w), (t * 3) % 16);
-      ASSERT_EQ(z.k(s.p, s.step, r.p, r.step), ref::satd(s.p, s.step, r.p, r.step, z.w, z.h)) << z.w << "x" << z.h;
+      const int32_t want = ref::satd(s.p, s.step, r.p, r.step, z.w, z.h);
+      ASSERT_EQ(z.k(s.p, s.step, r.p, r.step), want) << z.w << "x" << z.h;
+      int32_t out = -1;
+      ASSERT_EQ(z.f(s.p, s.step, r.p, r.step, &out), StatusOk);
+      ASSERT_EQ(out, want) << "export " << z.w << "x" << z.h;
     }
   for (int t = 0; t < kTrials; ++t) {
     Plane<uint8_t> s(8, 8, mt::randomStep(8), t % 16), r(8, 8, mt::randomStep(8), (t * 3) % 16);
-    ASSERT_EQ(metrics::sat8x8d8u(s.p, s.step, r.p, r.step), ref::sat8x8d(s.p, s.step, r.p, r.step));
+    const int32_t want = ref::sat8x8d(s.p, s.step, r.p, r.step);
+    ASSERT_EQ(metrics::sat8x8d8u(s.p, s.step, r.p, r.step), want);
+    int32_t out = -1;
+    ASSERT_EQ(zoriSAT8x8D_8u32s_C1R(s.p, s.step, r.p, r.step, &out), StatusOk);
+    ASSERT_EQ(out, want);
     Plane<uint16_t> a(8, 8, mt::randomStep(16), t % 16), b(8, 8, mt::randomStep(16), (t * 3) % 16);
     ASSERT_EQ(metrics::sat8x8d16u(a.p, a.step, b.p, b.step), ref::sat8x8d(a.p, a.step, b.p, b.step));
   }
