@@ -37,25 +37,22 @@ ZORVC_DBK_INLINE Params16 params16(const uint8_t* bs, const uint16_t* thr, uint1
 
 using Lines16 = LumaLines;
 
-// Strong results of one side: x3..x1 on it, y1 across, mid = x1 + p0 + q0.
-// Split: the sums of 14-bit samples are halved before they pass 65535.
+// Strong results of one side: x3..x1 on it, y1 across, mid = x1 + p0 + q0 + 2,
+// so that s1 = x2 + mid and s2 = mid + y1 carry their rounding (at most
+// 65534). Split: the sums of 14-bit samples are halved before they pass it.
 template <bool Split>
 ZORVC_DBK_INLINE void strongSide16(__m128i x3, __m128i x2, __m128i y1, __m128i mid, __m128i& n0, __m128i& n1,
                                    __m128i& n2) {
-  const __m128i s1 = _mm_add_epi16(x2, mid), s2 = _mm_add_epi16(mid, y1);  // at most 65532
-  const __m128i two = _mm_set1_epi16(2), four = _mm_set1_epi16(4);
-  n1 = _mm_srli_epi16(_mm_add_epi16(s1, two), 2);
-  if constexpr (Split) {
-    // (s1 + s2 + 4) >> 3 from the halves a = (s1 + 2) >> 1, b = (s2 + 2) >> 1.
-    const __m128i one = _mm_set1_epi16(1);
-    const __m128i a = _mm_srli_epi16(_mm_add_epi16(s1, two), 1), b = _mm_srli_epi16(_mm_add_epi16(s2, two), 1);
-    n0 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(a, b), _mm_and_si128(_mm_and_si128(s1, s2), one)), 2);
-    // (2 (x3 + x2) + s1 + 4) >> 3 == (x3 + x2 + (s1 >> 1) + 2) >> 2.
-    n2 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x3, x2), _mm_add_epi16(_mm_srli_epi16(s1, 1), two)), 2);
-  } else {
-    n0 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(s1, s2), four), 3);
-    n2 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(_mm_add_epi16(x3, x2), 1), s1), four), 3);
-  }
+  const __m128i s1 = _mm_add_epi16(x2, mid), s2 = _mm_add_epi16(mid, y1), one = _mm_set1_epi16(1);
+  n1 = _mm_srli_epi16(s1, 2);
+  if constexpr (Split)  // (s1 + s2) >> 3 from the halves, the lost bits back
+    n0 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_srli_epi16(s1, 1), _mm_srli_epi16(s2, 1)),
+                                      _mm_and_si128(_mm_and_si128(s1, s2), one)),
+                        2);
+  else
+    n0 = _mm_srli_epi16(_mm_add_epi16(s1, s2), 3);
+  // (2 (x3 + x2) + s1 + 2) >> 3 == (x3 + x2 + (s1 >> 1) + 1) >> 2.
+  n2 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x3, x2), _mm_add_epi16(_mm_srli_epi16(s1, 1), one)), 2);
 }
 
 // Which filters a half edge needs: its two segments' bS both below 4, one of
@@ -97,16 +94,14 @@ ZORVC_DBK_INLINE bool lumaFilter16(Lines16& l, const Params16& lp) {
     if (K == kStrong || _mm_movemask_epi8(ms) != 0) {
       const __m128i near = below16(ad, lp.alpha4);
       const __m128i sp = _mm_and_si128(_mm_and_si128(ms, ap), near), sq = _mm_and_si128(_mm_and_si128(ms, aq), near);
-      const __m128i pq = _mm_add_epi16(p0, q0);
+      const __m128i two = _mm_set1_epi16(2), pq = _mm_add_epi16(_mm_add_epi16(p0, q0), two);
       __m128i p0s, p1s, p2s, q0s, q1s, q2s;
       strongSide16<Split>(l.p3, p2, q1, _mm_add_epi16(p1, pq), p0s, p1s, p2s);
       strongSide16<Split>(l.q3, q2, p1, _mm_add_epi16(q1, pq), q0s, q1s, q2s);
       // (2 x1 + x0 + y1 + 2) >> 2 where only x0 changes.
-      const __m128i two = _mm_set1_epi16(2);
-      const __m128i p0w =
-          _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p1, 1), p0), _mm_add_epi16(q1, two)), 2);
-      const __m128i q0w =
-          _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q1, 1), q0), _mm_add_epi16(p1, two)), 2);
+      const __m128i t = _mm_add_epi16(_mm_add_epi16(p1, q1), two);
+      const __m128i p0w = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, p1), p0), 2);
+      const __m128i q0w = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, q1), q0), 2);
       l.p0 = _mm_blendv_epi8(l.p0, _mm_blendv_epi8(p0w, p0s, sp), ms);
       l.q0 = _mm_blendv_epi8(l.q0, _mm_blendv_epi8(q0w, q0s, sq), ms);
       l.p1 = _mm_blendv_epi8(l.p1, p1s, sp);
