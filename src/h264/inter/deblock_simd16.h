@@ -1,6 +1,7 @@
 // Helpers of the 16-bit deblocking kernels: eight lines per vector, one
-// 16-bit lane per line. The kernels take this path for bit depths up to 14,
-// where every difference and sum they form stays within 16-bit lanes.
+// 16-bit lane per line. The kernels take this path for bit depths up to 14
+// (samples within the bit depth), where every difference and sum they form
+// stays within 16-bit lanes.
 #pragma once
 #include "h264/inter/deblock_simd.h"
 
