@@ -36,9 +36,11 @@ ZORVC_VC1_INLINE __m128i term(__m128i u, __m128i v) {
 
 // Filters 8 lines whose `keep` lanes are not stopped; lanes 0-3 and 4-7 are
 // two segments, decided by their third lines. New P4 and P5 as 16-bit lanes;
-// false when no line changes. With a0 != 0 and a3 < |a0|, d is
+// with Exit, false (and nothing else done) when no line changes; without,
+// no branch on the samples. With a0 != 0 and a3 < |a0|, d is
 // -sign(a0) (5 (|a0| - a3) >> 3), so delta is sign(clip) min(|d|, |clip|)
 // where clip and a0 differ in sign, else 0.
+template <bool Exit>
 ZORVC_VC1_INLINE bool filterLines(const Pairs& l, __m128i pq, __m128i keep, __m128i& p4, __m128i& p5) {
   const __m128i a0 = term(l.x34, l.x56);
   const __m128i a3 = _mm_min_epi16(_mm_abs_epi16(term(l.x12, l.x34)), _mm_abs_epi16(term(l.x56, l.x78)));
@@ -50,7 +52,7 @@ ZORVC_VC1_INLINE bool filterLines(const Pairs& l, __m128i pq, __m128i keep, __m1
   q = _mm_and_si128(q, _mm_cmpgt_epi16(absA0, a3));
   const __m128i third = _mm_shufflehi_epi16(_mm_shufflelo_epi16(q, 0xAA), 0xAA);
   q = _mm_and_si128(_mm_and_si128(q, third), _mm_and_si128(keep, _mm_srai_epi16(_mm_xor_si128(diff, a0), 15)));
-  if (_mm_testz_si128(q, q)) return false;
+  if (Exit && _mm_testz_si128(q, q)) return false;
   const __m128i dm = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(absA0, a3), _mm_set1_epi16(5)), 3);
   const __m128i delta = _mm_sign_epi16(_mm_and_si128(_mm_min_epi16(dm, absClip), q), diff);
   p4 = _mm_sub_epi16(p4, delta);
@@ -69,7 +71,6 @@ ZORVC_VC1_INLINE Pairs pairsOf(const __m128i* c) {
 // Lanes of the segments that are not stopped (bit k stops lanes 4k..4k+3).
 ZORVC_VC1_INLINE __m128i keepOf(uint32_t stop) { return _mm_set_epi64x((stop & 2) ? 0 : -1, (stop & 1) ? 0 : -1); }
 
-
 // Horizontal edge of Lines (8 or 16) columns: rows -4..3 are the sample
 // vectors. Stop bits per segment of four columns.
 template <int Lines>
@@ -79,9 +80,8 @@ ZORVC_VC1_INLINE void horEdge(uint8_t* p, int32_t pquant, ptrdiff_t step, uint32
   for (int i = 0; i < 8; ++i) c[i] = loadBytes<Lines>(p + (i - 4) * step);
   const __m128i pq = _mm_set1_epi16(int16_t(pquant));
   __m128i p4lo, p5lo, p4hi = _mm_setzero_si128(), p5hi = _mm_setzero_si128();
-  bool hit = filterLines(pairsOf<false>(c), pq, keepOf(stop), p4lo, p5lo);
-  if constexpr (Lines == 16) hit |= filterLines(pairsOf<true>(c), pq, keepOf(stop >> 2), p4hi, p5hi);
-  if (!hit) return;
+  filterLines<false>(pairsOf<false>(c), pq, keepOf(stop), p4lo, p5lo);
+  if constexpr (Lines == 16) filterLines<false>(pairsOf<true>(c), pq, keepOf(stop >> 2), p4hi, p5hi);
   const __m128i n4 = _mm_packus_epi16(p4lo, p4hi), n5 = _mm_packus_epi16(p5lo, p5hi);
   storeBytes<Lines>(p - step, n4);
   storeBytes<Lines>(p, n5);
@@ -143,7 +143,7 @@ ZORVC_VC1_INLINE void verEdge(uint8_t* p, int32_t pquant, ptrdiff_t step) {
     const Pairs l = {_mm_shuffle_epi8(dh[0], mix), _mm_shuffle_epi8(dh[1], mix), _mm_shuffle_epi8(dh[2], mix),
                      _mm_shuffle_epi8(dh[3], mix)};
     __m128i p4, p5;
-    if (filterLines(l, pq, keepOf(stop), p4, p5)) storePairs(p + 8 * h * step, step, p4, p5, stop);
+    if (filterLines<true>(l, pq, keepOf(stop), p4, p5)) storePairs(p + 8 * h * step, step, p4, p5, stop);
   }
 }
 
@@ -172,8 +172,8 @@ void horEdgeC2(uint8_t* p, int32_t pquant, ptrdiff_t step, __m128i keepU, __m128
   for (int i = 0; i < 8; ++i) c[i] = loadBytes<Bytes>(p + (i - 4) * step);
   const __m128i pq = _mm_set1_epi16(int16_t(pquant));
   __m128i u4, u5, v4, v5;
-  const bool hitU = filterLines(planePairs<false>(c), pq, keepU, u4, u5);
-  if (!(filterLines(planePairs<true>(c), pq, keepV, v4, v5) || hitU)) return;
+  filterLines<false>(planePairs<false>(c), pq, keepU, u4, u5);
+  filterLines<false>(planePairs<true>(c), pq, keepV, v4, v5);
   const __m128i n4 = joinPlanes(u4, v4), n5 = joinPlanes(u5, v5);
   storeBytes<Bytes>(p - step, n4);
   storeBytes<Bytes>(p, n5);
@@ -190,8 +190,8 @@ void verEdgeC2(uint8_t* p, int32_t pquant, ptrdiff_t step, uint32_t stopU, uint3
   transpose8x8Epi16(c);
   const __m128i pq = _mm_set1_epi16(int16_t(pquant));
   __m128i u4, u5, v4, v5;
-  const bool hitU = filterLines(planePairs<false>(c), pq, keepOf(stopU), u4, u5);
-  if (!(filterLines(planePairs<true>(c), pq, keepOf(stopV), v4, v5) || hitU)) return;
+  const bool hitU = filterLines<true>(planePairs<false>(c), pq, keepOf(stopU), u4, u5);
+  if (!(filterLines<true>(planePairs<true>(c), pq, keepOf(stopV), v4, v5) || hitU)) return;
   const __m128i n4 = joinPlanes(u4, v4), n5 = joinPlanes(u5, v5);
   const __m128i lo = _mm_unpacklo_epi16(n4, n5), hi = _mm_unpackhi_epi16(n4, n5);
   auto put = [&](int r, int v) { std::memcpy(p + r * step - 2, &v, 4); };
@@ -264,23 +264,30 @@ void deblockLines(uint8_t* p, ptrdiff_t along, ptrdiff_t across, int lines, int3
 }
 }  // namespace ref
 
-void ownzoriDeblockHorEdge16_VC1_8u_C1IR(uint8_t* pSrcDst, int32_t pquant, int32_t step, int32_t flags) {
+ZORVC_VC1_INLINE void ownzoriDeblockHorEdge16_VC1_8u_C1IR(uint8_t* pSrcDst, int32_t pquant, int32_t step,
+                                                          int32_t flags) {
   // A half of 8 columns whose two segments are stopped is not read.
   const uint32_t stop = uint32_t(flags) & 15;
   if ((stop & 3) == 3) {
     if ((stop >> 2) != 3) horEdge<8>(pSrcDst + 8, pquant, step, stop >> 2);
   } else if ((stop >> 2) == 3) {
     horEdge<8>(pSrcDst, pquant, step, stop & 3);
+  } else if (stop == 0) {
+    horEdge<16>(pSrcDst, pquant, step, 0);
   } else {
     horEdge<16>(pSrcDst, pquant, step, stop);
   }
 }
-void ownzoriDeblockHorEdge8_VC1_8u_C1IR(uint8_t* pSrcDst, int32_t pquant, int32_t step, int32_t flags) {
+ZORVC_VC1_INLINE void ownzoriDeblockHorEdge8_VC1_8u_C1IR(uint8_t* pSrcDst, int32_t pquant, int32_t step,
+                                                         int32_t flags) {
   const uint32_t stop = chromaStop(flags);
-  if (stop != 3) horEdge<8>(pSrcDst, pquant, step, stop);
+  if (stop == 0)
+    horEdge<8>(pSrcDst, pquant, step, 0);
+  else if (stop != 3)
+    horEdge<8>(pSrcDst, pquant, step, stop);
 }
-void ownzoriDeblockHorEdge8_VC1_8u_C2IR(uint8_t* pSrcDst, int32_t pquant, int32_t step, int32_t flagsU,
-                                        int32_t flagsV) {
+ZORVC_VC1_INLINE void ownzoriDeblockHorEdge8_VC1_8u_C2IR(uint8_t* pSrcDst, int32_t pquant, int32_t step, int32_t flagsU,
+                                                         int32_t flagsV) {
   // Group g: samples 4g..4g+3 of both planes, bytes 8g..8g+7.
   const uint32_t stopU = chromaStop(flagsU), stopV = chromaStop(flagsV), skip = stopU & stopV;
   if (skip == 0)
@@ -290,8 +297,8 @@ void ownzoriDeblockHorEdge8_VC1_8u_C2IR(uint8_t* pSrcDst, int32_t pquant, int32_
     horEdgeC2<8>(pSrcDst + 8 * g, pquant, step, keepOf(((stopU >> g) & 1) | 2), keepOf(((stopV >> g) & 1) | 2));
   }
 }
-void ownzoriDeblockVerEdge8_VC1_8u_C2IR(uint8_t* pSrcDst, int32_t pquant, int32_t step, int32_t flagsU,
-                                        int32_t flagsV) {
+ZORVC_VC1_INLINE void ownzoriDeblockVerEdge8_VC1_8u_C2IR(uint8_t* pSrcDst, int32_t pquant, int32_t step, int32_t flagsU,
+                                                         int32_t flagsV) {
   verEdgeC2(pSrcDst, pquant, step, chromaStop(flagsU), chromaStop(flagsV));
 }
 

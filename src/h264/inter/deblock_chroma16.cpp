@@ -26,11 +26,11 @@ ZORVC_DBK_INLINE Chroma16 chromaParams16(uint32_t bs4, const uint16_t* thr, uint
           mayStrong ? _mm_cmpeq_epi16(b, _mm_set1_epi16(4)) : _mm_setzero_si128()};
 }
 
-// Chroma filter on eight lines; false when no line passes (nothing changed).
-ZORVC_DBK_INLINE bool chromaFilter16(__m128i p1, __m128i& p0, __m128i& q0, __m128i q1, const Chroma16& cp,
+// Chroma filter on eight lines. No early exit for lines that all fail: its
+// branch would follow the picture, and the stores put back the same values.
+ZORVC_DBK_INLINE void chromaFilter16(__m128i p1, __m128i& p0, __m128i& q0, __m128i q1, const Chroma16& cp,
                                      __m128i maxVal) {
   const __m128i fail = failing16(p1, p0, q0, q1, cp.alphaOn, cp.beta);
-  if (_mm_movemask_epi8(fail) == 0xFFFF) return false;
   const __m128i zero = _mm_setzero_si128(), P0 = p0, Q0 = q0;
   const __m128i normal = _mm_andnot_si128(_mm_or_si128(fail, cp.strong), ones());
   // ((q0 - p0) + ((p1 - q1 + 4) >> 2)) >> 1 equals (4 (q0 - p0) + (p1 - q1) + 4) >> 3.
@@ -38,9 +38,10 @@ ZORVC_DBK_INLINE bool chromaFilter16(__m128i p1, __m128i& p0, __m128i& q0, __m12
   __m128i d = _mm_srai_epi16(
       _mm_add_epi16(_mm_sub_epi16(Q0, P0), _mm_srai_epi16(_mm_add_epi16(_mm_sub_epi16(p1, q1), _mm_set1_epi16(4)), 2)),
       1);
+  // d is 0 where tc is, and samples within the bit depth then keep their values.
   d = clamp16(d, _mm_sub_epi16(zero, tc), tc);
-  p0 = _mm_blendv_epi8(P0, clamp16(_mm_add_epi16(P0, d), zero, maxVal), normal);
-  q0 = _mm_blendv_epi8(Q0, clamp16(_mm_sub_epi16(Q0, d), zero, maxVal), normal);
+  p0 = clamp16(_mm_add_epi16(P0, d), zero, maxVal);
+  q0 = clamp16(_mm_sub_epi16(Q0, d), zero, maxVal);
   const __m128i ms = _mm_andnot_si128(fail, cp.strong);
   if (_mm_movemask_epi8(ms) != 0) {
     // (2 x1 + x0 + y1 + 2) >> 2: at most 65534 for 14-bit samples.
@@ -50,14 +51,13 @@ ZORVC_DBK_INLINE bool chromaFilter16(__m128i p1, __m128i& p0, __m128i& q0, __m12
     q0 = _mm_blendv_epi8(
         q0, _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q1, 1), Q0), _mm_add_epi16(p1, two)), 2), ms);
   }
-  return true;
 }
 
 // Vertical edge before q (row 0) from its transposed columns p1, p0, q0, q1;
 // only p0 and q0 go back, as one 32-bit pair per row.
 ZORVC_DBK_INLINE void verEdge16(uint16_t* q, ptrdiff_t s, const __m128i* c, const Chroma16& cp, __m128i maxVal) {
   __m128i p0 = c[1], q0 = c[2];
-  if (!chromaFilter16(c[0], p0, q0, c[3], cp, maxVal)) return;
+  chromaFilter16(c[0], p0, q0, c[3], cp, maxVal);
   const __m128i lo = _mm_unpacklo_epi16(p0, q0), hi = _mm_unpackhi_epi16(p0, q0);
   store32(q - 1, uint32_t(_mm_cvtsi128_si32(lo)));
   store32(q + s - 1, uint32_t(_mm_extract_epi32(lo, 1)));
@@ -71,7 +71,7 @@ ZORVC_DBK_INLINE void verEdge16(uint16_t* q, ptrdiff_t s, const __m128i* c, cons
 
 ZORVC_DBK_INLINE void horEdge16(uint16_t* q, ptrdiff_t s, const Chroma16& cp, __m128i maxVal) {
   __m128i p0 = load16(q - s), q0 = load16(q);
-  if (!chromaFilter16(load16(q - 2 * s), p0, q0, load16(q + s), cp, maxVal)) return;
+  chromaFilter16(load16(q - 2 * s), p0, q0, load16(q + s), cp, maxVal);
   store16x8(q - s, p0);
   store16x8(q, q0);
 }

@@ -37,38 +37,40 @@ ZORVC_DBK_INLINE Params16 params16(const uint8_t* bs, const uint16_t* thr, uint1
 
 using Lines16 = LumaLines;
 
-// Strong results of one side: x3..x1 on it, y1 across, mid = x1 + p0 + q0.
-// Split: the sums of 14-bit samples are halved before they pass 65535.
+// Strong results of one side: x3..x1 on it, y1 across, mid = x1 + p0 + q0 + 2,
+// so that s1 = x2 + mid and s2 = mid + y1 carry their rounding (at most
+// 65534). Split: the sums of 14-bit samples are halved before they pass it.
 template <bool Split>
 ZORVC_DBK_INLINE void strongSide16(__m128i x3, __m128i x2, __m128i y1, __m128i mid, __m128i& n0, __m128i& n1,
                                    __m128i& n2) {
-  const __m128i s1 = _mm_add_epi16(x2, mid), s2 = _mm_add_epi16(mid, y1);  // at most 65532
-  const __m128i two = _mm_set1_epi16(2), four = _mm_set1_epi16(4);
-  n1 = _mm_srli_epi16(_mm_add_epi16(s1, two), 2);
-  if constexpr (Split) {
-    // (s1 + s2 + 4) >> 3 from the halves a = (s1 + 2) >> 1, b = (s2 + 2) >> 1.
-    const __m128i one = _mm_set1_epi16(1);
-    const __m128i a = _mm_srli_epi16(_mm_add_epi16(s1, two), 1), b = _mm_srli_epi16(_mm_add_epi16(s2, two), 1);
-    n0 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(a, b), _mm_and_si128(_mm_and_si128(s1, s2), one)), 2);
-    // (2 (x3 + x2) + s1 + 4) >> 3 == (x3 + x2 + (s1 >> 1) + 2) >> 2.
-    n2 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x3, x2), _mm_add_epi16(_mm_srli_epi16(s1, 1), two)), 2);
-  } else {
-    n0 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(s1, s2), four), 3);
-    n2 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(_mm_add_epi16(x3, x2), 1), s1), four), 3);
-  }
+  const __m128i s1 = _mm_add_epi16(x2, mid), s2 = _mm_add_epi16(mid, y1), one = _mm_set1_epi16(1);
+  n1 = _mm_srli_epi16(s1, 2);
+  if constexpr (Split)  // (s1 + s2) >> 3 from the halves, the lost bits back
+    n0 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_srli_epi16(s1, 1), _mm_srli_epi16(s2, 1)),
+                                      _mm_and_si128(_mm_and_si128(s1, s2), one)),
+                        2);
+  else
+    n0 = _mm_srli_epi16(_mm_add_epi16(s1, s2), 3);
+  // (2 (x3 + x2) + s1 + 2) >> 3 == (x3 + x2 + (s1 >> 1) + 1) >> 2.
+  n2 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x3, x2), _mm_add_epi16(_mm_srli_epi16(s1, 1), one)), 2);
 }
 
-template <bool MayStrong, bool Split>
+// Which filters a half edge needs: its two segments' bS both below 4, one of
+// them 4, or both 4.
+enum Kind { kNormal, kMixed, kStrong };
+
+template <Kind K, bool Split>
 ZORVC_DBK_INLINE bool lumaFilter16(Lines16& l, const Params16& lp) {
   const __m128i p2 = l.p2, p1 = l.p1, p0 = l.p0, q0 = l.q0, q1 = l.q1, q2 = l.q2;
   const __m128i ad = absDiff16(p0, q0);
   const __m128i m = _mm_and_si128(_mm_and_si128(below16(ad, lp.alpha), lp.on),
                                   below16(_mm_max_epi16(absDiff16(p1, p0), absDiff16(q1, q0)), lp.beta));
-  if (_mm_movemask_epi8(m) == 0) return false;
+  // Both segments strong: no early exit, whose branch would follow the data.
+  if (K != kStrong && _mm_movemask_epi8(m) == 0) return false;
   const __m128i ap = below16(absDiff16(p2, p0), lp.beta), aq = below16(absDiff16(q2, q0), lp.beta);
-  const __m128i mn = MayStrong ? _mm_andnot_si128(lp.strong, m) : m;
+  const __m128i mn = K == kMixed ? _mm_andnot_si128(lp.strong, m) : m;
   const __m128i zero = _mm_setzero_si128();
-  if (!MayStrong || _mm_movemask_epi8(mn) != 0) {
+  if (K == kNormal || (K == kMixed && _mm_movemask_epi8(mn) != 0)) {
     const __m128i tc = _mm_sub_epi16(_mm_sub_epi16(lp.tc0, ap), aq);
     __m128i d =
         _mm_srai_epi16(_mm_add_epi16(_mm_sub_epi16(q0, p0),
@@ -87,21 +89,19 @@ ZORVC_DBK_INLINE bool lumaFilter16(Lines16& l, const Params16& lp) {
     l.p1 = _mm_blendv_epi8(l.p1, np1, _mm_and_si128(mn, ap));
     l.q1 = _mm_blendv_epi8(l.q1, nq1, _mm_and_si128(mn, aq));
   }
-  if constexpr (MayStrong) {
-    const __m128i ms = _mm_and_si128(lp.strong, m);
-    if (_mm_movemask_epi8(ms) != 0) {
+  if constexpr (K != kNormal) {
+    const __m128i ms = K == kStrong ? m : _mm_and_si128(lp.strong, m);
+    if (K == kStrong || _mm_movemask_epi8(ms) != 0) {
       const __m128i near = below16(ad, lp.alpha4);
       const __m128i sp = _mm_and_si128(_mm_and_si128(ms, ap), near), sq = _mm_and_si128(_mm_and_si128(ms, aq), near);
-      const __m128i pq = _mm_add_epi16(p0, q0);
+      const __m128i two = _mm_set1_epi16(2), pq = _mm_add_epi16(_mm_add_epi16(p0, q0), two);
       __m128i p0s, p1s, p2s, q0s, q1s, q2s;
       strongSide16<Split>(l.p3, p2, q1, _mm_add_epi16(p1, pq), p0s, p1s, p2s);
       strongSide16<Split>(l.q3, q2, p1, _mm_add_epi16(q1, pq), q0s, q1s, q2s);
       // (2 x1 + x0 + y1 + 2) >> 2 where only x0 changes.
-      const __m128i two = _mm_set1_epi16(2);
-      const __m128i p0w =
-          _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p1, 1), p0), _mm_add_epi16(q1, two)), 2);
-      const __m128i q0w =
-          _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q1, 1), q0), _mm_add_epi16(p1, two)), 2);
+      const __m128i t = _mm_add_epi16(_mm_add_epi16(p1, q1), two);
+      const __m128i p0w = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, p1), p0), 2);
+      const __m128i q0w = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, q1), q0), 2);
       l.p0 = _mm_blendv_epi8(l.p0, _mm_blendv_epi8(p0w, p0s, sp), ms);
       l.q0 = _mm_blendv_epi8(l.q0, _mm_blendv_epi8(q0w, q0s, sq), ms);
       l.p1 = _mm_blendv_epi8(l.p1, p1s, sp);
@@ -114,33 +114,74 @@ ZORVC_DBK_INLINE bool lumaFilter16(Lines16& l, const Params16& lp) {
 }
 
 template <bool Split>
+ZORVC_DBK_INLINE bool filterHalf(Lines16& l, const uint8_t* bs, const Params16& lp) {
+  if (bs[0] == 4 && bs[1] == 4) return lumaFilter16<kStrong, Split>(l, lp);
+  if (bs[0] == 4 || bs[1] == 4) return lumaFilter16<kMixed, Split>(l, lp);
+  return lumaFilter16<kNormal, Split>(l, lp);
+}
+
+// Eight columns of a horizontal edge at row q; p3 and q3 are read and p2,
+// q2 written only where a strong filter may run.
+template <Kind K, bool Split>
+ZORVC_DBK_INLINE void horHalf(uint16_t* q, ptrdiff_t s, const Params16& lp) {
+  const bool strong = K != kNormal;
+  Lines16 l = {strong ? load16(q - 4 * s) : _mm_setzero_si128(),
+               load16(q - 3 * s),
+               load16(q - 2 * s),
+               load16(q - s),
+               load16(q),
+               load16(q + s),
+               load16(q + 2 * s),
+               strong ? load16(q + 3 * s) : _mm_setzero_si128()};
+  if (!lumaFilter16<K, Split>(l, lp)) return;
+  if (strong) {
+    store16x8(q - 3 * s, l.p2);
+    store16x8(q + 2 * s, l.q2);
+  }
+  store16x8(q - 2 * s, l.p1);
+  store16x8(q - s, l.p0);
+  store16x8(q, l.q0);
+  store16x8(q + s, l.q1);
+}
+
+// Parameters of a half edge whose bS are all 4.
+ZORVC_DBK_INLINE Params16 strongParams16(uint16_t alpha, uint16_t beta, __m128i maxVal) {
+  const __m128i a = _mm_set1_epi16(int16_t(alpha));
+  return {toSigned16(a),
+          _mm_add_epi16(_mm_srli_epi16(a, 2), _mm_set1_epi16(2)),
+          toSigned16(_mm_set1_epi16(int16_t(beta))),
+          _mm_setzero_si128(),
+          ones(),
+          ones(),
+          maxVal};
+}
+
+template <bool Split>
 void lumaHor16(const DeblockEdge16uArgs& a) {
   const ptrdiff_t s = a.step;
   const __m128i maxVal = maxOf16(a.bitDepth);
-#pragma GCC unroll 4
+#pragma GCC unroll 1
   for (int k = 0; k < 4; ++k) {
-    if (load32(a.pBS + 4 * k) == 0) continue;
-#pragma GCC unroll 2
+    const uint32_t bs4 = load32(a.pBS + 4 * k);
+    if (bs4 == 0) continue;
+    uint16_t* q = a.pSrcDst + 4 * k * s;
+    if (bs4 == 0x04040404u) {  // both halves strong, one parameter set
+      const Params16 lp = strongParams16(a.pAlpha[k ? 1 : 0], a.pBeta[k ? 1 : 0], maxVal);
+      horHalf<kStrong, Split>(q, s, lp);
+      horHalf<kStrong, Split>(q + 8, s, lp);
+      continue;
+    }
+#pragma GCC unroll 1
     for (int h = 0; h < 2; ++h) {  // columns 8h..8h+7: segments 2h, 2h+1
       const uint8_t* bs = a.pBS + 4 * k + 2 * h;
       if ((bs[0] | bs[1]) == 0) continue;
       const Params16 lp = params16(bs, a.pThresholds + 4 * k + 2 * h, a.pAlpha[k ? 1 : 0], a.pBeta[k ? 1 : 0], maxVal);
-      uint16_t* q = a.pSrcDst + 4 * k * s + 8 * h;
-      Lines16 l = {_mm_setzero_si128(), load16(q - 3 * s), load16(q - 2 * s), load16(q - s),
-                   load16(q),           load16(q + s),     load16(q + 2 * s), _mm_setzero_si128()};
-      if (bs[0] == 4 || bs[1] == 4) {
-        l.p3 = load16(q - 4 * s);
-        l.q3 = load16(q + 3 * s);
-        if (!lumaFilter16<true, Split>(l, lp)) continue;
-        store16x8(q - 3 * s, l.p2);
-        store16x8(q + 2 * s, l.q2);
-      } else if (!lumaFilter16<false, Split>(l, lp)) {
-        continue;
-      }
-      store16x8(q - 2 * s, l.p1);
-      store16x8(q - s, l.p0);
-      store16x8(q, l.q0);
-      store16x8(q + s, l.q1);
+      if (bs[0] == 4 && bs[1] == 4)
+        horHalf<kStrong, Split>(q + 8 * h, s, lp);
+      else if (bs[0] == 4 || bs[1] == 4)
+        horHalf<kMixed, Split>(q + 8 * h, s, lp);
+      else
+        horHalf<kNormal, Split>(q + 8 * h, s, lp);
     }
   }
 }
@@ -151,7 +192,7 @@ ZORVC_DBK_INLINE bool verEdge16(__m128i* c, const uint8_t* bs, const uint16_t* t
                                 __m128i maxVal) {
   const Params16 lp = params16(bs, thr, alpha, beta, maxVal);
   Lines16 l = {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]};
-  const bool hit = (bs[0] == 4 || bs[1] == 4) ? lumaFilter16<true, Split>(l, lp) : lumaFilter16<false, Split>(l, lp);
+  const bool hit = filterHalf<Split>(l, bs, lp);
   if (hit) putBack(c, l);
   return hit;
 }

@@ -1,6 +1,7 @@
 // Helpers of the 16-bit deblocking kernels: eight lines per vector, one
-// 16-bit lane per line. The kernels take this path for bit depths up to 14,
-// where every difference and sum they form stays within 16-bit lanes.
+// 16-bit lane per line. The kernels take this path for bit depths up to 14
+// (samples within the bit depth), where every difference and sum they form
+// stays within 16-bit lanes.
 #pragma once
 #include "h264/inter/deblock_simd.h"
 
@@ -8,9 +9,8 @@ namespace zorvc::dbk {
 
 constexpr int kMaxDepth16Lanes = 14;
 
-ZORVC_DBK_INLINE __m128i absDiff16(__m128i a, __m128i b) {
-  return _mm_sub_epi16(_mm_max_epu16(a, b), _mm_min_epu16(a, b));
-}
+// Samples of at most 14 bits: their difference fits a signed lane.
+ZORVC_DBK_INLINE __m128i absDiff16(__m128i a, __m128i b) { return _mm_abs_epi16(_mm_sub_epi16(a, b)); }
 ZORVC_DBK_INLINE __m128i clamp16(__m128i v, __m128i lo, __m128i hi) { return _mm_min_epi16(_mm_max_epi16(v, lo), hi); }
 // Thresholds above 32767 act as 32767 on differences of 14-bit samples, and
 // the signed lane compares then stay exact.
