@@ -57,11 +57,11 @@ BENCHMARK(BM_InterpolateChroma_ref<4>)->Name("BM_zoriInterpolateChroma_H264_8u_C
 void BM_UniDirWeightBlock_16x16(benchmark::State& st) {
   auto p = plane(64 * 16);
   for (auto _ : st) {
-    zoriUniDirWeightBlock_H264_8u_C1R(p.data(), 64, 5, 33, -2, 16, 16);
+    zoriUniDirWeightBlock_H264_8u_C1IR(p.data(), 64, 5, 33, -2, 16, 16);
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_UniDirWeightBlock_16x16);
+BENCHMARK(BM_UniDirWeightBlock_16x16)->Name("BM_zoriUniDirWeightBlock_H264_8u_C1IR");
 
 void BM_UniDirWeightBlock_16x16_ref(benchmark::State& st) {
   auto p = plane(64 * 16);
@@ -70,7 +70,7 @@ void BM_UniDirWeightBlock_16x16_ref(benchmark::State& st) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_UniDirWeightBlock_16x16_ref);
+BENCHMARK(BM_UniDirWeightBlock_16x16_ref)->Name("BM_zoriUniDirWeightBlock_H264_8u_C1IR_ref");
 
 void BM_BiDirWeightBlock_16x16(benchmark::State& st) {
   auto a = plane(64 * 16), b = plane(64 * 16), d = plane(64 * 16);
@@ -79,7 +79,7 @@ void BM_BiDirWeightBlock_16x16(benchmark::State& st) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_BiDirWeightBlock_16x16);
+BENCHMARK(BM_BiDirWeightBlock_16x16)->Name("BM_zoriBiDirWeightBlock_H264_8u_P2P1R");
 
 void BM_BiDirWeightBlock_16x16_ref(benchmark::State& st) {
   auto a = plane(64 * 16), b = plane(64 * 16), d = plane(64 * 16);
@@ -89,6 +89,6 @@ void BM_BiDirWeightBlock_16x16_ref(benchmark::State& st) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_BiDirWeightBlock_16x16_ref);
+BENCHMARK(BM_BiDirWeightBlock_16x16_ref)->Name("BM_zoriBiDirWeightBlock_H264_8u_P2P1R_ref");
 
 }  // namespace

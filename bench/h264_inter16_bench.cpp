@@ -110,6 +110,24 @@ BENCHMARK(BM_ownzoriInterpolateChroma_H264_16u_C1R)->Apply(chromaCases);
 BENCHMARK(BM_ownzoriInterpolateChroma_H264_16u_C1R_ref)->Apply(chromaCases);
 BENCHMARK(BM_ownzoriInterpolateChroma_H264_16u_C1R_8u)->Apply(chromaCases);
 
+// The export on an 8x8 block of 10-bit samples, beside the plain kernel.
+template <bool kPlain>
+void BM_chroma16Export(benchmark::State& st) {
+  auto src = randomSamples<uint16_t>(32 * 20, 1023);
+  std::vector<uint16_t> dst(32 * 16);
+  const ChromaInterpolation16uArgs a{src.data() + 32, 32, dst.data(), 32, 3, 5, 8, 8};
+  const zorvc::ReferenceArea16uArgs k = zorvc::kernelRecordOf(a, a.pSrc, a.srcStep);
+  for (auto _ : st) {
+    if constexpr (kPlain)
+      zorvc::ref::kChromaInterpolation16uKernels.entry[3](&k);
+    else
+      zoriInterpolateChroma_H264_16u_C1R(&a);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_chroma16Export<false>)->Name("BM_zoriInterpolateChroma_H264_16u_C1R");
+BENCHMARK(BM_chroma16Export<true>)->Name("BM_zoriInterpolateChroma_H264_16u_C1R_ref");
+
 // Weighting of one 16x16 (arg: side) block, stream-range weights.
 struct Blocks16 {
   std::vector<uint16_t> a = randomSamples<uint16_t>(16 * 16, 255), b = randomSamples<uint16_t>(16 * 16, 255),

@@ -32,15 +32,16 @@ inline Pairs pairsOf(const uint16_t* p, const uint16_t* q) {
   return {_mm_unpacklo_epi16(a, b), N == 8 ? _mm_unpackhi_epi16(a, b) : a};
 }
 
-// Every member weights its samples by the products of both axes' weights,
-// which sum to 64 (a one-axis weight w counts as 8 w): ((8 - dx) A + dx B +
-// 4) >> 3 equals (8 (8 - dx) A + 8 dx B + 32) >> 6. Each (sample, sample)
-// pair is one pmaddwd; the sum lacks 64 * 32768 from the signed lanes.
-template <bool kH, bool kV>
-void filterKernel(const ReferenceArea16uArgs* a) {
-  const int32_t dx = kH ? a->dx : 0, dy = kV ? a->dy : 0;
-  const ptrdiff_t ss = a->srcStep, ds = a->dstStep;
-  const int32_t h = a->height;
+// N columns (8, 4 or 2) of h rows in 32-bit lanes, exact for every sample
+// value. Every member weights its samples by the products of both axes'
+// weights, which sum to 64 (a one-axis weight w counts as 8 w): ((8 - dx) A
+// + dx B + 4) >> 3 equals (8 (8 - dx) A + 8 dx B + 32) >> 6. Each (sample,
+// sample) pair is one pmaddwd; the sum lacks 64 * 32768 from the signed
+// lanes.
+template <int N, bool kH, bool kV>
+void columns32(const uint16_t* s, ptrdiff_t ss, uint16_t* d, ptrdiff_t ds, int32_t dx, int32_t dy, int32_t h) {
+  if (!kH) dx = 0;
+  if (!kV) dy = 0;
   // Top pair: (A, B) with a horizontal fraction, else (A, C); bottom pair (C, D).
   const __m128i wTop = kH ? weightPair((8 - dx) * (8 - dy), dx * (8 - dy)) : weightPair(8 * (8 - dy), 8 * dy);
   const __m128i wBottom = weightPair((8 - dx) * dy, dx * dy);
@@ -49,29 +50,82 @@ void filterKernel(const ReferenceArea16uArgs* a) {
   auto finish = [&](__m128i lo, __m128i hi) {
     return _mm_packus_epi32(_mm_srai_epi32(_mm_add_epi32(lo, rnd), 6), _mm_srai_epi32(_mm_add_epi32(hi, rnd), 6));
   };
-  const uint16_t* const src = a->pSrc;
-  uint16_t* const dst = a->pDst;
-  simd16::forChunks<2>(a->width, [&]<int N>(int32_t x) {
-    const uint16_t* s = src + x;
-    uint16_t* d = dst + x;
-    if constexpr (kH && kV) {
-      Pairs top = pairsOf<N>(s, s + 1);
-      for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {
-        const Pairs bottom = pairsOf<N>(s + ss, s + ss + 1);
-        const __m128i lo = _mm_add_epi32(_mm_madd_epi16(top.lo, wTop), _mm_madd_epi16(bottom.lo, wBottom));
-        const __m128i hi =
-            N == 8 ? _mm_add_epi32(_mm_madd_epi16(top.hi, wTop), _mm_madd_epi16(bottom.hi, wBottom)) : lo;
-        store<N>(d, finish(lo, hi));
-        top = bottom;
-      }
-    } else {
-      for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {
-        const Pairs p = pairsOf<N>(s, s + next);
-        const __m128i lo = _mm_madd_epi16(p.lo, wTop);
-        store<N>(d, finish(lo, N == 8 ? _mm_madd_epi16(p.hi, wTop) : lo));
-      }
+  if constexpr (kH && kV) {
+    Pairs top = pairsOf<N>(s, s + 1);
+    for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {
+      const Pairs bottom = pairsOf<N>(s + ss, s + ss + 1);
+      const __m128i lo = _mm_add_epi32(_mm_madd_epi16(top.lo, wTop), _mm_madd_epi16(bottom.lo, wBottom));
+      const __m128i hi =
+          N == 8 ? _mm_add_epi32(_mm_madd_epi16(top.hi, wTop), _mm_madd_epi16(bottom.hi, wBottom)) : lo;
+      store<N>(d, finish(lo, hi));
+      top = bottom;
     }
-  });
+  } else {
+    for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {
+      const Pairs p = pairsOf<N>(s, s + next);
+      const __m128i lo = _mm_madd_epi16(p.lo, wTop);
+      store<N>(d, finish(lo, N == 8 ? _mm_madd_epi16(p.hi, wTop) : lo));
+    }
+  }
+}
+
+// The same columns in 16-bit lanes while the samples allow: the two-axis sum
+// (at most 64 * 1023 + 32) fits an unsigned lane for samples of 10 bits, a
+// one-axis sum (8 * 8191 + 4) for 13 bits. The rows are tested as they are
+// loaded; from the first one holding a larger sample on, the rest of the
+// columns go through the 32-bit lanes. Both give the same values.
+template <int N, bool kH, bool kV>
+[[gnu::always_inline]] inline void columns16(const uint16_t* s, ptrdiff_t ss, uint16_t* d, ptrdiff_t ds, int32_t dx,
+                                             int32_t dy, int32_t h) {
+  const __m128i wide = _mm_set1_epi16(int16_t(kH && kV ? 0xFC00 : 0xE000));
+  auto fits = [&](__m128i a, __m128i b) { return _mm_testz_si128(_mm_or_si128(a, b), wide); };
+  // (8 - f) p + f q, f in lanes.
+  auto blend = [](__m128i p, __m128i q, __m128i f) {
+    return _mm_add_epi16(_mm_mullo_epi16(p, _mm_sub_epi16(_mm_set1_epi16(8), f)), _mm_mullo_epi16(q, f));
+  };
+  if constexpr (kH && kV) {
+    const __m128i wb = _mm_set1_epi16(int16_t(dx)), wd = _mm_set1_epi16(int16_t(dy));
+    const __m128i rnd = _mm_set1_epi16(32);
+    // Horizontal sums of a row, at most 8 * 1023.
+    auto across = [&](__m128i a, __m128i b) { return blend(a, b, wb); };
+    __m128i a = load<N>(s), b = load<N>(s + 1);
+    if (!fits(a, b)) return columns32<N, kH, kV>(s, ss, d, ds, dx, dy, h);
+    __m128i top = across(a, b);
+#pragma GCC unroll 8
+    for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {
+      a = load<N>(s + ss);
+      b = load<N>(s + ss + 1);
+      if (!fits(a, b)) return columns32<N, kH, kV>(s, ss, d, ds, dx, dy, h - y);
+      const __m128i bottom = across(a, b);
+      store<N>(d, _mm_srli_epi16(_mm_add_epi16(blend(top, bottom, wd), rnd), 6));
+      top = bottom;
+    }
+  } else {
+    const int32_t f = kH ? dx : dy;
+    const __m128i wb = _mm_set1_epi16(int16_t(f));
+    const __m128i rnd = _mm_set1_epi16(4);
+    const ptrdiff_t next = kH ? 1 : ss;
+#pragma GCC unroll 8
+    for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {
+      const __m128i a = load<N>(s), b = load<N>(s + next);
+      if (!fits(a, b)) return columns32<N, kH, kV>(s, ss, d, ds, dx, dy, h - y);
+      store<N>(d, _mm_srli_epi16(_mm_add_epi16(blend(a, b, wb), rnd), 3));
+    }
+  }
+}
+
+// Filtering members on a block of any even width up to 16.
+template <bool kH, bool kV>
+[[gnu::always_inline]] inline void filterBlock(const uint16_t* src, ptrdiff_t ss, uint16_t* dst, ptrdiff_t ds,
+                                               int32_t dx, int32_t dy, int32_t width, int32_t h) {
+  if (width == 8) return columns16<8, kH, kV>(src, ss, dst, ds, dx, dy, h);
+  if (width == 4) return columns16<4, kH, kV>(src, ss, dst, ds, dx, dy, h);
+  simd16::forChunks<2>(width, [&]<int N>(int32_t x) { columns16<N, kH, kV>(src + x, ss, dst + x, ds, dx, dy, h); });
+}
+
+template <bool kH, bool kV>
+void filterKernel(const ReferenceArea16uArgs* a) {
+  filterBlock<kH, kV>(a->pSrc, a->srcStep, a->pDst, a->dstStep, a->dx, a->dy, a->width, a->height);
 }
 
 // Plain forms: the shared chroma formula.
@@ -94,7 +148,7 @@ namespace {
 
 constexpr int32_t chromaIndex(int32_t dx, int32_t dy) { return (dy != 0 ? 2 : 0) | (dx != 0 ? 1 : 0); }
 
-ZorStatus checkChroma(const ChromaInterpolation16uArgs* a) {
+inline ZorStatus checkChroma(const ChromaInterpolation16uArgs* a) {
   if (a == nullptr) return StatusNullPointer;
   ZORVC_TRY(checkNotNull(a->pSrc, a->pDst));
   // A fixed bound, whatever the width.
@@ -159,8 +213,20 @@ extern "C" {
 
 ZorStatus zoriInterpolateChroma_H264_16u_C1R(const ChromaInterpolation16uArgs* pArgs) {
   ZORVC_TRY(checkChroma(pArgs));
-  const ReferenceArea16uArgs k = kernelRecordOf(*pArgs, pArgs->pSrc, pArgs->srcStep);
-  kChromaInterpolation16uKernels.entry[chromaIndex(pArgs->dx, pArgs->dy)](&k);
+  const ChromaInterpolation16uArgs a = *pArgs;
+  if (a.dx != 0 && a.dy != 0) {
+    if (a.width == 8 && a.height == 8)  // the common block, unrolled
+      filterBlock<true, true>(a.pSrc, a.srcStep, a.pDst, a.dstStep, a.dx, a.dy, 8, 8);
+    else
+      filterBlock<true, true>(a.pSrc, a.srcStep, a.pDst, a.dstStep, a.dx, a.dy, a.width, a.height);
+  } else if (a.dx != 0) {
+    filterBlock<true, false>(a.pSrc, a.srcStep, a.pDst, a.dstStep, a.dx, 0, a.width, a.height);
+  } else if (a.dy != 0) {
+    filterBlock<false, true>(a.pSrc, a.srcStep, a.pDst, a.dstStep, 0, a.dy, a.width, a.height);
+  } else {
+    const ReferenceArea16uArgs k = kernelRecordOf(a, a.pSrc, a.srcStep);
+    ownzoriCopy_16u_C1R(&k);
+  }
   return StatusOk;
 }
 

@@ -63,22 +63,47 @@ struct BiVec16 {
   }
 };
 
-template <int N>
-inline void biRow16(const uint8_t* a, const uint8_t* b, uint8_t* d, const BiVec16& v) {
+template <int N, class V>
+inline void biRow16(const uint8_t* a, const uint8_t* b, uint8_t* d, const V& v) {
   const __m128i va = loadN<N>(a), vb = loadN<N>(b);
   const __m128i lo = v.apply(_mm_unpacklo_epi8(va, vb));
   const __m128i hi = N == 16 ? v.apply(_mm_unpackhi_epi8(va, vb)) : lo;
   storeN<N>(d, _mm_packus_epi16(lo, hi));
 }
 
+// Stream weights with logWD 0..6 and an offset of -128..127: the offset
+// joins the rounding term, ((w1 a + w2 b) + 2^logWD + (offset << (logWD +
+// 1))) >> (logWD + 1), with one saturating add. The term fits 16 bits; a sum
+// that saturates would give a result outside 0..255 either way (32767 >> 7
+// is still 255, a negative sum stays negative), so the clamp keeps every
+// sample exact.
+struct BiFold {
+  __m128i w, k, sh;
+  static bool fits(const BiWeightParams& p) {
+    return BiVec16::fits(p) && uint32_t(p.logWD) <= 6 && p.offset >= -128 && p.offset <= 127;
+  }
+  explicit BiFold(const BiWeightParams& p)
+      : w(_mm_set1_epi16(int16_t((uint32_t(uint8_t(p.w2)) << 8) | uint8_t(p.w1)))),
+        k(_mm_set1_epi16(int16_t((1 << p.logWD) + p.offset * (2 << p.logWD)))),
+        sh(_mm_cvtsi32_si128(p.logWD + 1)) {}
+  __m128i apply(__m128i abBytes) const {
+    return _mm_sra_epi16(_mm_adds_epi16(_mm_maddubs_epi16(abBytes, w), k), sh);
+  }
+};
+
 template <int W, int H>
-void biWeightFixed(const uint8_t* s1, const uint8_t* s2, uint8_t* d, int32_t st1, int32_t st2, int32_t dst,
-                   const BiWeightParams& p, int32_t, int32_t) {
+[[gnu::always_inline]] inline void biWeightFixed(const uint8_t* s1, const uint8_t* s2, uint8_t* d, int32_t st1,
+                                                 int32_t st2, int32_t dst, const BiWeightParams& p, int32_t,
+                                                 int32_t) {
   if constexpr (W == 2) {
     const int32_t w1 = wrap16(p.w1), w2 = wrap16(p.w2), rnd = biRound(p.logWD);
     const uint32_t sh = biShift(p.logWD);
     for (int y = 0; y < H; ++y, s1 += st1, s2 += st2, d += dst)
       for (int x = 0; x < 2; ++x) d[x] = biWeightSample(s1[x], s2[x], w1, w2, rnd, sh, p.offset);
+  } else if (BiFold::fits(p)) {
+    const BiFold v(p);
+#pragma GCC unroll 16
+    for (int y = 0; y < H; ++y, s1 += st1, s2 += st2, d += dst) biRow16<W>(s1, s2, d, v);
   } else if (BiVec16::fits(p)) {
     const BiVec16 v(p);
     for (int y = 0; y < H; ++y, s1 += st1, s2 += st2, d += dst) biRow16<W>(s1, s2, d, v);
@@ -149,11 +174,11 @@ using namespace zorvc;
 namespace {
 
 // Steps below the width compare as unsigned numbers, so negative steps pass.
-ZorStatus checkStep(int32_t step, int32_t width) {
+inline ZorStatus checkStep(int32_t step, int32_t width) {
   return uint32_t(step) < uint32_t(width) ? StatusBadStep : StatusOk;
 }
 
-ZorStatus checkSides(int32_t width, int32_t height) {
+inline ZorStatus checkSides(int32_t width, int32_t height) {
   if (!isSide(height)) return StatusBadSize;
   if (!isSide(width)) return StatusBadSize;
   return StatusOk;
@@ -171,7 +196,10 @@ ZorStatus zoriBiDirWeightBlock_H264_8u_P2P1R(const uint8_t* pSrc1, const uint8_t
   ZORVC_TRY(checkStep(dstStep, width));
   ZORVC_TRY(checkSides(width, height));
   const BiWeightParams p{logWD, w1, w2, addw32(o1, addw32(o2, 1)) >> 1};
-  biWeightKernel(width, height)(pSrc1, pSrc2, pDst, srcStep, srcStep, dstStep, p, width, height);
+  if (width == 16 && height == 16)
+    biWeightFixed<16, 16>(pSrc1, pSrc2, pDst, srcStep, srcStep, dstStep, p, 16, 16);
+  else
+    biWeightKernel(width, height)(pSrc1, pSrc2, pDst, srcStep, srcStep, dstStep, p, width, height);
   return StatusOk;
 }
 
@@ -185,7 +213,10 @@ ZorStatus zoriBiDirWeightBlock_H264_8u_P3P1R(const uint8_t* pSrc1, const uint8_t
   ZORVC_TRY(checkStep(dstStep, width));
   ZORVC_TRY(checkSides(width, height));
   const BiWeightParams p{logWD, w1, w2, addw32(o1, addw32(o2, 1)) >> 1};
-  biWeightKernel(width, height)(pSrc1, pSrc2, pDst, src1Step, src2Step, dstStep, p, width, height);
+  if (width == 16 && height == 16)
+    biWeightFixed<16, 16>(pSrc1, pSrc2, pDst, src1Step, src2Step, dstStep, p, 16, 16);
+  else
+    biWeightKernel(width, height)(pSrc1, pSrc2, pDst, src1Step, src2Step, dstStep, p, width, height);
   return StatusOk;
 }
 

@@ -30,26 +30,58 @@ inline __m128i mul32Eight(const uint8_t* p, const Mul32& m) {
 
 }  // namespace
 
+namespace {
+
+// Stream weights (weight and offset -128..127, logWD 0..7): the offset goes
+// into the rounding term, (w x + rnd + (offset << logWD)) >> logWD, in 16-bit
+// lanes with a saturating add. w x is exact; the term fits; a sum that
+// saturates would give a result outside 0..255 either way (32767 >> 7 is
+// still 255, and a negative sum stays negative), so the clamp makes every
+// sample exact.
+struct UniFold {
+  __m128i w, k, sh;
+  static bool fits(uint32_t logWD, int32_t weight, int32_t offset) {
+    return weight >= -128 && weight <= 127 && offset >= -128 && offset <= 127 && logWD <= 7;
+  }
+  UniFold(uint32_t logWD, int32_t weight, int32_t offset)
+      : w(_mm_set1_epi16(int16_t(weight))),
+        k(_mm_set1_epi16(int16_t(uniRound(logWD) + offset * (1 << logWD)))),
+        sh(_mm_cvtsi32_si128(int32_t(logWD))) {}
+  __m128i lane(__m128i x) const { return _mm_sra_epi16(_mm_adds_epi16(_mm_mullo_epi16(x, w), k), sh); }
+  template <int N>
+  void row(uint8_t* p) const {
+    const __m128i v = loadN<N>(p);
+    const __m128i lo = lane(_mm_cvtepu8_epi16(v));
+    storeN<N>(p, _mm_packus_epi16(lo, N == 16 ? lane(_mm_unpackhi_epi8(v, _mm_setzero_si128())) : lo));
+  }
+};
+
+template <int N>
+[[gnu::always_inline]] inline void uniFoldRows(uint8_t* p, int32_t step, int32_t height, const UniFold& f) {
+#pragma GCC unroll 16
+  for (int32_t y = 0; y < height; ++y, p += step) f.row<N>(p);
+}
+
+// The 16x16 block, unrolled; false when the weights need the wide lanes.
+[[gnu::always_inline]] inline bool uniWeight16x16(uint8_t* p, int32_t step, uint32_t logWD, int32_t weight,
+                                                  int32_t offset) {
+  if (!UniFold::fits(logWD, weight, offset)) return false;
+  uniFoldRows<16>(p, step, 16, UniFold(logWD, weight, offset));
+  return true;
+}
+
+}  // namespace
+
 void ownzoriUniDirWeightBlock_H264_8u_C1R(uint8_t* p, int32_t step, uint32_t logWD, int32_t weight, int32_t offset,
                                           int32_t width, int32_t height) {
   const uint32_t sh = uniShift(logWD);
   const int32_t rnd = uniRound(logWD);
-  if (weight >= -128 && weight <= 127 && offset >= -128 && offset <= 127 && logWD <= 7 && width >= 8) {
-    // Stream weights: every step of the formula fits a 16-bit lane exactly.
-    const __m128i w = _mm_set1_epi16(int16_t(weight)), r = _mm_set1_epi16(int16_t(rnd));
-    const __m128i o = _mm_set1_epi16(int16_t(offset)), s = _mm_cvtsi32_si128(int32_t(sh)), zero = _mm_setzero_si128();
-    auto lane = [&](__m128i x) { return _mm_add_epi16(_mm_sra_epi16(_mm_add_epi16(_mm_mullo_epi16(x, w), r), s), o); };
-    for (int32_t y = 0; y < height; ++y, p += step) {
-      for (int32_t x = 0; x < width; x += 16) {
-        if (width - x >= 16) {
-          const __m128i v = loadN<16>(p + x);
-          storeN<16>(p + x, _mm_packus_epi16(lane(_mm_unpacklo_epi8(v, zero)), lane(_mm_unpackhi_epi8(v, zero))));
-        } else {
-          const __m128i v = lane(_mm_unpacklo_epi8(loadN<8>(p + x), zero));
-          storeN<8>(p + x, _mm_packus_epi16(v, v));
-        }
-      }
-    }
+  if (UniFold::fits(logWD, weight, offset) && width >= 8) {
+    const UniFold f(logWD, weight, offset);
+    if (width == 16)
+      uniFoldRows<16>(p, step, height, f);
+    else
+      uniFoldRows<8>(p, step, height, f);
     return;
   }
   const Mul32 m{_mm_set1_epi32(weight), _mm_set1_epi32(rnd), _mm_set1_epi32(offset),
@@ -245,7 +277,7 @@ namespace {
 
 constexpr bool isSide(int32_t v) { return v == 2 || v == 4 || v == 8 || v == 16; }
 
-ZorStatus checkSides(int32_t width, int32_t height) {
+inline ZorStatus checkSides(int32_t width, int32_t height) {
   if (!isSide(height)) return StatusBadSize;
   if (!isSide(width)) return StatusBadSize;
   return StatusOk;
@@ -256,22 +288,29 @@ ZorStatus checkPairStep(int32_t step, int32_t width) {
   return int64_t(step) < 2 * int64_t(width) ? StatusBadStep : StatusOk;
 }
 
+// Both one-plane exports.
+[[gnu::always_inline]] inline ZorStatus uniDirWeight(uint8_t* pSrcDst, int32_t step, uint32_t logWD, int32_t weight,
+                                                     int32_t offset, int32_t width, int32_t height) {
+  if (pSrcDst == nullptr) return StatusNullPointer;
+  if (uint32_t(step) < uint32_t(width)) return StatusBadStep;
+  ZORVC_TRY(checkSides(width, height));
+  if (width == 16 && height == 16 && uniWeight16x16(pSrcDst, step, logWD, weight, offset)) return StatusOk;
+  ownzoriUniDirWeightBlock_H264_8u_C1R(pSrcDst, step, logWD, weight, offset, width, height);
+  return StatusOk;
+}
+
 }  // namespace
 
 extern "C" {
 
 ZorStatus zoriUniDirWeightBlock_H264_8u_C1R(uint8_t* pSrcDst, int32_t step, uint32_t logWD, int32_t weight,
                                             int32_t offset, int32_t width, int32_t height) {
-  ZORVC_TRY(checkNotNull(pSrcDst));
-  if (uint32_t(step) < uint32_t(width)) return StatusBadStep;
-  ZORVC_TRY(checkSides(width, height));
-  ownzoriUniDirWeightBlock_H264_8u_C1R(pSrcDst, step, logWD, weight, offset, width, height);
-  return StatusOk;
+  return uniDirWeight(pSrcDst, step, logWD, weight, offset, width, height);
 }
 
 ZorStatus zoriUniDirWeightBlock_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, uint32_t logWD, int32_t weight,
                                              int32_t offset, int32_t width, int32_t height) {
-  return zoriUniDirWeightBlock_H264_8u_C1R(pSrcDst, step, logWD, weight, offset, width, height);
+  return uniDirWeight(pSrcDst, step, logWD, weight, offset, width, height);
 }
 
 ZorStatus zoriUniDirWeightBlock_H264_8u_C2R(const BidirBlockArgs* pBlock, const ChromaWeightArgs* pWeights) {

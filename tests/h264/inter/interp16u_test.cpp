@@ -222,6 +222,45 @@ TEST(Chroma16u, KernelsMatchTheFormulaAtEveryFractionAndSize) {
     }
 }
 
+// Samples up to 10 bits (two axes) or 13 bits (one axis) are filtered in
+// 16-bit lanes, larger ones in 32-bit lanes, decided row by row: the result
+// is the formula wherever the first larger sample appears, and at the
+// bounds of both ranges.
+TEST(Chroma16u, NarrowLanesHandOverToWideOnesAtAnyRow) {
+  zt::reseed(107);
+  for (int limit : {1023, 8191})
+    for (int w = 2; w <= 16; w += 2)
+      for (int h : {2, 4, 8, 16}) {
+        const int firstWide = int(zt::randInt(0, h + 1));  // h + 1: none
+        const int wideCol = int(zt::randInt(0, w));
+        Value v = [&](int c, int r) {
+          if (r == firstWide && c == wideCol) return limit + 1;
+          if (r > firstWide) return int(zt::randInt(0, 65535));
+          return zt::randInt(0, 3) == 0 ? limit : int(zt::randInt(0, limit));
+        };
+        Plane ref(w, h, w + 21, int(zt::randInt(0, 7)), v);
+        for (int dx = 0; dx < 8; ++dx)
+          for (int dy = 0; dy < 8; ++dy) {
+            const auto want = chromaExpected(ref, dx, dy, w, h);
+            const auto viaKernel = runGuarded(w, h, 2 * size_t(zt::randInt(0, 7)), [&](uint16_t* d, int ds) {
+              const auto a = kernelArgs(ref.origin(), ref.step, d, ds, dx, dy, w, h, -1);
+              zorvc::kChromaInterpolation16uKernels.entry[(dy ? 2 : 0) + (dx ? 1 : 0)](&a);
+            });
+            ASSERT_EQ(viaKernel, want) << limit << " " << w << "x" << h << " " << dx << "," << dy << " row "
+                                       << firstWide;
+            if (w != 2 && w != 4 && w != 8) continue;
+            // The export wants steps of 8 or more.
+            zt::Guarded<uint16_t> dst{size_t(w + 8) * h, 2 * size_t(zt::randInt(0, 7))};
+            const ChromaInterpolation16uArgs a{ref.origin(), ref.step, dst.data(), w + 8, dx, dy, w, h};
+            ASSERT_EQ(zoriInterpolateChroma_H264_16u_C1R(&a), StatusOk);
+            ASSERT_TRUE(dst.guardsIntact());
+            const auto viaExport = readBlock(dst.data(), w + 8, w, h);
+            ASSERT_EQ(viaExport, want) << limit << " " << w << "x" << h << " " << dx << "," << dy << " row "
+                                       << firstWide;
+          }
+      }
+}
+
 TEST(Chroma16u, KernelsReadOnlyTheFootprint) {
   zt::reseed(105);
   for (int w = 2; w <= 14; w += 2)

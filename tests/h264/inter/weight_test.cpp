@@ -106,6 +106,42 @@ TEST(H264BiWeight, ExplicitAndImplicitMatchTheFormulaAtEverySize) {
       }
 }
 
+// Every pair of sample values meets in some 16x16 block, at the bounds of
+// the stream weights and offsets and of logWD, in both explicit forms.
+TEST(H264BiWeight, SampleValuesAtTheWeightBounds) {
+  zt::reseed(16);
+  std::vector<uint8_t> va(256), vb(256);
+  for (int i = 0; i < 256; ++i) va[size_t(i)] = vb[size_t(i)] = uint8_t(i);
+  const int32_t weights[] = {-128, -127, -64, -1, 0, 1, 64, 126, 127};
+  for (int logWD = 0; logWD <= 8; ++logWD)
+    for (int32_t w1 : weights)
+      for (int32_t w2 : weights)
+        for (auto [o1, o2] : {std::pair{-128, -128}, {127, 127}, {0, 0}, {-128, 127}, {127, -128}}) {
+          std::shuffle(va.begin(), va.end(), zt::rng());
+          std::shuffle(vb.begin(), vb.end(), zt::rng());
+          const int step = 19;
+          std::vector<uint8_t> a(size_t(step) * 16), b(a.size()), d(a.size(), 0x5A);
+          for (int i = 0; i < 256; ++i) {
+            a[size_t(i / 16 * step + i % 16)] = va[size_t(i)];
+            b[size_t(i / 16 * step + i % 16)] = vb[size_t(i)];
+          }
+          std::vector<uint8_t> want = d;
+          for (int i = 0; i < 256; ++i)
+            want[size_t(i / 16 * step + i % 16)] =
+                uint8_t(explicitBi(va[size_t(i)], vb[size_t(i)], logWD, w1, o1, w2, o2));
+          for (int form = 0; form < 2; ++form) {
+            std::vector<uint8_t> got = d;
+            const ZorStatus st =
+                form == 0 ? zoriBiDirWeightBlock_H264_8u_P2P1R(a.data(), b.data(), got.data(), step, step, logWD, w1,
+                                                               o1, w2, o2, 16, 16)
+                          : zoriBiDirWeightBlock_H264_8u_P3P1R(a.data(), b.data(), got.data(), step, step, step,
+                                                               logWD, w1, o1, w2, o2, 16, 16);
+            ASSERT_EQ(st, StatusOk);
+            ASSERT_EQ(got, want) << "logWD " << logWD << " w " << w1 << "," << w2 << " o " << o1 << "," << o2;
+          }
+        }
+}
+
 TEST(H264BiWeight, KnownAnswers) {
   uint8_t a[4] = {255, 255, 255, 255}, b[4] = {0, 0, 0, 0}, d[4];
   // -128*255 + 64 >> 7 = -255 -> 0
@@ -211,6 +247,35 @@ TEST(H264UniWeight, OnePlaneMatchesTheFormula) {
   EXPECT_STATUS_NOTHING_WRITTEN(zoriUniDirWeightBlock_H264_8u_C1R(s, 3, 0, 1, 0, 4, 4), StatusBadStep, snap);
   EXPECT_STATUS_NOTHING_WRITTEN(zoriUniDirWeightBlock_H264_8u_C1IR(s, 4, 0, 1, 0, 4, 3), StatusBadSize, snap);
   EXPECT_STATUS_NOTHING_WRITTEN(zoriUniDirWeightBlock_H264_8u_C1R(s, 8, 0, 1, 0, 6, 4), StatusBadSize, snap);
+}
+
+// Every sample value at the bounds of the stream weights (and just outside
+// them), through the 16x16 and the 8-wide rows.
+TEST(H264UniWeight, EverySampleValueAtTheWeightBounds) {
+  zt::reseed(15);
+  std::vector<uint8_t> values(256);
+  for (int i = 0; i < 256; ++i) values[size_t(i)] = uint8_t(i);
+  for (uint32_t logWD = 0; logWD <= 8; ++logWD)
+    for (int32_t weight : {-129, -128, -127, -1, 0, 1, 2, 63, 64, 127, 128})
+      for (int32_t offset : {-129, -128, -1, 0, 1, 127, 128}) {
+        std::shuffle(values.begin(), values.end(), zt::rng());
+        // 16x16 holds all 256 values; two 8x16 blocks hold them too.
+        for (int pass = 0; pass < 3; ++pass) {
+          const int w = pass == 0 ? 16 : 8, h = 16, first = pass == 2 ? 128 : 0;
+          const int step = 16 + 3;
+          std::vector<uint8_t> buf(size_t(step) * 16, 0x5A), want;
+          for (int i = 0; i < w * h; ++i) buf[size_t(i / w * step + i % w)] = values[size_t(first + i)];
+          want = buf;
+          const int64_t rnd = logWD ? int64_t(1) << (logWD - 1) : 0;
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+              uint8_t& v = want[size_t(y * step + x)];
+              v = uint8_t(clamp255(offset + floorShift(int64_t(weight) * v + rnd, int(logWD))));
+            }
+          ASSERT_EQ(zoriUniDirWeightBlock_H264_8u_C1IR(buf.data(), step, logWD, weight, offset, w, h), StatusOk);
+          ASSERT_EQ(buf, want) << w << " logWD " << logWD << " weight " << weight << " offset " << offset;
+        }
+      }
 }
 
 // Interleaved uni-directional weighting, with the saturating steps of its
