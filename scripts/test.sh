@@ -7,26 +7,32 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=${JOBS:-$(nproc)}
 fuzz_seconds=${FUZZ_SECONDS:-30}
+# Elapsed time after each tree, for keeping the whole run within its budget.
+took() { echo "-- $1 done after ${SECONDS}s"; }
 
 echo "== Release =="
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
+took Release
 
 echo "== Debug (g++) =="
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
+took Debug
 
 echo "== ASan+UBSan =="
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j "$jobs"
+took ASan+UBSan
 
 echo "== ThreadSanitizer (concurrency test) =="
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan -j "$jobs"
+took ThreadSanitizer
 
 echo "== fuzz (${fuzz_seconds}s each) =="
 mkdir -p build/asan/fuzz-work

@@ -349,6 +349,13 @@ Out legacy(uint32_t seed) {
     put(out, dec);
     putValue(out, int32_t(rd - bytes.data()) * 8 + off);
   }
+  // DV: one segment of arbitrary bytes (only its 400 bytes are read).
+  const std::vector<uint8_t> segment = r.vec<uint8_t>(400, 0, 255);
+  std::vector<int16_t> dv(30 * 64, 0);
+  std::vector<uint32_t> info(30, 0);
+  putValue(out, zoriHuffmanDecodeSegment_DV_8u16s(segment.data(), nullptr, nullptr, dv.data(), info.data()));
+  put(out, dv);
+  put(out, info);
   // MPEG-4 inverse quantisation and sprite warping with the shared records.
   std::vector<int16_t> iq = r.vec<int16_t>(64, -100, 100);
   check(out, zoriQuantInvIntra_MPEG4_16s_C1I(iq.data(), 63, s.quantInvSpec, r.range(1, 31), r.range(0, 1)));
