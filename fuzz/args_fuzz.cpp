@@ -304,6 +304,7 @@ static const Entry kEntries[] = {
 #include "args_vc1.inc"
 #include "args_h264inter.inc"
 #include "args_legacy.inc"
+#include "args_avs.inc"
 };
 static constexpr size_t kEntryCount = sizeof(kEntries) / sizeof(kEntries[0]);
 
