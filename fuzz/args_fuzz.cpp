@@ -6,7 +6,8 @@
 // as it was; success may change only the stated output area.
 //
 // Input: byte 0-1 the table index, the rest the argument stream.
-// ARGS_FUZZ_SEEDS=<dir>: write one seed per table entry there and exit.
+// ARGS_FUZZ_SEEDS=<dir>: write one seed per table entry there and exit;
+// ARGS_FUZZ_TRACE set: print the export of every input.
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -302,6 +303,8 @@ static const Entry kEntries[] = {
 #include "args_h264res.inc"
 #include "args_vc1.inc"
 #include "args_h264inter.inc"
+#include "args_legacy.inc"
+#include "args_avs.inc"
 };
 static constexpr size_t kEntryCount = sizeof(kEntries) / sizeof(kEntries[0]);
 
@@ -328,6 +331,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const size_t index = (size_t(data[0]) | size_t(data[1]) << 8) % kEntryCount;
+  static const bool trace = getenv("ARGS_FUZZ_TRACE") != nullptr;
+  if (trace) fprintf(stderr, "%s\n", kEntries[index].name);
   Ctx c(kEntries[index].name, In(data + 2, size - 2));
   kEntries[index].run(c);
   return 0;

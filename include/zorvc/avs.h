@@ -69,7 +69,10 @@ ZORVC_API ZorStatus zoriWeightPrediction_AVS_8u_C1R(const uint8_t* pSrc, int32_t
    (StatusBadSize otherwise) at (blockX, blockY) + (mvX, mvY) / 4 of the
    reference frame at pSrc; samples outside the frame repeat the nearest
    frame sample. A zero vector copies the co-located block without a frame
-   test, so the block must lie inside the frame. pSrc2 and pDst2 are not
+   test, so the block must lie inside the frame; the frame must also be at
+   least as wide and high as the filter's area (the block plus 5 samples
+   along an axis with a fraction, so 21 x 21 serves every call). Only the
+   frame and the block are touched. pSrc2 and pDst2 are not
    read; the record is not written. */
 ZORVC_API ZorStatus zoriInterpolateLumaBlock_AVS_8u_P1R(const MotionBlockArgs* pArgs);
 

@@ -78,7 +78,12 @@ ZORVC_API ZorStatus zoriPutNonIntraBlock(uint32_t** ppStream, int32_t* pFreeBits
    forms read 4x4 values per block) to packed 4:2:2 (Y Cb Y Cr), v + 128
    clamped. The five-macroblock forms take five source and five destination
    pointers sharing dstStep; the DV100 form takes the 40-block array and ten
-   destinations. */
+   destinations. Output per macroblock, pixels of two bytes (rows dstStep
+   apart): 4:1:1 5MB 32x8, EdgeDV 16x16; 4:2:0 16x16; 4:2:2 16x8; DV100 two
+   16x8 halves; 16x4x5MB 16x4; 8x8MB 8x8; 8x8x5MB 8x8; 8x4x5MB 8x4. The
+   4:1:1 five-macroblock forms stop with StatusOk at a null source entry,
+   the 4:2:2 ones with StatusNullPointer at a null entry, after writing the
+   macroblocks before it. */
 ZORVC_API ZorStatus zoriYCrCb411ToYCbCr422_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst,
                                                              int32_t dstStep);
 ZORVC_API ZorStatus zoriYCrCb411ToYCbCr422_EdgeDV_16s8u_P3C2R(const int16_t* pSrcMB, uint8_t* pDst, int32_t dstStep);
@@ -99,7 +104,9 @@ ZORVC_API ZorStatus zoriYCrCb422ToYCbCr422_8x4x5MB_DV_16s8u_P3C2R(const int16_t*
 
 /* DV macroblocks at 1/2, 1/4 and 1/8 size in packed 4:2:2: averages with a
    floor rule (4:1:1, 4:2:0) or truncation (4:2:2); the 1/8 forms take element
-   0 of each block. */
+   0 of each block. Output per macroblock (pixels): 4:1:1 5MB 16x4, 8x2, 4x1,
+   EdgeDV 8x8, 4x4, 2x2; 4:2:0 8x8, 4x4, 2x2; 4:2:2 8x4, 4x2, 2x1. The forms
+   without dstStep write one row per macroblock. */
 ZORVC_API ZorStatus zoriYCrCb411ToYCbCr422_ZoomOut2_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst, int32_t dstStep);
 ZORVC_API ZorStatus zoriYCrCb411ToYCbCr422_ZoomOut2_EdgeDV_16s8u_P3C2R(const int16_t* pSrcMB, uint8_t* pDst, int32_t dstStep);
 ZORVC_API ZorStatus zoriYCrCb411ToYCbCr422_ZoomOut4_5MBDV_16s8u_P3C2R(const int16_t* const* ppSrcMB, uint8_t* const* ppDst, int32_t dstStep);

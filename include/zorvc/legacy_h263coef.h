@@ -15,7 +15,9 @@ ZORVC_EXTERN_C_BEGIN
    (-191) the cursor is unmoved and *pLastIndex names the last coefficient
    stored. The intra functions without advancedIntra leave entry 0 to the
    INTRADC. The writers refuse (StatusOutOfRange, nothing written) a
-   nonzeroCount above the number of nonzero levels they would code. */
+   nonzeroCount above the number of nonzero levels they would code; a block
+   is at most 64 codes of at most 33 bits (22 without modifiedQuant), so a
+   writer touches at most 265 bytes from the cursor's byte. */
 ZORVC_API ZorStatus zoriDecodeDCIntra_H263_1u16s(uint8_t** ppStream, int32_t* pBitOffset, int16_t* pDC);
 ZORVC_API ZorStatus zoriEncodeDCIntra_H263_16s1u(int16_t dc, uint8_t** ppStream, int32_t* pBitOffset);
 ZORVC_API ZorStatus zoriDecodeCoeffsIntra_H263_1u16s(uint8_t** ppStream, int32_t* pBitOffset, int16_t* pCoeffs,
@@ -64,7 +66,9 @@ ZORVC_API ZorStatus zoriReconstructCoeffsInter_H263_1u16s(uint8_t** ppStream, in
    forms read a first coefficient 1s as +-1 at position 0. The readers fetch
    at most three bytes past the byte holding the end-of-block code. The
    writers code the DC (intra) and the nonzero levels up to nonzeroCount
-   (1..64, the intra DC counted), then end of block. */
+   (1..64, the intra DC counted), then end of block: at most 64 codes of at
+   most 20 bits and the 2-bit end of block, 162 bytes from the cursor's
+   byte. */
 ZORVC_API ZorStatus zoriDecodeCoeffsIntra_H261_1u16s(uint8_t** ppStream, int32_t* pBitOffset, int16_t* pCoeffs,
                                                      int32_t* pLastIndex, int32_t scan);
 ZORVC_API ZorStatus zoriDecodeCoeffsInter_H261_1u16s(uint8_t** ppStream, int32_t* pBitOffset, int16_t* pCoeffs,

@@ -76,7 +76,9 @@ ZORVC_API ZorStatus zoriReconstructCoeffsInter_MPEG4_1u16s(uint8_t** ppStream, i
    1 alternate-vertical, 2 alternate-horizontal (intra only), -1 raster,
    others zigzag. nonzeroCount outside its range, or above the number of
    nonzero levels present, gives StatusOutOfRange; rvlc nonzero writes the
-   reversible codes. Levels are expected in -2047..2047. */
+   reversible codes. Levels are expected in -2047..2047. A block is at most
+   64 codes of at most 30 bits: a writer touches at most 241 bytes from the
+   cursor's byte. */
 ZORVC_API ZorStatus zoriEncodeCoeffsIntra_MPEG4_16s1u(const int16_t* pCoeffs, uint8_t** ppStream,
                                                       int32_t* pBitOffset, int32_t nonzeroCount, int32_t rvlc,
                                                       int32_t dcApart, int32_t scan);
