@@ -305,6 +305,7 @@ static const Entry kEntries[] = {
 #include "args_h264inter.inc"
 #include "args_legacy.inc"
 #include "args_avs.inc"
+#include "args_recon.inc"
 };
 static constexpr size_t kEntryCount = sizeof(kEntries) / sizeof(kEntries[0]);
 
