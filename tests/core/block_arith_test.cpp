@@ -218,6 +218,21 @@ TEST(BlockSub, KernelsMatchReference) {
   sweepSub<uint16_t>(zorvc::ownzoriSub4x4_16u16s_C1R, zorvc::ref::ownzoriSub4x4_16u16s_C1R, 4, 4);
 }
 
+// The exports hold the kernels' bodies inline: the same sweep through them.
+template <class S, ZorStatus (*F)(const S*, int32_t, const S*, int32_t, int16_t*, int32_t)>
+void viaExport(const S* a, int32_t as, const S* b, int32_t bs, int16_t* d, int32_t ds) {
+  ASSERT_EQ(F(a, as, b, bs, d, ds), StatusOk);
+}
+
+TEST(BlockSub, ExportsMatchReference) {
+  zt::reseed(24);
+  sweepSub<uint8_t>(viaExport<uint8_t, zoriSub16x16_8u16s_C1R>, zorvc::ref::ownzoriSub16x16_8u16s_C1R, 16, 16);
+  sweepSub<uint8_t>(viaExport<uint8_t, zoriSub8x8_8u16s_C1R>, zorvc::ref::ownzoriSub8x8_8u16s_C1R, 8, 8);
+  sweepSub<uint8_t>(viaExport<uint8_t, zoriSub4x4_8u16s_C1R>, zorvc::ref::ownzoriSub4x4_8u16s_C1R, 4, 4);
+  sweepSub<uint16_t>(viaExport<uint16_t, zoriSub8x8_16u16s_C1R>, zorvc::ref::ownzoriSub8x8_16u16s_C1R, 8, 8);
+  sweepSub<uint16_t>(viaExport<uint16_t, zoriSub4x4_16u16s_C1R>, zorvc::ref::ownzoriSub4x4_16u16s_C1R, 4, 4);
+}
+
 // ---- argument checks ---------------------------------------------------------------
 
 TEST(BlockArith, ExportsCheckPointersInArgumentOrder) {

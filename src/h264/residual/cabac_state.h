@@ -158,13 +158,15 @@ inline int32_t ownzoriCABACEncodeBin_H264(uint32_t ctxIdx, uint32_t binVal, Caba
   const uint32_t rLps = kRangeLps.v[c][q];
   const uint32_t rMps = range - rLps;
   st->contexts[ctxIdx] = kTransition.v[binVal * 128 + c];
-  // Branch-free choice between the two subintervals. The MPS range is at
-  // least 128, so it needs a shift of 0 or 1 to get back to 256..510.
-  const uint32_t lps = 0u - ((binVal ^ (c >> 6)) & 1);
-  const uint32_t newRange = rMps ^ ((rMps ^ rLps) & lps);
-  const uint32_t add = rMps & lps;
-  const uint32_t mpsShift = (rMps >> 8) ^ 1;
-  const int shift = int(mpsShift ^ ((mpsShift ^ kLpsShift.v[c][q]) & lps));
+  // The choice between the two subintervals: the compiler makes it a branch
+  // that follows the MPS, faster than a chain of masks even with the LPS
+  // bins mispredicted. The MPS range is at least 128, so it needs a shift
+  // of 0 or 1 to get back to 256..510.
+  const bool lps = ((binVal ^ (c >> 6)) & 1) != 0;
+  const uint32_t newRange = lps ? rLps : rMps;
+  const uint32_t add = lps ? rMps : 0;
+  const uint32_t lpsShift = kLpsShift.v[c][q];
+  const int shift = int(lps ? lpsShift : (rMps >> 8) ^ 1);
   const uint32_t t = (st->low + add) << shift;
   st->low = t & 1023;
   st->range = newRange << shift;

@@ -18,15 +18,14 @@ template <class T>
 
 inline __m128i load128(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 
-// The 4x4 zigzag scan, the table nearly every caller passes.
-alignas(16) constexpr int32_t kZigzag4x4[16] = {0, 1, 4, 8, 5, 2, 3, 6, 9, 12, 13, 10, 7, 11, 14, 15};
-
+// The 4x4 zigzag scan (raster position by scan index) is the table nearly
+// every caller passes. Entries are compared after saturation to bytes, which
+// keeps 0..15 exact and maps every other value outside 0..15.
 inline bool isZigzag(const int32_t* order) {
-  auto diff = [&](int k) {
-    return _mm_xor_si128(load128(order + k), _mm_load_si128(reinterpret_cast<const __m128i*>(kZigzag4x4 + k)));
-  };
-  const __m128i any = _mm_or_si128(_mm_or_si128(diff(0), diff(4)), _mm_or_si128(diff(8), diff(12)));
-  return _mm_testz_si128(any, any);
+  const __m128i b = _mm_packs_epi16(_mm_packs_epi32(load128(order), load128(order + 4)),
+                                    _mm_packs_epi32(load128(order + 8), load128(order + 12)));
+  const __m128i d = _mm_xor_si128(b, _mm_setr_epi8(0, 1, 4, 8, 5, 2, 3, 6, 9, 12, 13, 10, 7, 11, 14, 15));
+  return _mm_testz_si128(d, d);
 }
 
 // Byte-shuffle control that moves the listed 16-bit lanes (-1: zero) into

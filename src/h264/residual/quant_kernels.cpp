@@ -52,9 +52,10 @@ struct CountLast {
       count = N + (8 - kLanes) + _mm_cvtsi128_si32(t);
     }
     if constexpr (!kLast) return {count, 0};
-    // Largest of eight non-negative values: the smallest of 0x7FFF - x.
-    const __m128i m = _mm_minpos_epu16(_mm_xor_si128(last, _mm_set1_epi16(0x7FFF)));
-    return {count, (_mm_cvtsi128_si32(m) & 0xFFFF) ^ 0x7FFF};
+    // Largest of eight non-negative values: the complement of the smallest
+    // complement.
+    const __m128i m = _mm_minpos_epu16(_mm_xor_si128(last, _mm_cmpeq_epi16(last, last)));
+    return {count, ~_mm_cvtsi128_si32(m) & 0xFFFF};
   }
 };
 
