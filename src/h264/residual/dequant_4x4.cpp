@@ -12,9 +12,13 @@ namespace zorvc {
 
 using namespace simd;
 
-void ownzoriDequantTransformAdd4x4_H264_16s8u(const uint8_t* pPred, int16_t* pCoeffs, const int16_t* pDC,
-                                              uint8_t* pDst, int32_t predStep, int32_t dstStep, uint32_t qp,
-                                              int32_t acCoded) {
+namespace {
+
+// The single-block kernels are also inline in their exports: a call with
+// this many arguments is a visible share of so short a kernel.
+[[gnu::always_inline]] inline void dequantTransformAdd4x4(const uint8_t* pPred, int16_t* pCoeffs, const int16_t* pDC,
+                                                          uint8_t* pDst, int32_t predStep, int32_t dstStep,
+                                                          uint32_t qp, int32_t acCoded) {
   const int16_t* factor = FlatDequant4x4Table[qp].data();
   if (acCoded == 0) {
     const int32_t dc = pDC ? *pDC : pCoeffs[0] * factor[0];
@@ -30,8 +34,6 @@ void ownzoriDequantTransformAdd4x4_H264_16s8u(const uint8_t* pPred, int16_t* pCo
   store128(pCoeffs + 8, r23);
   addPred4x4(pPred, predStep, pDst, dstStep, r01, r23);
 }
-
-namespace {
 
 // Eight scaling-matrix dequantised levels, saturated to 16 bits.
 inline __m128i dequantScaled8(__m128i c, __m128i ls, uint32_t qp) {
@@ -51,11 +53,9 @@ inline __m128i dequantScaled8(__m128i c, __m128i ls, uint32_t qp) {
   return _mm_packs_epi32(p0, p1);
 }
 
-}  // namespace
-
-void ownzoriTransformQuantInvAddPred4x4_H264_16s8u(const uint8_t* pPred, int32_t predStep, int16_t* pCoeffs,
-                                                   const int16_t* pDC, uint8_t* pDst, int32_t dstStep, uint32_t qp,
-                                                   int32_t acCoded, const int16_t* pLevelScale) {
+[[gnu::always_inline]] inline void quantInvAddPred4x4_16s8u(const uint8_t* pPred, int32_t predStep, int16_t* pCoeffs,
+                                                            const int16_t* pDC, uint8_t* pDst, int32_t dstStep,
+                                                            uint32_t qp, int32_t acCoded, const int16_t* pLevelScale) {
   const int16_t* ls = pLevelScale ? pLevelScale : DefaultLevelScale4x4Table[qp % 6].data();
   if ((acCoded & 1) == 0) {
     const int32_t dc = pDC ? *pDC : int32_t(dequant4x4(pCoeffs[0], ls[0], qp));
@@ -70,6 +70,20 @@ void ownzoriTransformQuantInvAddPred4x4_H264_16s8u(const uint8_t* pPred, int32_t
   store128(pCoeffs, r01);
   store128(pCoeffs + 8, r23);
   addPred4x4(pPred, predStep, pDst, dstStep, r01, r23);
+}
+
+}  // namespace
+
+void ownzoriDequantTransformAdd4x4_H264_16s8u(const uint8_t* pPred, int16_t* pCoeffs, const int16_t* pDC,
+                                              uint8_t* pDst, int32_t predStep, int32_t dstStep, uint32_t qp,
+                                              int32_t acCoded) {
+  dequantTransformAdd4x4(pPred, pCoeffs, pDC, pDst, predStep, dstStep, qp, acCoded);
+}
+
+void ownzoriTransformQuantInvAddPred4x4_H264_16s8u(const uint8_t* pPred, int32_t predStep, int16_t* pCoeffs,
+                                                   const int16_t* pDC, uint8_t* pDst, int32_t dstStep, uint32_t qp,
+                                                   int32_t acCoded, const int16_t* pLevelScale) {
+  quantInvAddPred4x4_16s8u(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, pLevelScale);
 }
 
 namespace {
@@ -264,7 +278,7 @@ ZORVC_API ZorStatus zoriDequantTransformResidualAndAdd_H264_16s_C1I(const uint8_
   ZORVC_TRY(checkNotNull(pPred, pDst));
   if (qp > 51) return StatusOutOfRange;
   if (pCoeffs == nullptr && !(pDC != nullptr && acCoded == 0)) return StatusNullPointer;
-  ownzoriDequantTransformAdd4x4_H264_16s8u(pPred, pCoeffs, pDC, pDst, predStep, dstStep, qp, acCoded);
+  dequantTransformAdd4x4(pPred, pCoeffs, pDC, pDst, predStep, dstStep, qp, acCoded);
   return StatusOk;
 }
 
@@ -292,8 +306,7 @@ ZORVC_API ZorStatus zoriTransformQuantInvAddPred4x4_H264_16s_C1IR(const uint8_t*
                                                                   int32_t acCoded, const int16_t* pLevelScale) {
   ZORVC_TRY(checkNotNull(pPred, pDst, pCoeffs));
   if (qp > 51) return StatusOutOfRange;
-  ownzoriTransformQuantInvAddPred4x4_H264_16s8u(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded,
-                                                pLevelScale);
+  quantInvAddPred4x4_16s8u(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, pLevelScale);
   return StatusOk;
 }
 
