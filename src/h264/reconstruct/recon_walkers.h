@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/checks.h"
+#include "h264/reconstruct/intra8x8_simd.h"
 #include "h264/reconstruct/intra_predict.h"
 #include "h264/reconstruct/recon_layout.h"
 #include "zorvc/types.h"
@@ -94,10 +95,10 @@ ZorStatus walkIntra8x8(C** ppCoeff, S* p, int32_t step, const int32_t* pModes, u
     const Block8x8Layout& b = Block8x8LayoutTable[k];
     S* blk = p + blockOffset(b.x, b.y, step);
     const uint32_t avail = intra8x8Avail(k, edge);
-    const Intra8x8Refs refs = filterIntra8x8Refs(blk, step, avail, fallback);
+    const intra8x8_simd::Refs refs = intra8x8_simd::filter(blk, step, avail, fallback);
     const uint32_t mode = uint32_t(pModes[k]);
     if (mode > 8) return StatusOutOfRange;
-    predictIntra8x8(refs, mode, avail, fallback, blk, step);
+    intra8x8_simd::predict(refs, mode, avail, fallback, blk, step);
     if (cbpBit(cbp, k)) {
       residual(blk, c);
       c += 64;
