@@ -31,33 +31,21 @@ inline void storeRow(uint8_t* p, __m128i v) {
 }
 inline void storeRow(uint16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-// Four bytes from p[-1, y] of each row 0..7, sample p[-1, y] in the low
-// lane: the loads stay inside that sample and the block's own row.
+// p[-1, y] of rows 0..7 in lane y, read one sample at a time: the left
+// column is often the previous block's just written right column, and a
+// load that covers only part of a pending store would wait for it.
 template <class S>
-[[gnu::always_inline]] inline void leftRows(const S* blk, int32_t step, __m128i* r) {
-#pragma GCC unroll 8
-  for (int y = 0; y < 8; ++y) {
-    int32_t v;
-    std::memcpy(&v, blk + ptrdiff_t(y) * step - 1, 4);
-    r[y] = _mm_cvtsi32_si128(v);
+[[gnu::always_inline]] inline __m128i loadLeft(const S* blk, int32_t step) {
+  const S* q = blk - 1;
+  uint64_t half[2];
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    uint64_t v = 0;
+#pragma GCC unroll 4
+    for (int y = 0; y < 4; ++y, q += step) v |= uint64_t(*q) << (16 * y);
+    half[h] = v;
   }
-}
-
-// p[-1, y] of rows 0..7 in lane y.
-[[gnu::always_inline]] inline __m128i loadLeft(const uint8_t* blk, int32_t step) {
-  __m128i r[8];
-  leftRows(blk, step, r);
-  const __m128i a = _mm_unpacklo_epi8(r[0], r[1]), b = _mm_unpacklo_epi8(r[2], r[3]);
-  const __m128i c = _mm_unpacklo_epi8(r[4], r[5]), d = _mm_unpacklo_epi8(r[6], r[7]);
-  const __m128i ab = _mm_unpacklo_epi16(a, b), cd = _mm_unpacklo_epi16(c, d);
-  return _mm_cvtepu8_epi16(_mm_unpacklo_epi32(ab, cd));
-}
-[[gnu::always_inline]] inline __m128i loadLeft(const uint16_t* blk, int32_t step) {
-  __m128i r[8];
-  leftRows(blk, step, r);
-  const __m128i a = _mm_unpacklo_epi16(r[0], r[1]), b = _mm_unpacklo_epi16(r[2], r[3]);
-  const __m128i c = _mm_unpacklo_epi16(r[4], r[5]), d = _mm_unpacklo_epi16(r[6], r[7]);
-  return _mm_unpacklo_epi64(_mm_unpacklo_epi32(a, b), _mm_unpacklo_epi32(c, d));
+  return _mm_set_epi64x(int64_t(half[1]), int64_t(half[0]));
 }
 
 // (a + 2b + c + 2) >> 2, exact for 16-bit samples.
@@ -115,18 +103,24 @@ inline Intra8x8Refs toPlain(const Refs& r) {
   return p;
 }
 
-// Sum of the eight 16-bit lanes (unsigned), exact.
-inline int32_t sum8(__m128i v) {
-  __m128i s = _mm_add_epi32(_mm_cvtepu16_epi32(v), _mm_unpackhi_epi16(v, _mm_setzero_si128()));
+// The 32-bit lanes of v widened from eight 16-bit lanes, pairwise summed.
+inline __m128i widenSum(__m128i v) {
+  return _mm_add_epi32(_mm_cvtepu16_epi32(v), _mm_unpackhi_epi16(v, _mm_setzero_si128()));
+}
+
+// (sum of the 32-bit lanes of s + round) >> shift in every 16-bit lane,
+// kept in vector registers (the DC is on the path to the next block).
+inline __m128i dcFill(__m128i s, int32_t round, int shift) {
   s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4E));
   s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xB1));
-  return _mm_cvtsi128_si32(s);
+  s = _mm_srl_epi32(_mm_add_epi32(s, _mm_set1_epi32(round)), _mm_cvtsi32_si128(shift));
+  return _mm_packus_epi32(s, s);
 }
 
 template <class S>
 [[gnu::always_inline]] inline void fill(S* blk, int32_t step, __m128i v) {
 #pragma GCC unroll 8
-  for (int y = 0; y < 8; ++y) storeRow(blk + ptrdiff_t(y) * step, v);
+  for (int y = 0; y < 8; ++y, blk += step) storeRow(blk, v);
 }
 
 template <class S>
@@ -148,14 +142,10 @@ template <class S>
     }
     case 2: {
       const bool top = avail & kAvailTop, left = avail & kAvailLeft;
-      int32_t v = fallback;
-      if (top && left)
-        v = (sum8(r.top[0]) + sum8(r.left) + 8) >> 4;
-      else if (top)
-        v = (sum8(r.top[0]) + 4) >> 3;
-      else if (left)
-        v = (sum8(r.left) + 4) >> 3;
-      return fill(blk, step, _mm_set1_epi16(int16_t(v)));
+      if (top && left) return fill(blk, step, dcFill(_mm_add_epi32(widenSum(r.top[0]), widenSum(r.left)), 8, 4));
+      if (top) return fill(blk, step, dcFill(widenSum(r.top[0]), 4, 3));
+      if (left) return fill(blk, step, dcFill(widenSum(r.left), 4, 3));
+      return fill(blk, step, _mm_set1_epi16(int16_t(fallback)));
     }
     default:
       return predictIntra8x8(toPlain(r), mode, avail, fallback, blk, step);
