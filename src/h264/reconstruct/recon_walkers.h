@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/checks.h"
+#include "h264/reconstruct/intra8x8_simd.h"
 #include "h264/reconstruct/intra_predict.h"
 #include "h264/reconstruct/recon_layout.h"
 #include "zorvc/types.h"
@@ -85,19 +86,21 @@ ZorStatus walkIntra4x4(C** ppCoeff, S* p, int32_t step, const int32_t* pModes, u
 
 // Intra8x8 over `count` blocks (4, or 2 for a half): references built and
 // filtered, mode tested (above 8: -11 with the cursor at its entry value),
-// predicted, residual added when bit k is set.
-template <class S, class C, class Residual>
-ZorStatus walkIntra8x8(C** ppCoeff, S* p, int32_t step, const int32_t* pModes, uint32_t cbp, int count,
-                       uint32_t edge, int32_t fallback, Residual residual) {
+// predicted, residual added when bit k is set. The block count is made a
+// constant so that each block's position and availability fold.
+template <int kCount, class S, class C, class Residual>
+ZorStatus walkIntra8x8Blocks(C** ppCoeff, S* p, int32_t step, const int32_t* pModes, uint32_t cbp, uint32_t edge,
+                             int32_t fallback, Residual& residual) {
   C* c = *ppCoeff;
-  for (int k = 0; k < count; ++k) {
+#pragma GCC unroll 4
+  for (int k = 0; k < kCount; ++k) {
     const Block8x8Layout& b = Block8x8LayoutTable[k];
     S* blk = p + blockOffset(b.x, b.y, step);
     const uint32_t avail = intra8x8Avail(k, edge);
-    const Intra8x8Refs refs = filterIntra8x8Refs(blk, step, avail, fallback);
+    const intra8x8_simd::Refs refs = intra8x8_simd::filter(blk, step, avail, fallback);
     const uint32_t mode = uint32_t(pModes[k]);
     if (mode > 8) return StatusOutOfRange;
-    predictIntra8x8(refs, mode, avail, fallback, blk, step);
+    intra8x8_simd::predict(refs, mode, avail, fallback, blk, step);
     if (cbpBit(cbp, k)) {
       residual(blk, c);
       c += 64;
@@ -105,6 +108,13 @@ ZorStatus walkIntra8x8(C** ppCoeff, S* p, int32_t step, const int32_t* pModes, u
   }
   *ppCoeff = c;
   return StatusOk;
+}
+
+template <class S, class C, class Residual>
+ZorStatus walkIntra8x8(C** ppCoeff, S* p, int32_t step, const int32_t* pModes, uint32_t cbp, int count,
+                       uint32_t edge, int32_t fallback, Residual residual) {
+  if (count == 4) return walkIntra8x8Blocks<4>(ppCoeff, p, step, pModes, cbp, edge, fallback, residual);
+  return walkIntra8x8Blocks<2>(ppCoeff, p, step, pModes, cbp, edge, fallback, residual);
 }
 
 // Split-left chroma modes: 0 DC always, 2 vertical with the top; anything

@@ -12,9 +12,13 @@ namespace zorvc {
 
 using namespace simd;
 
-void ownzoriDequantTransformAdd4x4_H264_16s8u(const uint8_t* pPred, int16_t* pCoeffs, const int16_t* pDC,
-                                              uint8_t* pDst, int32_t predStep, int32_t dstStep, uint32_t qp,
-                                              int32_t acCoded) {
+namespace {
+
+// The single-block kernels are also inline in their exports: a call with
+// this many arguments is a visible share of so short a kernel.
+[[gnu::always_inline]] inline void dequantTransformAdd4x4(const uint8_t* pPred, int16_t* pCoeffs, const int16_t* pDC,
+                                                          uint8_t* pDst, int32_t predStep, int32_t dstStep,
+                                                          uint32_t qp, int32_t acCoded) {
   const int16_t* factor = FlatDequant4x4Table[qp].data();
   if (acCoded == 0) {
     const int32_t dc = pDC ? *pDC : pCoeffs[0] * factor[0];
@@ -30,8 +34,6 @@ void ownzoriDequantTransformAdd4x4_H264_16s8u(const uint8_t* pPred, int16_t* pCo
   store128(pCoeffs + 8, r23);
   addPred4x4(pPred, predStep, pDst, dstStep, r01, r23);
 }
-
-namespace {
 
 // Eight scaling-matrix dequantised levels, saturated to 16 bits.
 inline __m128i dequantScaled8(__m128i c, __m128i ls, uint32_t qp) {
@@ -51,11 +53,9 @@ inline __m128i dequantScaled8(__m128i c, __m128i ls, uint32_t qp) {
   return _mm_packs_epi32(p0, p1);
 }
 
-}  // namespace
-
-void ownzoriTransformQuantInvAddPred4x4_H264_16s8u(const uint8_t* pPred, int32_t predStep, int16_t* pCoeffs,
-                                                   const int16_t* pDC, uint8_t* pDst, int32_t dstStep, uint32_t qp,
-                                                   int32_t acCoded, const int16_t* pLevelScale) {
+[[gnu::always_inline]] inline void quantInvAddPred4x4_16s8u(const uint8_t* pPred, int32_t predStep, int16_t* pCoeffs,
+                                                            const int16_t* pDC, uint8_t* pDst, int32_t dstStep,
+                                                            uint32_t qp, int32_t acCoded, const int16_t* pLevelScale) {
   const int16_t* ls = pLevelScale ? pLevelScale : DefaultLevelScale4x4Table[qp % 6].data();
   if ((acCoded & 1) == 0) {
     const int32_t dc = pDC ? *pDC : int32_t(dequant4x4(pCoeffs[0], ls[0], qp));
@@ -72,33 +72,81 @@ void ownzoriTransformQuantInvAddPred4x4_H264_16s8u(const uint8_t* pPred, int32_t
   addPred4x4(pPred, predStep, pDst, dstStep, r01, r23);
 }
 
+}  // namespace
+
+void ownzoriDequantTransformAdd4x4_H264_16s8u(const uint8_t* pPred, int16_t* pCoeffs, const int16_t* pDC,
+                                              uint8_t* pDst, int32_t predStep, int32_t dstStep, uint32_t qp,
+                                              int32_t acCoded) {
+  dequantTransformAdd4x4(pPred, pCoeffs, pDC, pDst, predStep, dstStep, qp, acCoded);
+}
+
+void ownzoriTransformQuantInvAddPred4x4_H264_16s8u(const uint8_t* pPred, int32_t predStep, int16_t* pCoeffs,
+                                                   const int16_t* pDC, uint8_t* pDst, int32_t dstStep, uint32_t qp,
+                                                   int32_t acCoded, const int16_t* pLevelScale) {
+  quantInvAddPred4x4_16s8u(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, pLevelScale);
+}
+
+namespace {
+
+// Inline in its export too: the call of ten arguments is a visible share of
+// so short a kernel.
+[[gnu::always_inline]] inline void quantInvAddPred4x4_32s16u(const uint16_t* pPred, int32_t predStep,
+                                                             int32_t* pCoeffs, const int32_t* pDC, uint16_t* pDst,
+                                                             int32_t dstStep, uint32_t qp, int32_t acCoded,
+                                                             uint32_t bitDepth, const int16_t* pLevelScale) {
+  const int16_t* ls = pLevelScale ? pLevelScale : DefaultLevelScale4x4Table[qp % 6].data();
+  __m128i r0, r1, r2, r3;  // rows, kept in registers
+  if ((acCoded & 1) == 0) {
+    const int32_t dc = pDC ? *pDC : int32_t(dequant4x4(pCoeffs[0], ls[0], qp));
+    r0 = r1 = r2 = r3 = _mm_set1_epi32(wrap16(addw32(dc, 32) >> 6));
+  } else {
+    const int per = int(qp / 6);
+    const __m128i s01 = load128(ls), s23 = load128(ls + 8);
+    const __m128i l0 = _mm_cvtepi16_epi32(s01), l1 = _mm_cvtepi16_epi32(_mm_unpackhi_epi64(s01, s01));
+    const __m128i l2 = _mm_cvtepi16_epi32(s23), l3 = _mm_cvtepi16_epi32(_mm_unpackhi_epi64(s23, s23));
+    if (qp >= 24) {
+      const __m128i up = _mm_cvtsi32_si128(per - 4);
+      r0 = _mm_sll_epi32(_mm_mullo_epi32(load128(pCoeffs), l0), up);
+      r1 = _mm_sll_epi32(_mm_mullo_epi32(load128(pCoeffs + 4), l1), up);
+      r2 = _mm_sll_epi32(_mm_mullo_epi32(load128(pCoeffs + 8), l2), up);
+      r3 = _mm_sll_epi32(_mm_mullo_epi32(load128(pCoeffs + 12), l3), up);
+    } else {
+      const __m128i bias = _mm_set1_epi64x(int64_t(1) << (3 - per));
+      r0 = mulAddShift64(load128(pCoeffs), l0, bias, 4 - per);
+      r1 = mulAddShift64(load128(pCoeffs + 4), l1, bias, 4 - per);
+      r2 = mulAddShift64(load128(pCoeffs + 8), l2, bias, 4 - per);
+      r3 = mulAddShift64(load128(pCoeffs + 12), l3, bias, 4 - per);
+    }
+    if (pDC) r0 = _mm_insert_epi32(r0, *pDC, 0);
+    transform4x4X32(r0, r1, r2, r3);
+    store128(pCoeffs, r0);
+    store128(pCoeffs + 4, r1);
+    store128(pCoeffs + 8, r2);
+    store128(pCoeffs + 12, r3);
+  }
+  // Two rows per register: prediction widened, sums clamped, packed back.
+  const __m128i maxv = _mm_set1_epi32(int32_t((1u << bitDepth) - 1)), zero = _mm_setzero_si128();
+  const auto in = [&](int i) { return reinterpret_cast<const double*>(byteOffset(pPred, ptrdiff_t(predStep) * i)); };
+  const auto out = [&](int i) { return reinterpret_cast<double*>(byteOffset(pDst, ptrdiff_t(dstStep) * i)); };
+  const __m128i p01 = _mm_castpd_si128(_mm_loadh_pd(_mm_load_sd(in(0)), in(1)));
+  const __m128i p23 = _mm_castpd_si128(_mm_loadh_pd(_mm_load_sd(in(2)), in(3)));
+  const auto clampAdd = [&](__m128i p, __m128i r) { return _mm_min_epi32(_mm_max_epi32(_mm_add_epi32(p, r), zero), maxv); };
+  const __m128i s01 = _mm_packus_epi32(clampAdd(_mm_unpacklo_epi16(p01, zero), r0),
+                                       clampAdd(_mm_unpackhi_epi16(p01, zero), r1));
+  const __m128i s23 = _mm_packus_epi32(clampAdd(_mm_unpacklo_epi16(p23, zero), r2),
+                                       clampAdd(_mm_unpackhi_epi16(p23, zero), r3));
+  _mm_storel_pd(out(0), _mm_castsi128_pd(s01));
+  _mm_storeh_pd(out(1), _mm_castsi128_pd(s01));
+  _mm_storel_pd(out(2), _mm_castsi128_pd(s23));
+  _mm_storeh_pd(out(3), _mm_castsi128_pd(s23));
+}
+
+}  // namespace
+
 void ownzoriTransformQuantInvAddPred4x4_H264_32s16u(const uint16_t* pPred, int32_t predStep, int32_t* pCoeffs,
                                                     const int32_t* pDC, uint16_t* pDst, int32_t dstStep, uint32_t qp,
                                                     int32_t acCoded, uint32_t bitDepth, const int16_t* pLevelScale) {
-  const int16_t* ls = pLevelScale ? pLevelScale : DefaultLevelScale4x4Table[qp % 6].data();
-  __m128i r[4];
-  if ((acCoded & 1) == 0) {
-    const int32_t dc = pDC ? *pDC : int32_t(dequant4x4(pCoeffs[0], ls[0], qp));
-    r[0] = r[1] = r[2] = r[3] = _mm_set1_epi32(wrap16(addw32(dc, 32) >> 6));
-  } else {
-    const int per = int(qp / 6);
-    for (int i = 0; i < 4; ++i) {
-      const __m128i c = load128(pCoeffs + 4 * i);
-      const __m128i s = _mm_cvtepi16_epi32(load64(ls + 4 * i));
-      if (qp >= 24) r[i] = _mm_sll_epi32(_mm_mullo_epi32(c, s), _mm_cvtsi32_si128(per - 4));
-      else r[i] = mulAddShift64(c, s, _mm_set1_epi64x(int64_t(1) << (3 - per)), 4 - per);
-    }
-    if (pDC) r[0] = _mm_insert_epi32(r[0], *pDC, 0);
-    transform4x4X32(r[0], r[1], r[2], r[3]);
-    for (int i = 0; i < 4; ++i) store128(pCoeffs + 4 * i, r[i]);
-  }
-  const __m128i maxv = _mm_set1_epi32(int32_t((1u << bitDepth) - 1));
-  __m128i out[4];
-  for (int i = 0; i < 4; ++i) {
-    const __m128i p = _mm_cvtepu16_epi32(load64(byteOffset(pPred, ptrdiff_t(predStep) * i)));
-    out[i] = _mm_min_epi32(_mm_max_epi32(_mm_add_epi32(p, r[i]), _mm_setzero_si128()), maxv);
-  }
-  for (int i = 0; i < 4; ++i) store64(byteOffset(pDst, ptrdiff_t(dstStep) * i), _mm_packus_epi32(out[i], out[i]));
+  quantInvAddPred4x4_32s16u(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, bitDepth, pLevelScale);
 }
 
 void ownzoriTransformResidual4x4Inv_H264_16s(const int16_t* pSrc, int16_t* pDst) {
@@ -230,7 +278,7 @@ ZORVC_API ZorStatus zoriDequantTransformResidualAndAdd_H264_16s_C1I(const uint8_
   ZORVC_TRY(checkNotNull(pPred, pDst));
   if (qp > 51) return StatusOutOfRange;
   if (pCoeffs == nullptr && !(pDC != nullptr && acCoded == 0)) return StatusNullPointer;
-  ownzoriDequantTransformAdd4x4_H264_16s8u(pPred, pCoeffs, pDC, pDst, predStep, dstStep, qp, acCoded);
+  dequantTransformAdd4x4(pPred, pCoeffs, pDC, pDst, predStep, dstStep, qp, acCoded);
   return StatusOk;
 }
 
@@ -258,8 +306,7 @@ ZORVC_API ZorStatus zoriTransformQuantInvAddPred4x4_H264_16s_C1IR(const uint8_t*
                                                                   int32_t acCoded, const int16_t* pLevelScale) {
   ZORVC_TRY(checkNotNull(pPred, pDst, pCoeffs));
   if (qp > 51) return StatusOutOfRange;
-  ownzoriTransformQuantInvAddPred4x4_H264_16s8u(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded,
-                                                pLevelScale);
+  quantInvAddPred4x4_16s8u(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, pLevelScale);
   return StatusOk;
 }
 
@@ -271,8 +318,7 @@ ZORVC_API ZorStatus zoriTransformQuantInvAddPred4x4_H264_32s_C1IR(const uint16_t
   ZORVC_TRY(checkNotNull(pPred, pCoeffs, pDst));
   if (qp > 87) return StatusOutOfRange;
   if (bitDepth < 9 || bitDepth > 14) return StatusOutOfRange;
-  ownzoriTransformQuantInvAddPred4x4_H264_32s16u(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, bitDepth,
-                                                 pLevelScale);
+  quantInvAddPred4x4_32s16u(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, bitDepth, pLevelScale);
   return StatusOk;
 }
 

@@ -44,14 +44,6 @@ void ownzoriQuantInvLuma8x8_H264_32s(int32_t* pSrcDst, uint32_t qpPer, const int
 
 namespace {
 
-
-struct SatOps16 {
-  static __m128i add(__m128i a, __m128i b) { return _mm_adds_epi16(a, b); }
-  static __m128i sub(__m128i a, __m128i b) { return _mm_subs_epi16(a, b); }
-  static __m128i half(__m128i a) { return _mm_srai_epi16(a, 1); }
-  static __m128i quarter(__m128i a) { return _mm_srai_epi16(a, 2); }
-};
-
 struct WrapOps32 {
   static __m128i add(__m128i a, __m128i b) { return _mm_add_epi32(a, b); }
   static __m128i sub(__m128i a, __m128i b) { return _mm_sub_epi32(a, b); }
@@ -72,12 +64,12 @@ void ownzoriTransformLuma8x8InvAddPred_H264_16s8u(const uint8_t* pPred, int32_t 
   if (allWithin<8>(r, kExactPass8Limit))
     pass8Exact(r);
   else
-    pass8Grouped<SatOps16>(r);
+    pass8Grouped<Sat16Ops>(r);
   transpose8x8Epi16(r);
   if (allWithin<8>(r, kExactPass8Limit))
     pass8Exact(r);
   else
-    pass8Grouped<SatOps16>(r);
+    pass8Grouped<Sat16Ops>(r);
   __m128i out[8];
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i)

@@ -39,32 +39,57 @@ inline void transpose4x4w(__m128i& a, __m128i& b) {
   b = _mm_unpackhi_epi16(t0, t1);
 }
 
-// One saturating 4-point pass over [x0|x1], [x2|x3] (each a 4-lane vector),
-// giving [y0|y1] and [y3|y2]; `round` is added with saturation to e0, e1.
-inline void pass4S16(__m128i a, __m128i b, __m128i round, __m128i& y01, __m128i& y32) {
+// Sums of 16-bit lanes: saturating, or wrapping (exact where nothing
+// overflows); x >> 1 and x >> 2 arithmetic.
+struct Sat16Ops {
+  static __m128i add(__m128i a, __m128i b) { return _mm_adds_epi16(a, b); }
+  static __m128i sub(__m128i a, __m128i b) { return _mm_subs_epi16(a, b); }
+  static __m128i half(__m128i a) { return _mm_srai_epi16(a, 1); }
+  static __m128i quarter(__m128i a) { return _mm_srai_epi16(a, 2); }
+};
+struct Wrap16Ops {
+  static __m128i add(__m128i a, __m128i b) { return _mm_add_epi16(a, b); }
+  static __m128i sub(__m128i a, __m128i b) { return _mm_sub_epi16(a, b); }
+  static __m128i half(__m128i a) { return _mm_srai_epi16(a, 1); }
+  static __m128i quarter(__m128i a) { return _mm_srai_epi16(a, 2); }
+};
+
+// One 4-point pass over [x0|x1], [x2|x3] (each a 4-lane vector), giving
+// [y0|y1] and [y3|y2]; `round` is added to e0, e1 (saturating in Sat16Ops).
+template <class S>
+inline void pass4W16(__m128i a, __m128i b, __m128i round, __m128i& y01, __m128i& y32) {
   const __m128i aHalf = _mm_blend_epi16(a, _mm_srai_epi16(a, 1), 0xF0);  // [x0 | x1>>1]
   const __m128i bHalf = _mm_blend_epi16(b, _mm_srai_epi16(b, 1), 0xF0);  // [x2 | x3>>1]
-  const __m128i e03 = _mm_adds_epi16(a, bHalf);                          // [e0 | e3]
-  const __m128i e12 = _mm_subs_epi16(aHalf, b);                          // [e1 | e2]
-  const __m128i p = _mm_adds_epi16(_mm_unpacklo_epi64(e03, e12), round); // [e0 | e1]
+  const __m128i e03 = S::add(a, bHalf);                                  // [e0 | e3]
+  const __m128i e12 = S::sub(aHalf, b);                                  // [e1 | e2]
+  const __m128i p = S::add(_mm_unpacklo_epi64(e03, e12), round);         // [e0 | e1]
   const __m128i q = _mm_unpackhi_epi64(e03, e12);                        // [e3 | e2]
-  y01 = _mm_adds_epi16(p, q);
-  y32 = _mm_subs_epi16(p, q);
+  y01 = S::add(p, q);
+  y32 = S::sub(p, q);
+}
+
+// 4x4 transform of rows [r0|r1], [r2|r3] before the final shift (the
+// vertical e0, e1 get `round`); returns the rows the same way.
+template <class S>
+inline void transform4x4Sums(__m128i& r01, __m128i& r23, __m128i round) {
+  __m128i a = r01, b = r23;
+  transpose4x4w(a, b);  // columns
+  __m128i y01, y32;
+  pass4W16<S>(a, b, _mm_setzero_si128(), y01, y32);
+  a = y01;
+  b = _mm_shuffle_epi32(y32, 0x4E);  // [y2 | y3]
+  transpose4x4w(a, b);               // rows of the horizontal pass
+  pass4W16<S>(a, b, round, y01, y32);
+  r01 = y01;
+  r23 = _mm_shuffle_epi32(y32, 0x4E);
 }
 
 // Saturating 4x4 transform with rounding of rows [r0|r1], [r2|r3]; returns
 // the residual rows the same way.
 inline void transform4x4S16(__m128i& r01, __m128i& r23) {
-  __m128i a = r01, b = r23;
-  transpose4x4w(a, b);  // columns
-  __m128i y01, y32;
-  pass4S16(a, b, _mm_setzero_si128(), y01, y32);
-  a = y01;
-  b = _mm_shuffle_epi32(y32, 0x4E);  // [y2 | y3]
-  transpose4x4w(a, b);               // rows of the horizontal pass
-  pass4S16(a, b, _mm_set1_epi16(32), y01, y32);
-  r01 = _mm_srai_epi16(y01, 6);
-  r23 = _mm_srai_epi16(_mm_shuffle_epi32(y32, 0x4E), 6);
+  transform4x4Sums<Sat16Ops>(r01, r23, _mm_set1_epi16(32));
+  r01 = _mm_srai_epi16(r01, 6);
+  r23 = _mm_srai_epi16(r23, 6);
 }
 
 // Adds residual rows [r0|r1], [r2|r3] to a 4x4 8-bit prediction and clamps.
@@ -167,13 +192,6 @@ inline constexpr int16_t kExactPass8Limit = 4095;
 // 4x4 block within [-2048, 2047]: both passes, the rounding included, stay
 // inside 16 bits (exact up to 2672).
 inline constexpr int16_t kExact4x4Limit = 2047;
-
-struct Wrap16Ops {
-  static __m128i add(__m128i a, __m128i b) { return _mm_add_epi16(a, b); }
-  static __m128i sub(__m128i a, __m128i b) { return _mm_sub_epi16(a, b); }
-  static __m128i half(__m128i a) { return _mm_srai_epi16(a, 1); }
-  static __m128i quarter(__m128i a) { return _mm_srai_epi16(a, 2); }
-};
 
 // One 8-point pass over vectors d[0..7] with the vector sums of Ops, the
 // x + (x >> 1) terms formed on their own.

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <functional>
 
+#include "h264/reconstruct/intra8x8_simd.h"
+#include "h264/reconstruct/intra_predict.h"
 #include "h264/reconstruct/recon_kernels.h"
 #include "h264/reconstruct/recon_layout.h"
 #include "h264/reconstruct/recon_simd.h"
@@ -266,6 +268,38 @@ TEST(ReconKernels, EightByEightTransformAtTheExactPassBound) {
     ownzoriScaleTransformAdd8x8_H264_16s8u(pa, c, ones, 8, sh.bias, sh.rightShift, sh.leftShift);
     ref::ownzoriScaleTransformAdd8x8_H264_16s8u(pb, c, ones, 8, sh.bias, sh.rightShift, sh.leftShift);
     ASSERT_EQ(std::memcmp(pa, pb, 64), 0) << "iteration " << t;
+  }
+}
+
+// The vector Intra8x8 reference filter and predictors against the plain
+// forms: every availability word and mode, 8-bit samples and 16-bit samples
+// of any value (beyond 14 bits too), fallbacks of every depth.
+template <class S>
+void intra8x8VectorEqualsPlain(int64_t maxSample, int32_t fallback) {
+  const int32_t step = 40;
+  for (uint32_t avail = 0; avail < 16; ++avail)
+    for (uint32_t mode = 0; mode <= 8; ++mode) {
+      const uint32_t a = (avail & 1 ? kAvailTop : 0) | (avail & 2 ? kAvailLeft : 0) |
+                         (avail & 4 ? kAvailTopLeft : 0) | (avail & 8 ? kAvailTopRight : 0);
+      std::vector<S> pa(size_t(step) * 10), pb;
+      for (auto& x : pa) x = S(zt::randInt(0, 3) == 0 ? maxSample : zt::randInt(0, maxSample));
+      pb = pa;
+      S* ba = pa.data() + step + 8;
+      S* bb = pb.data() + step + 8;
+      predictIntra8x8(filterIntra8x8Refs(ba, step, a, fallback), mode, a, fallback, ba, step);
+      intra8x8_simd::predict(intra8x8_simd::filter(bb, step, a, fallback), mode, a, fallback, bb, step);
+      ASSERT_EQ(pa, pb) << "avail " << a << " mode " << mode << " max " << maxSample;
+    }
+}
+
+TEST(ReconKernels, Intra8x8VectorFormsEqualPlainForms) {
+  zt::reseed(9);
+  for (int t = 0; t < 20; ++t) {
+    intra8x8VectorEqualsPlain<uint8_t>(255, 128);
+    for (int depth = 8; depth <= 16; ++depth) {
+      intra8x8VectorEqualsPlain<uint16_t>((int64_t(1) << depth) - 1, 1 << (depth - 1));
+      intra8x8VectorEqualsPlain<uint16_t>(65535, 1 << (depth - 1));
+    }
   }
 }
 

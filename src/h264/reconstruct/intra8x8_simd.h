@@ -1,0 +1,155 @@
+// Vector form of the Intra8x8 reference filter and of the vertical,
+// horizontal and DC modes, for 8-bit and 16-bit samples held in 16-bit
+// lanes; the other modes take the plain predictors of intra_predict.h from
+// the same filtered samples. The three-tap filter is a rounded-down average
+// of the outer samples followed by a rounded-up average with the centre one,
+// which equals (a + 2b + c + 2) >> 2 for any 16-bit samples.
+#pragma once
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "h264/reconstruct/intra_predict.h"
+#include "h264/reconstruct/recon_layout.h"
+
+namespace zorvc::intra8x8_simd {
+
+// Filtered references: top[0] = x 0..7, top[1] = x 8..15, left = y 0..7.
+struct Refs {
+  __m128i top[2];
+  __m128i left;
+  int32_t topLeft;
+};
+
+// Eight samples of a row in 16-bit lanes, and back.
+inline __m128i loadRow(const uint8_t* p) { return _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))); }
+inline __m128i loadRow(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void storeRow(uint8_t* p, __m128i v) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+}
+inline void storeRow(uint16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// p[-1, y] of rows 0..7 in lane y, read one sample at a time: the left
+// column is often the previous block's just written right column, and a
+// load that covers only part of a pending store would wait for it.
+template <class S>
+[[gnu::always_inline]] inline __m128i loadLeft(const S* blk, int32_t step) {
+  const S* q = blk - 1;
+  uint64_t half[2];
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    uint64_t v = 0;
+#pragma GCC unroll 4
+    for (int y = 0; y < 4; ++y, q += step) v |= uint64_t(*q) << (16 * y);
+    half[h] = v;
+  }
+  return _mm_set_epi64x(int64_t(half[1]), int64_t(half[0]));
+}
+
+// (a + 2b + c + 2) >> 2, exact for 16-bit samples.
+inline __m128i avg3(__m128i a, __m128i b, __m128i c) {
+  const __m128i down = _mm_sub_epi16(_mm_avg_epu16(a, c), _mm_and_si128(_mm_xor_si128(a, c), _mm_set1_epi16(1)));
+  return _mm_avg_epu16(down, b);
+}
+
+// Lanes 0..7 of [prev | v] shifted up by one lane: lane 0 = `first`.
+inline __m128i shiftInFirst(__m128i v, __m128i prev) { return _mm_alignr_epi8(v, prev, 14); }
+// v shifted down by one lane, the top lane taken from `next` lane 0.
+inline __m128i shiftInNext(__m128i v, __m128i next) { return _mm_alignr_epi8(next, v, 2); }
+// v shifted down by one lane, the top lane repeated.
+inline __m128i shiftDownRepeat(__m128i v) { return _mm_blend_epi16(_mm_srli_si128(v, 2), v, 0x80); }
+
+template <class S>
+[[gnu::always_inline]] inline Refs filter(const S* blk, int32_t step, uint32_t avail, int32_t fallback) {
+  const bool top = avail & kAvailTop, left = avail & kAvailLeft, tl = avail & kAvailTopLeft,
+             tr = avail & kAvailTopRight;
+  const S* above = blk - step;
+  const __m128i fb = _mm_set1_epi16(int16_t(fallback));
+  const __m128i t0 = top ? loadRow(above) : fb;
+  const __m128i t1 = tr ? loadRow(above + 8) : _mm_shuffle_epi32(_mm_shufflehi_epi16(t0, 0xFF), 0xFF);  // p[7, -1]
+  const int32_t rawTl = tl ? int32_t(above[-1]) : fallback;
+  const __m128i l = left ? loadLeft(blk, step) : fb;
+  const int32_t t0s = _mm_extract_epi16(t0, 0), l0s = _mm_extract_epi16(l, 0);
+  Refs r{{t0, t1}, l, rawTl};
+  if (top) {
+    const __m128i first = _mm_set1_epi16(int16_t(tl ? rawTl : t0s));
+    r.top[0] = avg3(shiftInFirst(t0, first), t0, shiftInNext(t0, t1));
+    r.top[1] = avg3(shiftInFirst(t1, t0), t1, shiftDownRepeat(t1));
+  }
+  if (tl) {
+    if (top && left)
+      r.topLeft = (t0s + 2 * rawTl + l0s + 2) >> 2;
+    else if (top)
+      r.topLeft = (3 * rawTl + t0s + 2) >> 2;
+    else if (left)
+      r.topLeft = (3 * rawTl + l0s + 2) >> 2;
+  }
+  if (left) r.left = avg3(shiftInFirst(l, _mm_set1_epi16(int16_t(tl ? rawTl : l0s))), l, shiftDownRepeat(l));
+  return r;
+}
+
+// The filtered samples in the plain record.
+inline Intra8x8Refs toPlain(const Refs& r) {
+  alignas(16) uint16_t t[16], l[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(t), r.top[0]);
+  _mm_store_si128(reinterpret_cast<__m128i*>(t + 8), r.top[1]);
+  _mm_store_si128(reinterpret_cast<__m128i*>(l), r.left);
+  Intra8x8Refs p{};
+  p.topLeft = r.topLeft;
+  for (int i = 0; i < 16; ++i) p.top[i] = t[i];
+  for (int i = 0; i < 8; ++i) p.left[i] = l[i];
+  return p;
+}
+
+// The 32-bit lanes of v widened from eight 16-bit lanes, pairwise summed.
+inline __m128i widenSum(__m128i v) {
+  return _mm_add_epi32(_mm_cvtepu16_epi32(v), _mm_unpackhi_epi16(v, _mm_setzero_si128()));
+}
+
+// (sum of the 32-bit lanes of s + round) >> shift in every 16-bit lane,
+// kept in vector registers (the DC is on the path to the next block).
+inline __m128i dcFill(__m128i s, int32_t round, int shift) {
+  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4E));
+  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xB1));
+  s = _mm_srl_epi32(_mm_add_epi32(s, _mm_set1_epi32(round)), _mm_cvtsi32_si128(shift));
+  return _mm_packus_epi32(s, s);
+}
+
+template <class S>
+[[gnu::always_inline]] inline void fill(S* blk, int32_t step, __m128i v) {
+#pragma GCC unroll 8
+  for (int y = 0; y < 8; ++y, blk += step) storeRow(blk, v);
+}
+
+template <class S>
+[[gnu::always_inline]] inline void predict(const Refs& r, uint32_t mode, uint32_t avail, int32_t fallback, S* blk, int32_t step) {
+  switch (mode) {
+    case 0:
+      return fill(blk, step, r.top[0]);
+    case 1: {
+      const __m128i lo = _mm_unpacklo_epi16(r.left, r.left), hi = _mm_unpackhi_epi16(r.left, r.left);
+      storeRow(blk, _mm_shuffle_epi32(lo, 0x00));
+      storeRow(blk + step, _mm_shuffle_epi32(lo, 0x55));
+      storeRow(blk + ptrdiff_t(2) * step, _mm_shuffle_epi32(lo, 0xAA));
+      storeRow(blk + ptrdiff_t(3) * step, _mm_shuffle_epi32(lo, 0xFF));
+      storeRow(blk + ptrdiff_t(4) * step, _mm_shuffle_epi32(hi, 0x00));
+      storeRow(blk + ptrdiff_t(5) * step, _mm_shuffle_epi32(hi, 0x55));
+      storeRow(blk + ptrdiff_t(6) * step, _mm_shuffle_epi32(hi, 0xAA));
+      storeRow(blk + ptrdiff_t(7) * step, _mm_shuffle_epi32(hi, 0xFF));
+      return;
+    }
+    case 2: {
+      const bool top = avail & kAvailTop, left = avail & kAvailLeft;
+      if (top && left) return fill(blk, step, dcFill(_mm_add_epi32(widenSum(r.top[0]), widenSum(r.left)), 8, 4));
+      if (top) return fill(blk, step, dcFill(widenSum(r.top[0]), 4, 3));
+      if (left) return fill(blk, step, dcFill(widenSum(r.left), 4, 3));
+      return fill(blk, step, _mm_set1_epi16(int16_t(fallback)));
+    }
+    default:
+      return predictIntra8x8(toPlain(r), mode, avail, fallback, blk, step);
+  }
+}
+
+}  // namespace zorvc::intra8x8_simd
