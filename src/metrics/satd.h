@@ -71,6 +71,7 @@ __m128i satdTotal(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
       const uint8_t* rp = ref.at(y) + x;
       const int i = (y / 4 + x / 8) & 1;
       acc[i] = _mm_add_epi16(acc[i], W == 4 ? band4(sp, ss, rp, rs) : band8(sp, ss, rp, rs));
+      asm("" : "+x"(acc[i]));  // a running sum: one band's values live at a time
     }
   const __m128i t = _mm_add_epi16(acc[0], acc[1]);
   if constexpr (W * H <= 64) return sum32v(_mm_madd_epi16(t, ones16()));  // lanes below 32768
