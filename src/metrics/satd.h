@@ -18,11 +18,12 @@ inline __m128i rowStage8(const uint8_t* s, const uint8_t* r) {
 // Each row is broadcast straight from memory and the two are blended.
 inline __m128i rowStage4(const uint8_t* s0, const uint8_t* s1, const uint8_t* r0, const uint8_t* r1) {
   const __m128i pat = _mm_setr_epi8(1, 1, 1, 1, 1, -1, 1, -1, 1, 1, 1, 1, 1, -1, 1, -1);
-  auto dup = [](const uint8_t* a, const uint8_t* b) {
-    const __m128 x = _mm_broadcast_ss(reinterpret_cast<const float*>(a));
-    const __m128 y = _mm_broadcast_ss(reinterpret_cast<const float*>(b));
-    return _mm_castps_si128(_mm_blend_ps(x, y, 0xC));
+  auto bcast = [](const uint8_t* p) {  // one broadcast load; the copy keeps it free of alignment rules
+    float f;
+    std::memcpy(&f, p, 4);
+    return _mm_set1_ps(f);
   };
+  auto dup = [&](const uint8_t* a, const uint8_t* b) { return _mm_castps_si128(_mm_blend_ps(bcast(a), bcast(b), 0xC)); };
   return _mm_sub_epi16(_mm_maddubs_epi16(dup(s0, s1), pat), _mm_maddubs_epi16(dup(r0, r1), pat));
 }
 
