@@ -1,10 +1,12 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "mc/half_sample.h"
 #include "mc/mc_kernels.h"
+#include "zorvc/mc.h"
 
 namespace {
 
@@ -117,5 +119,39 @@ BENCH_PAIR(ownzoriMC16xNB_8u_C1, mcTwo, bidirEntries, 16)
 BENCH_PAIR(ownzoriMC16xNBUV_8u_C1, mcTwo, bidirEntries, 8)
 BENCH_PAIR(ownzoriMC8xNB_8u_C1, mcTwo, bidirEntries, 8)
 BENCH_PAIR(ownzoriMC8xNB_16s8u_P2C2R, mcChromaTwo, bidirEntries)
+
+// The half-sample copy exports as a user calls them (rounding 0), beside the
+// plain member of the same entry; the position appended to the name.
+using CopyExport = ZorStatus (*)(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t, int32_t);
+void registerCopy(const std::string& name, CopyExport f, const HalfSampleKernelTable& plain) {
+  static const char* const kSuffix[] = {"", "_horz", "_vert", "_quad"};  // by acc
+  for (int acc = 0; acc < 4; ++acc) {
+    const std::string n = "BM_" + name + kSuffix[acc];
+    benchmark::RegisterBenchmark(n.c_str(), [f, acc](benchmark::State& st) {
+      Planes p;
+      int i = 0;
+      for (auto _ : st) {
+        f(p.ref(p.refF, i), Planes::kStep, p.out(i), 16, acc, 0);
+        i = (i + 1) & 15;
+      }
+      benchmark::DoNotOptimize(p.dst.data());
+    });
+    const HalfSampleKernel k = plain[halfSampleEntry(acc, 0)];
+    benchmark::RegisterBenchmark((n + "_ref").c_str(), [k](benchmark::State& st) {
+      Planes p;
+      int i = 0;
+      for (auto _ : st) {
+        k(p.ref(p.refF, i), Planes::kStep, p.out(i), 16);
+        i = (i + 1) & 15;
+      }
+      benchmark::DoNotOptimize(p.dst.data());
+    });
+  }
+}
+const bool kExportsRegistered = [] {
+  registerCopy("zoriCopy16x16HP_8u_C1R", zoriCopy16x16HP_8u_C1R, ref::ownzoriCopyHalfSample16x16_8u_C1R);
+  registerCopy("zoriCopy8x8HP_8u_C1R", zoriCopy8x8HP_8u_C1R, ref::ownzoriCopyHalfSample8x8_8u_C1R);
+  return true;
+}();
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "metrics/blocks.h"
@@ -11,6 +12,7 @@
 #include "metrics/sub_sad.h"
 #include "metrics/sums_diff.h"
 #include "metrics/variance.h"
+#include "zorvc/metrics.h"
 
 namespace {
 
@@ -175,5 +177,56 @@ BENCH_PAIR(EdgesDetect16x16_8u, metrics::edgeCount8u, ref::edgeCount<uint8_t>,
            benchmark::DoNotOptimize(k(p.s(i), S, 40)))
 BENCH_PAIR(EdgesDetect16x16_16u, metrics::edgeCount16u, ref::edgeCount<uint16_t>,
            benchmark::DoNotOptimize(k(p.s<uint16_t>(i), S, 4000)))
+
+// The exports as a user calls them (checks and dispatch included), each
+// beside the plain member it runs; named by the export, with the position
+// appended where the export takes one ("_vert", "_horz", "_quad").
+using MetricExport = ZorStatus (*)(const uint8_t*, int32_t, const uint8_t*, int32_t, int32_t*, int32_t);
+using SatdExport = ZorStatus (*)(const uint8_t*, int32_t, const uint8_t*, int32_t, int32_t*);
+template <int W, int H>
+constexpr auto kPlainFullSad = metricTable<ref::Sad8u, W, H>();
+ZorStatus sqrDiff16x16(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs, int32_t* out, int32_t code) {
+  return zoriSqrDiff16x16_8u32s(s, ss, r, rs, code, out);
+}
+
+void registerMetric(const std::string& name, MetricExport f, const MetricKernelTable<MetricKernel>& plain,
+                    int positions) {
+  static const char* const kSuffix[] = {"", "_vert", "_horz", "_quad"};
+  for (int e = 0; e < positions; ++e) {
+    const std::string n = "BM_" + name + kSuffix[e];
+    benchmark::RegisterBenchmark(n.c_str(), [f, e](benchmark::State& st) {
+      loop(st, [&](Planes& p, int i) { f(p.s(i), Planes::kStep, p.r(i), Planes::kStep, &p.outs[16 * i], 4 * e); });
+    });
+    const MetricKernel k = plain[e];
+    benchmark::RegisterBenchmark((n + "_ref").c_str(), [k](benchmark::State& st) {
+      loop(st, [&](Planes& p, int i) { k(p.s(i), Planes::kStep, p.r(i), Planes::kStep, &p.outs[16 * i]); });
+    });
+  }
+}
+template <class Plain>
+void registerSatd(const std::string& name, SatdExport f, Plain plain) {
+  benchmark::RegisterBenchmark(("BM_" + name).c_str(), [f](benchmark::State& st) {
+    loop(st, [&](Planes& p, int i) { f(p.s(i), Planes::kStep, p.r(i), Planes::kStep, &p.outs[16 * i]); });
+  });
+  benchmark::RegisterBenchmark(("BM_" + name + "_ref").c_str(), [plain](benchmark::State& st) {
+    loop(st, [&](Planes& p, int i) { p.outs[16 * i] = plain(p.s(i), Planes::kStep, p.r(i), Planes::kStep); });
+  });
+}
+
+const bool kExportsRegistered = [] {
+  registerMetric("zoriSAD16x16_8u32s", zoriSAD16x16_8u32s, ref::ownzoriSAD16x16_8u32s, 4);
+  registerMetric("zoriSAD16x8_8u32s_C1R", zoriSAD16x8_8u32s_C1R, ref::ownzoriSAD16x8_8u32s_C1R, 4);
+  registerMetric("zoriSAD8x8_8u32s_C1R", zoriSAD8x8_8u32s_C1R, ref::ownzoriSAD8x8_8u32s_C1R, 4);
+  registerMetric("zoriSAD4x4_8u32s", zoriSAD4x4_8u32s, kPlainFullSad<4, 4>, 1);
+  registerMetric("zoriSAD8x16_8u32s_C1R", zoriSAD8x16_8u32s_C1R, kPlainFullSad<8, 16>, 1);
+  registerMetric("zoriSAD8x4_8u32s_C1R", zoriSAD8x4_8u32s_C1R, kPlainFullSad<8, 4>, 1);
+  registerMetric("zoriSqrDiff16x16_8u32s", sqrDiff16x16, ref::ownzoriSqrDiff16x16_8u32s, 4);
+  registerSatd("zoriSATD4x4_8u32s_C1R", zoriSATD4x4_8u32s_C1R, [](auto... a) { return ref::satd(a..., 4, 4); });
+  registerSatd("zoriSATD4x8_8u32s_C1R", zoriSATD4x8_8u32s_C1R, [](auto... a) { return ref::satd(a..., 4, 8); });
+  registerSatd("zoriSATD8x8_8u32s_C1R", zoriSATD8x8_8u32s_C1R, [](auto... a) { return ref::satd(a..., 8, 8); });
+  registerSatd("zoriSATD16x16_8u32s_C1R", zoriSATD16x16_8u32s_C1R, [](auto... a) { return ref::satd(a..., 16, 16); });
+  registerSatd("zoriSAT8x8D_8u32s_C1R", zoriSAT8x8D_8u32s_C1R, [](auto... a) { return ref::sat8x8d(a...); });
+  return true;
+}();
 
 }  // namespace

@@ -23,8 +23,8 @@ ZorStatus tableMetric(const Table& t, const T* pSrc, int32_t srcStep, const T* p
 // their own copies of the pointers, or the compiler hoists the loads they
 // share with the full-sample arm above the branch and spills them.
 template <template <int, int, mc::Pos> class K, int W, int H, class T>
-[[gnu::always_inline]] inline void runAt(int entry, const T* s, int32_t ss, const T* r, int32_t rs, int32_t* out) {
-  if (entry == 0) [[likely]] {
+[[gnu::always_inline]] inline void runAt(int32_t mcType, const T* s, int32_t ss, const T* r, int32_t rs, int32_t* out) {
+  if ((mcType & 12) == 0) [[likely]] {  // entry 0 in one test
     K<W, H, mc::Pos::Full>::run(s, ss, r, rs, out);
     return;
   }
@@ -35,7 +35,7 @@ template <template <int, int, mc::Pos> class K, int W, int H, class T>
     asm("" : "+r"(s1), "+r"(r1), "+r"(ss1), "+r"(rs1));
     kernel(s1, ss1, r1, rs1, out);
   };
-  switch (entry) {
+  switch (entryOf(mcType)) {
     case 1: arm(&K<W, H, mc::Pos::Vert>::run); break;
     case 2: arm(&K<W, H, mc::Pos::Horz>::run); break;
     default: arm(&K<W, H, mc::Pos::Quad>::run); break;
@@ -46,7 +46,7 @@ template <template <int, int, mc::Pos> class K, int W, int H, class T>
 [[gnu::flatten]] ZorStatus inlineMetric(const T* pSrc, int32_t srcStep, const T* pRef, int32_t refStep, int32_t* pOut,
                                         int32_t mcType) {
   ZORVC_TRY(checkNotNull(pSrc, pRef, pOut));
-  runAt<K, W, H>(entryOf(mcType), pSrc, srcStep, pRef, refStep, pOut);
+  runAt<K, W, H>(mcType, pSrc, srcStep, pRef, refStep, pOut);
   return StatusOk;
 }
 
@@ -132,7 +132,7 @@ ZORVC_API __attribute__((flatten)) ZorStatus zoriSqrDiff16x16_8u32s(const uint8_
                                                             int32_t refStep, int32_t mcType, int32_t* pResult) {
   ZORVC_TRY(checkNotNull(pSrc, pRef, pResult));
   if (!exactCode(mcType)) return StatusUnknownModeWarning;
-  runAt<metrics::Ssd8u, 16, 16>(mcType >> 2, pSrc, srcStep, pRef, refStep, pResult);
+  runAt<metrics::Ssd8u, 16, 16>(mcType, pSrc, srcStep, pRef, refStep, pResult);
   return StatusOk;
 }
 

@@ -8,7 +8,7 @@ namespace zorvc {
 namespace {
 
 template <int W, int H>
-ZorStatus satdFrame(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep, int32_t* pSATD) {
+[[gnu::flatten]] ZorStatus satdFrame(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep, int32_t* pSATD) {
   ZORVC_TRY(checkNotNull(pSrc, pRef, pSATD));
   metrics::storeLane0(pSATD, metrics::satdTotal<W, H>(pSrc, srcStep, pRef, refStep));
   return StatusOk;
@@ -35,7 +35,7 @@ ZORVC_SATD(16, 8)
 ZORVC_SATD(16, 16)
 #undef ZORVC_SATD
 
-ZORVC_API ZorStatus zoriSAT8x8D_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+ZORVC_API __attribute__((flatten)) ZorStatus zoriSAT8x8D_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
                                           int32_t* pSATD) {
   ZORVC_TRY(checkNotNull(pSrc, pRef, pSATD));
   metrics::storeLane0(pSATD, metrics::sat8x8d8uTotal(pSrc, srcStep, pRef, refStep));

@@ -18,11 +18,12 @@ inline __m128i rowStage8(const uint8_t* s, const uint8_t* r) {
 // Each row is broadcast straight from memory and the two are blended.
 inline __m128i rowStage4(const uint8_t* s0, const uint8_t* s1, const uint8_t* r0, const uint8_t* r1) {
   const __m128i pat = _mm_setr_epi8(1, 1, 1, 1, 1, -1, 1, -1, 1, 1, 1, 1, 1, -1, 1, -1);
-  auto dup = [](const uint8_t* a, const uint8_t* b) {
-    const __m128 x = _mm_broadcast_ss(reinterpret_cast<const float*>(a));
-    const __m128 y = _mm_broadcast_ss(reinterpret_cast<const float*>(b));
-    return _mm_castps_si128(_mm_blend_ps(x, y, 0xC));
+  auto bcast = [](const uint8_t* p) {  // one broadcast load; the copy keeps it free of alignment rules
+    float f;
+    std::memcpy(&f, p, 4);
+    return _mm_set1_ps(f);
   };
+  auto dup = [&](const uint8_t* a, const uint8_t* b) { return _mm_castps_si128(_mm_blend_ps(bcast(a), bcast(b), 0xC)); };
   return _mm_sub_epi16(_mm_maddubs_epi16(dup(s0, s1), pat), _mm_maddubs_epi16(dup(r0, r1), pat));
 }
 
@@ -71,6 +72,7 @@ __m128i satdTotal(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
       const uint8_t* rp = ref.at(y) + x;
       const int i = (y / 4 + x / 8) & 1;
       acc[i] = _mm_add_epi16(acc[i], W == 4 ? band4(sp, ss, rp, rs) : band8(sp, ss, rp, rs));
+      asm("" : "+x"(acc[i]));  // a running sum: one band's values live at a time
     }
   const __m128i t = _mm_add_epi16(acc[0], acc[1]);
   if constexpr (W * H <= 64) return sum32v(_mm_madd_epi16(t, ones16()));  // lanes below 32768
