@@ -114,7 +114,7 @@ void lumaHor(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t
       l.p3 = load(q - 4 * s);
       l.q3 = load(q + 3 * s);
       lp.strong = ones();
-      hit = lumaFilter<true, Bytes>(l, lp);
+      hit = lumaFilter<true, Bytes, true>(l, lp);
       if (hit) {
         store(q - 3 * s, l.p2);
         store(q + 2 * s, l.q2);

@@ -151,17 +151,20 @@ ZORVC_DBK_INLINE void strongSide(Wide x3, Wide x2, Wide x1, Wide y1, Wide pq, __
 }
 
 // Luma filter on 16 lines; p3 and q3 are read only when MayStrong. Returns
-// false when no line passes (nothing changed).
-template <bool MayStrong, bool Bytes>
+// false when no line passes (nothing changed). AllStrong: every line takes
+// the strong filter, and there is no early exit, whose branch would follow
+// the picture (the caller stores the unchanged lines back).
+template <bool MayStrong, bool Bytes, bool AllStrong = false>
 ZORVC_DBK_INLINE bool lumaFilter(LumaLines& l, const LineParams& lp) {
+  static_assert(MayStrong || !AllStrong);
   const __m128i fail = failing(l.p1, l.p0, l.q0, l.q1, lp);
-  if (allSet(fail)) return false;
+  if (!AllStrong && allSet(fail)) return false;
   const __m128i p2 = l.p2, p1 = l.p1, p0 = l.p0, q0 = l.q0, q1 = l.q1, q2 = l.q2;
   // 0xFF where ap (aq) is 0.
   const __m128i apNot = notBelow(absDiff(p2, p0), lp.beta), aqNot = notBelow(absDiff(q2, q0), lp.beta);
   // Lanes that the normal filter leaves alone.
   const __m128i off = MayStrong ? _mm_or_si128(fail, lp.strong) : fail;
-  if (!MayStrong || !allSet(off)) {
+  if (!MayStrong || (!AllStrong && !allSet(off))) {
     // tc = tc0 + ap + aq = tc0 + 2 - !ap - !aq; tc and tc0 are 0 on the lanes off.
     const __m128i tc =
         _mm_andnot_si128(off, _mm_add_epi8(_mm_add_epi8(_mm_add_epi8(lp.tc0, _mm_set1_epi8(2)), apNot), aqNot));
@@ -175,7 +178,7 @@ ZORVC_DBK_INLINE bool lumaFilter(LumaLines& l, const LineParams& lp) {
   }
   if constexpr (MayStrong) {
     const __m128i ms = _mm_andnot_si128(fail, lp.strong);
-    if (_mm_movemask_epi8(ms) != 0) {
+    if (AllStrong || _mm_movemask_epi8(ms) != 0) {
       const __m128i alpha4 =
           _mm_add_epi8(_mm_and_si128(_mm_srli_epi16(lp.alpha, 2), _mm_set1_epi8(0x3F)), _mm_set1_epi8(2));
       const __m128i near = notBelow(absDiff(p0, q0), alpha4);  // 0xFF where not near
