@@ -79,13 +79,13 @@ ZORVC_DBK_INLINE void storeColumns4(uint8_t* p, ptrdiff_t step, const __m128i* c
 
 // One vertical edge before column 0 of Rows rows, columns -4..3 moved to
 // lanes; only columns -3..2 are written back.
-template <int Rows, bool MayStrong, bool Bytes>
+template <int Rows, bool MayStrong, bool Bytes, bool AllStrong = false>
 ZORVC_DBK_INLINE void verEdgeColumns(uint8_t* p, ptrdiff_t s, const LineParams& lp) {
   __m128i c[8];
   loadColumns4<Rows>(p - 4, s, c);
   loadColumns4<Rows>(p, s, c + 4);
   LumaLines l = {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]};
-  if (!lumaFilter<MayStrong, Bytes>(l, lp)) return;
+  if (!lumaFilter<MayStrong, Bytes, AllStrong>(l, lp)) return;
   putBack(c, l);
   if (MayStrong) {
     storeColumns4<Rows>(p - 3, s, c + 1);
@@ -173,7 +173,9 @@ void lumaVer(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t
     LineParams lp = edgeParams(bs4, load32(pThresholds), pAlpha[0], pBeta[0]);
     const bool top = (bs4 & 0xFFFFu) == 0x0404u, bottom = (bs4 >> 16) == 0x0404u;
     lp.strong = _mm_set_epi64x(bottom ? -1 : 0, top ? -1 : 0);
-    if (top || bottom)
+    if (top && bottom)
+      verEdgeColumns<16, true, Bytes, true>(pSrcDst, s, lp);
+    else if (top || bottom)
       verEdgeColumns<16, true, Bytes>(pSrcDst, s, lp);
     else
       verEdgeColumns<16, false, Bytes>(pSrcDst, s, lp);
