@@ -154,8 +154,8 @@ ZORVC_DBK_INLINE __m128i avg4(__m128i a, __m128i b, __m128i c, __m128i d) {
 // x1 + x0 + y0 + 2) >> 2, which equals (x2 + 2 (x1 + x0 + y0) + y1 + 4) >> 3,
 // and n2 = (2 x3 + 3 x2 + x1 + x0 + y0 + 4) >> 3 = (v + n1 + c) >> 1 with
 // v = floor((x3 + x2) / 2) and c = 1 where x3 + x2 is odd or s & 3 >= 2.
-ZORVC_DBK_INLINE void strongSide(__m128i x3, __m128i x2, __m128i x1, __m128i x0, __m128i y0, __m128i y1,
-                                 __m128i& n0, __m128i& n1, __m128i& n2) {
+ZORVC_DBK_INLINE void strongSide(__m128i x3, __m128i x2, __m128i x1, __m128i x0, __m128i y0, __m128i y1, __m128i& n0,
+                                 __m128i& n1, __m128i& n2) {
   const __m128i one = _mm_set1_epi8(1);
   n1 = avg4(x2, x1, x0, y0);
   n0 = avg4(floorAvg(x2, y1), x1, x0, y0);
