@@ -151,7 +151,7 @@ void lumaHor(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t
     if (bs0 == 0x04040404u) {
       l.p3 = load(q - 4 * s);
       l.q3 = load(q + 3 * s);
-      lp.strong = ones();
+      lp.on = lp.strong = ones();  // every bS is 4
       hit = lumaFilter<true, Bytes, true>(l, lp);
       if (hit) {
         store(q - 3 * s, l.p2);
