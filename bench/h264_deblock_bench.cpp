@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "h264/inter/deblock_kernels.h"
+#include "zorvc/h264_deblock.h"
 
 namespace {
 
@@ -145,6 +146,27 @@ BENCH16(ownzoriFilterDeblockingLumaHorEdge_H264_16u_C1IR, ownzoriFilterDeblockin
 BENCH16(ownzoriFilterDeblockingLumaVerEdge_H264_16u_C1IR, ownzoriFilterDeblockingLumaVerEdge_H264_16u_C1IR,
         ref::lumaVerEdge16u, true)
 
+// The exported 16-bit functions (checks included) beside the plain kernels.
+template <ZorStatus (*Export)(const DeblockEdge16uArgs*)>
+void viaExport(const DeblockEdge16uArgs& a) {
+  Export(&a);
+}
+
+#define EXPORT16(name, plain, vertical, use, edges)                                                                \
+  void BM_##name(benchmark::State& st) { bench16<viaExport<name>, vertical>(st, use, edges); }                     \
+  void BM_##name##_ref(benchmark::State& st) { bench16<plain, vertical>(st, use, edges); }                         \
+  BENCHMARK(BM_##name)->UseManualTime();                                                                           \
+  BENCHMARK(BM_##name##_ref)->UseManualTime();                                                                     \
+  void BM_##name##_Bs4Edge(benchmark::State& st) { bench16<viaExport<name>, vertical>(st, Use::FirstEdgeBs4, 1); } \
+  void BM_##name##_Bs4Edge_ref(benchmark::State& st) { bench16<plain, vertical>(st, Use::FirstEdgeBs4, 1); }       \
+  BENCHMARK(BM_##name##_Bs4Edge)->UseManualTime();                                                                 \
+  BENCHMARK(BM_##name##_Bs4Edge_ref)->UseManualTime();
+
+EXPORT16(zoriFilterDeblockingLumaHorEdge_H264_16u_C1IR, ref::lumaHorEdge16u, false, Use::AllEdges, 4)
+EXPORT16(zoriFilterDeblockingLumaVerEdge_H264_16u_C1IR, ref::lumaVerEdge16u, true, Use::AllEdges, 4)
+EXPORT16(zoriFilterDeblockingChromaHorEdge_H264_16u_C1IR, ref::chromaHorEdge16u, false, Use::AllEdges, 2)
+EXPORT16(zoriFilterDeblockingChromaVerEdge_H264_16u_C1IR, ref::chromaVerEdge16u, true, Use::AllEdges, 2)
+
 #define EDGE_BENCH(name, kernel, plain, vertical, width, use, edges)                                \
   void BM_##name(benchmark::State& st) { edgeBench<kernel, vertical>(st, width, use, edges); }      \
   void BM_##name##_ref(benchmark::State& st) { edgeBench<plain, vertical>(st, width, use, edges); } \
@@ -171,6 +193,16 @@ EDGE_BENCH(ownzoriFilterDeblockingChromaHorEdge_H264_8u_C2IR, ownzoriFilterDeblo
            ref::chromaHorEdgeC2, false, 16, Use::AllEdges, 4)
 EDGE_BENCH(ownzoriFilterDeblockingChromaVerEdge_H264_8u_C2IR, ownzoriFilterDeblockingChromaVerEdge_H264_8u_C2IR,
            ref::chromaVerEdgeC2, true, 16, Use::AllEdges, 4)
+
+// The exported 8-bit luma functions, all edges and a bS-4 left or top edge.
+EDGE_BENCH(zoriFilterDeblockingLuma_VerEdge_H264_8u_C1IR, zoriFilterDeblockingLuma_VerEdge_H264_8u_C1IR,
+           ref::lumaVerEdge8u, true, 16, Use::AllEdges, 4)
+EDGE_BENCH(zoriFilterDeblockingLuma_VerEdge_H264_8u_C1IR_Bs4Edge, zoriFilterDeblockingLuma_VerEdge_H264_8u_C1IR,
+           ref::lumaVerEdge8u, true, 16, Use::FirstEdgeBs4, 1)
+EDGE_BENCH(zoriFilterDeblockingLuma_HorEdge_H264_8u_C1IR, zoriFilterDeblockingLuma_HorEdge_H264_8u_C1IR,
+           ref::lumaHorEdge8u, false, 16, Use::AllEdges, 4)
+EDGE_BENCH(zoriFilterDeblockingLuma_HorEdge_H264_8u_C1IR_Bs4Edge, zoriFilterDeblockingLuma_HorEdge_H264_8u_C1IR,
+           ref::lumaHorEdge8u, false, 16, Use::FirstEdgeBs4, 1)
 
 // One MBAFF call filters 8 luma rows (half an edge) or 4 chroma rows.
 #define MBAFF_BENCH(name, kernel, plain, edges)                                                          \

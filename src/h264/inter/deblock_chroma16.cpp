@@ -91,7 +91,7 @@ void ownzoriFilterDeblockingChromaVerEdge_H264_16u_C1IR(const DeblockEdge16uArgs
     // Columns -2..5: p1..q1 of edge 0, then of edge 1.
 #pragma GCC unroll 8
     for (int r = 0; r < 8; ++r) c[r] = load16(p + r * s - 2);
-    transpose8x16(c);
+    transpose8x8Epi16(c);
     verEdge16(p, s, c, chromaParams16(b0, a.pThresholds, a.pAlpha[0], a.pBeta[0], true), maxVal);
     verEdge16(p + 4, s, c + 4, chromaParams16(b1, a.pThresholds + 4, a.pAlpha[1], a.pBeta[1], true), maxVal);
     return;
@@ -100,7 +100,7 @@ void ownzoriFilterDeblockingChromaVerEdge_H264_16u_C1IR(const DeblockEdge16uArgs
   const int k = b0 != 0 ? 0 : 1;
 #pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) c[r] = load16x4(p + r * s + 4 * k - 2);
-  transpose8x16(c);
+  transpose8x8Epi16(c);
   verEdge16(p + 4 * k, s, c, chromaParams16(k ? b1 : b0, a.pThresholds + 4 * k, a.pAlpha[k], a.pBeta[k], true), maxVal);
 }
 

@@ -213,9 +213,9 @@ void lumaVer16(const DeblockEdge16uArgs& a) {
       __m128i c[8];
 #pragma GCC unroll 8
       for (int r = 0; r < 8; ++r) c[r] = load16(p + r * s);
-      transpose8x16(c);
+      transpose8x8Epi16(c);
       if (!verEdge16<Split>(c, bs, a.pThresholds + 2 * h, a.pAlpha[0], a.pBeta[0], maxVal)) continue;
-      transpose8x16(c);
+      transpose8x8Epi16(c);
 #pragma GCC unroll 8
       for (int r = 0; r < 8; ++r) store16x8(p + r * s, c[r]);
     }
@@ -234,7 +234,7 @@ void lumaVer16(const DeblockEdge16uArgs& a) {
       __m128i* c = col + 8 * g;
 #pragma GCC unroll 8
       for (int r = 0; r < 8; ++r) c[r] = g < 2 ? load16(p + r * s - 4 + 8 * g) : load16x4(p + r * s + 12);
-      transpose8x16(c);
+      transpose8x8Epi16(c);
     }
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
@@ -245,7 +245,7 @@ void lumaVer16(const DeblockEdge16uArgs& a) {
 #pragma GCC unroll 3
     for (int g = 0; g < 3; ++g) {
       __m128i* c = col + 8 * g;
-      transpose8x16(c);
+      transpose8x8Epi16(c);
 #pragma GCC unroll 8
       for (int r = 0; r < 8; ++r) {
         if (g < 2)

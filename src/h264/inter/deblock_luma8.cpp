@@ -1,5 +1,6 @@
 // 8-bit luma edge kernels: horizontal edges filter whole 16-sample rows,
 // vertical edges work on the transposed macroblock.
+#include "core/simd_transpose.h"
 #include "h264/inter/deblock_kernels.h"
 #include "h264/inter/deblock_simd.h"
 
@@ -79,19 +80,56 @@ ZORVC_DBK_INLINE void storeColumns4(uint8_t* p, ptrdiff_t step, const __m128i* c
 
 // One vertical edge before column 0 of Rows rows, columns -4..3 moved to
 // lanes; only columns -3..2 are written back.
-template <int Rows, bool MayStrong, bool Bytes>
+template <int Rows, bool MayStrong, bool Bytes, bool AllStrong = false>
 ZORVC_DBK_INLINE void verEdgeColumns(uint8_t* p, ptrdiff_t s, const LineParams& lp) {
   __m128i c[8];
   loadColumns4<Rows>(p - 4, s, c);
   loadColumns4<Rows>(p, s, c + 4);
   LumaLines l = {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]};
-  if (!lumaFilter<MayStrong, Bytes>(l, lp)) return;
+  if (!lumaFilter<MayStrong, Bytes, AllStrong>(l, lp)) return;
   putBack(c, l);
   if (MayStrong) {
     storeColumns4<Rows>(p - 3, s, c + 1);
     storeColumns4<Rows>(p - 1, s, c + 3);
   } else {  // the normal filter changes columns -2..1 only
     storeColumns4<Rows>(p - 2, s, c + 2);
+  }
+}
+
+// Left edge of 16 rows with the strong filter: rows read as 16 bytes from
+// column -4; columns -4..3 and column 4 gathered into lanes (lane = row);
+// columns -3..4 go back as 8 bytes a row, columns 3 and 4 with their own
+// values. Rows 2i, 2i+1 interleaved are 8 words, one per column, so one
+// 8x8 word transpose turns them into columns and back.
+template <bool Bytes, bool AllStrong>
+ZORVC_DBK_INLINE void leftEdgeStrong(uint8_t* p, ptrdiff_t s, const LineParams& lp) {
+  __m128i r[16], c[8];
+#pragma GCC unroll 16
+  for (int i = 0; i < 16; ++i) r[i] = load(p - 4 + i * s);
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) c[i] = _mm_unpacklo_epi8(r[2 * i], r[2 * i + 1]);
+  transpose8x8Epi16(c);
+  LumaLines l = {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]};
+  if (!lumaFilter<true, Bytes, AllStrong>(l, lp)) return;
+  // Column 4: byte 8 of every row, the first word of each high interleave.
+  __m128i e[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) e[i] = _mm_unpackhi_epi8(r[2 * i], r[2 * i + 1]);
+  const __m128i f0 = _mm_unpacklo_epi32(_mm_unpacklo_epi16(e[0], e[1]), _mm_unpacklo_epi16(e[2], e[3]));
+  const __m128i f1 = _mm_unpacklo_epi32(_mm_unpacklo_epi16(e[4], e[5]), _mm_unpacklo_epi16(e[6], e[7]));
+  // Columns -3..4 (x[k] is column k - 3) as column pairs: rows 0-7, then 8-15.
+  const __m128i x[8] = {l.p2, l.p1, l.p0, l.q0, l.q1, l.q2, l.q3, _mm_unpacklo_epi64(f0, f1)};
+  __m128i w[8];
+#pragma GCC unroll 4
+  for (int m = 0; m < 4; ++m) {
+    w[m] = _mm_unpacklo_epi8(x[2 * m], x[2 * m + 1]);
+    w[4 + m] = _mm_unpackhi_epi8(x[2 * m], x[2 * m + 1]);
+  }
+  transpose8x8Epi16(w);  // w[k]: row k, then row k + 8
+#pragma GCC unroll 8
+  for (int k = 0; k < 8; ++k) {
+    storeLo(p - 3 + k * s, w[k]);
+    storeHi(p - 3 + (k + 8) * s, w[k]);
   }
 }
 
@@ -113,8 +151,8 @@ void lumaHor(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t
     if (bs0 == 0x04040404u) {
       l.p3 = load(q - 4 * s);
       l.q3 = load(q + 3 * s);
-      lp.strong = ones();
-      hit = lumaFilter<true, Bytes>(l, lp);
+      lp.on = lp.strong = ones();  // every bS is 4
+      hit = lumaFilter<true, Bytes, true>(l, lp);
       if (hit) {
         store(q - 3 * s, l.p2);
         store(q + 2 * s, l.q2);
@@ -173,8 +211,10 @@ void lumaVer(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t
     LineParams lp = edgeParams(bs4, load32(pThresholds), pAlpha[0], pBeta[0]);
     const bool top = (bs4 & 0xFFFFu) == 0x0404u, bottom = (bs4 >> 16) == 0x0404u;
     lp.strong = _mm_set_epi64x(bottom ? -1 : 0, top ? -1 : 0);
-    if (top || bottom)
-      verEdgeColumns<16, true, Bytes>(pSrcDst, s, lp);
+    if (top && bottom)
+      leftEdgeStrong<Bytes, true>(pSrcDst, s, lp);
+    else if (top || bottom)
+      leftEdgeStrong<Bytes, false>(pSrcDst, s, lp);
     else
       verEdgeColumns<16, false, Bytes>(pSrcDst, s, lp);
     return;

@@ -140,28 +140,46 @@ ZORVC_DBK_INLINE void putBack(__m128i* c, const LumaLines& l) {
   c[6] = l.q2;
 }
 
-// Strong-filter results of one side: x3..x1 on it, y1 across the edge,
-// pq = p0 + q0 + 2, all widened.
-ZORVC_DBK_INLINE void strongSide(Wide x3, Wide x2, Wide x1, Wide y1, Wide pq, __m128i& n0, __m128i& n1, __m128i& n2) {
-  const Wide mid = x1 + pq;
-  const Wide s1 = x2 + mid, s2 = mid + y1;
-  n0 = narrow(sar(s1 + s2, 3));
-  n1 = narrow(sar(s1, 2));
-  n2 = narrow(sar(shl(x3 + x2 + 1, 1) + s1, 3));
+// (a + b + c + d + 2) >> 2 as the rounding average of two rounding
+// averages, less the carry the second one adds: 1 where (a ^ b) | (c ^ d)
+// and x ^ y both have their lowest bit set.
+ZORVC_DBK_INLINE __m128i avg4(__m128i a, __m128i b, __m128i c, __m128i d) {
+  const __m128i x = _mm_avg_epu8(a, b), y = _mm_avg_epu8(c, d);
+  const __m128i odd = _mm_and_si128(_mm_or_si128(_mm_xor_si128(a, b), _mm_xor_si128(c, d)), _mm_xor_si128(x, y));
+  return _mm_sub_epi8(_mm_avg_epu8(x, y), _mm_and_si128(odd, _mm_set1_epi8(1)));
+}
+
+// Strong-filter results of one side in bytes: x3..x0 on it, y0, y1 across.
+// n1 = (x2 + x1 + x0 + y0 + 2) >> 2 = s >> 2, n0 = (floor((x2 + y1) / 2) +
+// x1 + x0 + y0 + 2) >> 2, which equals (x2 + 2 (x1 + x0 + y0) + y1 + 4) >> 3,
+// and n2 = (2 x3 + 3 x2 + x1 + x0 + y0 + 4) >> 3 = (v + n1 + c) >> 1 with
+// v = floor((x3 + x2) / 2) and c = 1 where x3 + x2 is odd or s & 3 >= 2.
+ZORVC_DBK_INLINE void strongSide(__m128i x3, __m128i x2, __m128i x1, __m128i x0, __m128i y0, __m128i y1, __m128i& n0,
+                                 __m128i& n1, __m128i& n2) {
+  const __m128i one = _mm_set1_epi8(1);
+  n1 = avg4(x2, x1, x0, y0);
+  n0 = avg4(floorAvg(x2, y1), x1, x0, y0);
+  const __m128i low = _mm_add_epi8(_mm_add_epi8(_mm_add_epi8(x2, x1), _mm_add_epi8(x0, y0)), _mm_set1_epi8(2));
+  const __m128i c = _mm_or_si128(_mm_xor_si128(x3, x2), _mm_srli_epi16(low, 1));
+  const __m128i v = floorAvg(x3, x2);
+  n2 = _mm_sub_epi8(_mm_avg_epu8(v, n1), _mm_andnot_si128(c, _mm_and_si128(_mm_xor_si128(v, n1), one)));
 }
 
 // Luma filter on 16 lines; p3 and q3 are read only when MayStrong. Returns
-// false when no line passes (nothing changed).
-template <bool MayStrong, bool Bytes>
+// false when no line passes (nothing changed). AllStrong: every line takes
+// the strong filter, and there is no early exit, whose branch would follow
+// the picture (the caller stores the unchanged lines back).
+template <bool MayStrong, bool Bytes, bool AllStrong = false>
 ZORVC_DBK_INLINE bool lumaFilter(LumaLines& l, const LineParams& lp) {
+  static_assert(MayStrong || !AllStrong);
   const __m128i fail = failing(l.p1, l.p0, l.q0, l.q1, lp);
-  if (allSet(fail)) return false;
+  if (!AllStrong && allSet(fail)) return false;
   const __m128i p2 = l.p2, p1 = l.p1, p0 = l.p0, q0 = l.q0, q1 = l.q1, q2 = l.q2;
   // 0xFF where ap (aq) is 0.
   const __m128i apNot = notBelow(absDiff(p2, p0), lp.beta), aqNot = notBelow(absDiff(q2, q0), lp.beta);
   // Lanes that the normal filter leaves alone.
   const __m128i off = MayStrong ? _mm_or_si128(fail, lp.strong) : fail;
-  if (!MayStrong || !allSet(off)) {
+  if (!MayStrong || (!AllStrong && !allSet(off))) {
     // tc = tc0 + ap + aq = tc0 + 2 - !ap - !aq; tc and tc0 are 0 on the lanes off.
     const __m128i tc =
         _mm_andnot_si128(off, _mm_add_epi8(_mm_add_epi8(_mm_add_epi8(lp.tc0, _mm_set1_epi8(2)), apNot), aqNot));
@@ -175,18 +193,15 @@ ZORVC_DBK_INLINE bool lumaFilter(LumaLines& l, const LineParams& lp) {
   }
   if constexpr (MayStrong) {
     const __m128i ms = _mm_andnot_si128(fail, lp.strong);
-    if (_mm_movemask_epi8(ms) != 0) {
+    if (AllStrong || _mm_movemask_epi8(ms) != 0) {
       const __m128i alpha4 =
           _mm_add_epi8(_mm_and_si128(_mm_srli_epi16(lp.alpha, 2), _mm_set1_epi8(0x3F)), _mm_set1_epi8(2));
       const __m128i near = notBelow(absDiff(p0, q0), alpha4);  // 0xFF where not near
       const __m128i sp = _mm_andnot_si128(_mm_or_si128(apNot, near), ms);
       const __m128i sq = _mm_andnot_si128(_mm_or_si128(aqNot, near), ms);
-      // With s1 = p2 + p1 + p0 + q0 + 2 and s2 = p1 + p0 + q0 + q1 + 2 (mirrored for q):
-      // p0' = (s1 + s2) >> 3, p1' = s1 >> 2, p2' = (2 (p3 + p2 + 1) + s1) >> 3.
       __m128i p0s, p1s, p2s, q0s, q1s, q2s;
-      const Wide P1 = widen(p1), Q1 = widen(q1), pq = widen(p0) + widen(q0) + 2;
-      strongSide(widen(l.p3), widen(p2), P1, Q1, pq, p0s, p1s, p2s);
-      strongSide(widen(l.q3), widen(q2), Q1, P1, pq, q0s, q1s, q2s);
+      strongSide(l.p3, p2, p1, p0, q0, q1, p0s, p1s, p2s);
+      strongSide(l.q3, q2, q1, q0, p0, p1, q0s, q1s, q2s);
       l.p0 = _mm_blendv_epi8(l.p0, _mm_blendv_epi8(avg3(p1, p0, q1), p0s, sp), ms);
       l.q0 = _mm_blendv_epi8(l.q0, _mm_blendv_epi8(avg3(q1, q0, p1), q0s, sq), ms);
       l.p1 = _mm_blendv_epi8(l.p1, p1s, sp);

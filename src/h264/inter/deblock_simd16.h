@@ -3,6 +3,7 @@
 // (samples within the bit depth), where every difference and sum they form
 // stays within 16-bit lanes.
 #pragma once
+#include "core/simd_transpose.h"
 #include "h264/inter/deblock_simd.h"
 
 namespace zorvc::dbk {
@@ -22,28 +23,6 @@ ZORVC_DBK_INLINE void store16x8(uint16_t* p, __m128i v) { _mm_storeu_si128(reint
 
 ZORVC_DBK_INLINE __m128i maxOf16(int32_t bitDepth) {
   return _mm_set1_epi16(int16_t((1u << (unsigned(bitDepth) & 31)) - 1u));
-}
-
-// 8x8 transpose of 16-bit lanes.
-ZORVC_DBK_INLINE void transpose8x16(__m128i* v) {
-  __m128i a[8], b[8];
-#pragma GCC unroll 8
-  for (int i = 0; i < 4; ++i) {
-    a[2 * i] = _mm_unpacklo_epi16(v[2 * i], v[2 * i + 1]);
-    a[2 * i + 1] = _mm_unpackhi_epi16(v[2 * i], v[2 * i + 1]);
-  }
-#pragma GCC unroll 8
-  for (int h = 0; h < 2; ++h) {
-    b[4 * h + 0] = _mm_unpacklo_epi32(a[4 * h + 0], a[4 * h + 2]);
-    b[4 * h + 1] = _mm_unpackhi_epi32(a[4 * h + 0], a[4 * h + 2]);
-    b[4 * h + 2] = _mm_unpacklo_epi32(a[4 * h + 1], a[4 * h + 3]);
-    b[4 * h + 3] = _mm_unpackhi_epi32(a[4 * h + 1], a[4 * h + 3]);
-  }
-#pragma GCC unroll 8
-  for (int j = 0; j < 4; ++j) {
-    v[2 * j] = _mm_unpacklo_epi64(b[j], b[4 + j]);
-    v[2 * j + 1] = _mm_unpackhi_epi64(b[j], b[4 + j]);
-  }
 }
 
 // 0xFFFF on the lanes that fail the alpha or beta test or are off: a - d

@@ -1,6 +1,7 @@
 // H.264 deblocking: every export against a line-by-line model of the edge
 // filter with each form's filter-choice rules, argument checks, read areas,
 // fixed answers, and the vector kernels against their plain forms.
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -410,6 +411,29 @@ TEST_P(DeblockForms, NothingToFilterReadsNothing) {
     P.bs[0] = 2;
     P.alpha[0] = 0;
     EXPECT_EQ(invoke(f, forbidden, 64, P), StatusOk);
+  }
+}
+
+// A macroblock edge whose bS are all 0, the internal edges filtered: nothing
+// is read left of column 0 (row 0 starts a page) or above row 0. (The
+// 16-bit luma vertical form moves whole rows from column -4 when it filters.)
+TEST_P(DeblockForms, ZeroMacroblockEdgeReadsNoNeighbour) {
+  const Form& f = kForms[GetParam()];
+  const char* covered[] = {"ChromaVer16", "ChromaHor16", "LumaHor16"};
+  if (std::none_of(std::begin(covered), std::end(covered), [&](const char* n) { return std::strcmp(n, f.name) == 0; }))
+    GTEST_SKIP() << "form not covered";
+  zt::reseed(450 + GetParam());
+  const bool vertical = f.rowMin == 0;
+  const int es = 2, width = f.colMax + 1, rows = f.rowMax + 1;
+  for (int trial = 0; trial < 20; ++trial) {
+    const int step = width + 4 + int(zt::randInt(0, 3));
+    zt::GuardPage page(size_t((rows - 1) * step + width) * es, zt::GuardPage::Side::Before);
+    Params P = randomParams(f);
+    for (int i = 0; i < 16; ++i) P.bs[i] = uint8_t(i < 4 ? 0 : zt::randInt(1, 4));
+    uint16_t* origin = reinterpret_cast<uint16_t*>(page.data());
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < width; ++c) origin[r * step + c] = uint16_t(zt::randInt(0, (1 << P.bitDepth) - 1));
+    EXPECT_EQ(invoke(f, origin, step, P), StatusOk) << (vertical ? "vertical" : "horizontal");
   }
 }
 
