@@ -169,6 +169,30 @@ BENCHMARK(BM_bilinearQuarter8x8_ref);
 BENCHMARK(BM_bilinearQuarterC2_8x8);
 BENCHMARK(BM_bilinearQuarterC2_8x8_ref);
 
+// The interpolation exports at (2, 2) (bicubic 8x8) and (1, 3) (bilinear 8x8).
+template <bool Bicubic, bool Ref>
+void interpolateExport(benchmark::State& st) {
+  Data d;
+  int i = 0;
+  const int dx = Bicubic ? 2 : 1, dy = Bicubic ? 2 : 3;
+  for (auto _ : st) {
+    QPInterpolationArgs_VC1 a{d.at(i), 64, d.dst.data() + (i & 7) * 16, 64, dx, dy, 8, 8, 0};
+    if (Bicubic && Ref)
+      ref::bicubic(a, 8, 8);
+    else if (Bicubic)
+      zoriInterpolateQPBicubic_VC1_8u_C1R(&a);
+    else if (Ref)
+      ref::bilinear(a.pSrc, 64, a.pDst, 64, 8, 8, dx, dy, 0, 1);
+    else
+      zoriInterpolateQPBilinear_VC1_8u_C1R(&a);
+    i = (i + 1) & 15;
+  }
+}
+BENCHMARK(interpolateExport<true, false>)->Name("BM_zoriInterpolateQPBicubic_VC1_8u_C1R");
+BENCHMARK(interpolateExport<true, true>)->Name("BM_zoriInterpolateQPBicubic_VC1_8u_C1R_ref");
+BENCHMARK(interpolateExport<false, false>)->Name("BM_zoriInterpolateQPBilinear_VC1_8u_C1R");
+BENCHMARK(interpolateExport<false, true>)->Name("BM_zoriInterpolateQPBilinear_VC1_8u_C1R_ref");
+
 // Deblocking a luma edge whose lines all qualify (a 4-level step).
 template <bool Ver, bool Ref>
 void deblock(benchmark::State& st) {

@@ -1,10 +1,12 @@
 // Quarter-sample interpolation: bicubic and bilinear kernels and dispatch.
 #include "vc1/interp.h"
 
+#include <type_traits>
 #include <utility>
 
 #include "core/arith.h"
 #include "core/checks.h"
+#include "h264/inter/chroma_interp.h"
 #include "vc1/vc1_util.h"
 
 namespace zorvc::vc1 {
@@ -262,6 +264,32 @@ void runBilinear(const BilinearTables& t, const uint8_t* src, int32_t ss, uint8_
     t.even[fy + 2 * fx + r](src, ss, dst, ds);
 }
 
+// One channel at any quarter position through the shared bilinear rows:
+// weights (4 - f, f) per axis, the two-axis ones their products (sum 16,
+// shift 4), one axis sum 4 and shift 2. The rounding term 8 - r (2 - r on one
+// axis) is a constant of each body.
+template <int kBytes>
+[[gnu::always_inline]] inline void bilinearRows(const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds, int fx, int fy,
+                                                int r, int32_t h) {
+  using chroma8::filterRows;
+  auto body = [&](auto rc) __attribute__((always_inline)) {
+    constexpr int R = decltype(rc)::value;
+    const int32_t across = (4 - fx) | (fx << 8);
+    if (fx != 0 && fy != 0)
+      filterRows<kBytes, 1, true, true, 4>(s, ss, d, ds, h, (4 - fy) * across, fy * across, 8 - R);
+    else if (fx != 0)
+      filterRows<kBytes, 1, true, false, 2>(s, ss, d, ds, h, across, 0, 2 - R);
+    else if (fy != 0)
+      filterRows<kBytes, 1, false, true, 2>(s, ss, d, ds, h, (4 - fy) | (fy << 8), 0, 2 - R);
+    else
+      filterRows<kBytes, 1, false, false, 0>(s, ss, d, ds, h, 0, 0, 0);
+  };
+  if (r)
+    body(std::integral_constant<int, 1>());
+  else
+    body(std::integral_constant<int, 0>());
+}
+
 }  // namespace
 
 ZorStatus bicubicBlock(const QPInterpolationArgs_VC1& a) {
@@ -295,7 +323,12 @@ ZorStatus bilinearBlockC1(const QPInterpolationArgs_VC1& a) {
   const int size = a.width == 16 ? 3 : a.width == 8 ? (a.height == 8 ? 2 : 1) : 0;
   const int kw = size == 3 ? 16 : size ? 8 : 4, kh = size == 3 ? 16 : size == 2 ? 8 : 4;
   if (kw > a.width || kh > a.height) return StatusBadSize;
-  runBilinear(kC1[size], a.pSrc, a.srcStep, a.pDst, a.dstStep, fx, fy, r);
+  if (size == 2)
+    bilinearRows<8>(a.pSrc, a.srcStep, a.pDst, a.dstStep, fx, fy, r, 8);
+  else if (size == 3)
+    bilinearRows<16>(a.pSrc, a.srcStep, a.pDst, a.dstStep, fx, fy, r, 16);
+  else
+    runBilinear(kC1[size], a.pSrc, a.srcStep, a.pDst, a.dstStep, fx, fy, r);
   return StatusOk;
 }
 
@@ -325,7 +358,12 @@ ZorStatus zoriInterpolateQPBicubic_VC1_8u_C1R(const QPInterpolationArgs_VC1* pAr
 }
 ZorStatus zoriInterpolateQPBilinear_VC1_8u_C1R(const QPInterpolationArgs_VC1* pArgs) {
   ZORVC_TRY(checkArgs(pArgs));
-  return vc1::bilinearBlockC1(*pArgs);
+  const QPInterpolationArgs_VC1& a = *pArgs;
+  if (a.width == 8 && a.height == 8) {  // chroma of a macroblock, called directly
+    vc1::bilinearRows<8>(a.pSrc, a.srcStep, a.pDst, a.dstStep, a.dx & 3, a.dy & 3, a.roundControl & 1, 8);
+    return StatusOk;
+  }
+  return vc1::bilinearBlockC1(a);
 }
 ZorStatus zoriInterpolateQPBilinear_VC1_8u_C2R(const QPInterpolationArgs_VC1* pArgs) {
   ZORVC_TRY(checkArgs(pArgs));

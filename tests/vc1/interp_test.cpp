@@ -136,26 +136,30 @@ TEST(Vc1Bilinear, VerticalPositionsReadNoColumnBeyond) {
 }
 
 TEST(Vc1Bilinear, HandWorkedSamples) {
-  auto one = [](int fx, int fy, int r, uint8_t a, uint8_t b, uint8_t c, uint8_t d, int nb = 1) {
-    std::vector<uint8_t> src(size_t(20 * 40), 0), dst(size_t(40 * 16), 0);
-    src[0] = a, src[size_t(nb)] = b, src[40] = c, src[size_t(40 + nb)] = d;
-    QPInterpolationArgs_VC1 q{src.data(), 40, dst.data(), 40, fx, fy, 4, 4, r};
-    EXPECT_EQ((nb == 1 ? zoriInterpolateQPBilinear_VC1_8u_C1R : zoriInterpolateQPBilinear_VC1_8u_C2R)(&q), StatusOk);
-    return int(dst[0]);
-  };
-  EXPECT_EQ(one(1, 0, 0, 1, 2, 0, 0), 1);
-  EXPECT_EQ(one(1, 0, 1, 1, 2, 0, 0), 1);
-  EXPECT_EQ(one(1, 0, 0, 2, 0, 0, 0), 2);
-  EXPECT_EQ(one(1, 0, 1, 2, 0, 0, 0), 1);
-  EXPECT_EQ(one(1, 1, 0, 255, 255, 255, 255), 255);
-  EXPECT_EQ(one(3, 2, 0, 0, 255, 0, 255), 191);
-  EXPECT_EQ(one(3, 2, 1, 0, 255, 0, 255), 191);
-  EXPECT_EQ(one(2, 2, 0, 0, 0, 0, 2), 1);
-  EXPECT_EQ(one(2, 2, 1, 0, 0, 0, 2), 0);
-  EXPECT_EQ(one(2, 0, 1, 1, 2, 0, 0, 2), 1);
-  EXPECT_EQ(one(2, 0, 0, 1, 2, 0, 0, 2), 2);
-  // Masked fraction and rounding: dx 5 acts as 1, roundControl 2 as 0.
-  EXPECT_EQ(one(5, 0, 2, 2, 0, 0, 0), 2);
+  // Every block size of the one-channel form.
+  for (int size : {4, 8, 16}) {
+    auto one = [size](int fx, int fy, int r, uint8_t a, uint8_t b, uint8_t c, uint8_t d, int nb = 1) {
+      std::vector<uint8_t> src(size_t(20 * 40), 0), dst(size_t(40 * 16), 0);
+      src[0] = a, src[size_t(nb)] = b, src[40] = c, src[size_t(40 + nb)] = d;
+      const int side = nb == 1 ? size : 4;
+      QPInterpolationArgs_VC1 q{src.data(), 40, dst.data(), 40, fx, fy, side, side, r};
+      EXPECT_EQ((nb == 1 ? zoriInterpolateQPBilinear_VC1_8u_C1R : zoriInterpolateQPBilinear_VC1_8u_C2R)(&q), StatusOk);
+      return int(dst[0]);
+    };
+    EXPECT_EQ(one(1, 0, 0, 1, 2, 0, 0), 1);
+    EXPECT_EQ(one(1, 0, 1, 1, 2, 0, 0), 1);
+    EXPECT_EQ(one(1, 0, 0, 2, 0, 0, 0), 2);
+    EXPECT_EQ(one(1, 0, 1, 2, 0, 0, 0), 1);
+    EXPECT_EQ(one(1, 1, 0, 255, 255, 255, 255), 255);
+    EXPECT_EQ(one(3, 2, 0, 0, 255, 0, 255), 191);
+    EXPECT_EQ(one(3, 2, 1, 0, 255, 0, 255), 191);
+    EXPECT_EQ(one(2, 2, 0, 0, 0, 0, 2), 1);
+    EXPECT_EQ(one(2, 2, 1, 0, 0, 0, 2), 0);
+    EXPECT_EQ(one(2, 0, 1, 1, 2, 0, 0, 2), 1);
+    EXPECT_EQ(one(2, 0, 0, 1, 2, 0, 0, 2), 2);
+    // Masked fraction and rounding: dx 5 acts as 1, roundControl 2 as 0.
+    EXPECT_EQ(one(5, 0, 2, 2, 0, 0, 0), 2);
+  }
   // Channels never mix: U all 0, V all 255.
   std::vector<uint8_t> src(size_t(20 * 40)), dst(size_t(40 * 16), 9);
   for (size_t i = 0; i < src.size(); ++i) src[i] = (i & 1) ? 255 : 0;
