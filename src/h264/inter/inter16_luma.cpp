@@ -192,9 +192,11 @@ template <int N, int DX, int DY>
   if constexpr (DY == 0) {
 #pragma GCC unroll 2
     for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {
-      const __m128i a = load<N>(s - 2), f = load<N>(s + 3);  // columns -2 .. N + 2
-      if (!tenBits(_mm_or_si128(a, f))) return strip32<N, DX, DY>(s, ss, d, ds, h - y, maxValue);
-      __m128i v = halfSample16(a, load<N>(s - 1), load<N>(s), load<N>(s + 1), load<N>(s + 2), f, maxValue);
+      // Columns -2 .. N + 2: a and f cover them for N = 8, with c for N = 4.
+      const __m128i a = load<N>(s - 2), c = load<N>(s), f = load<N>(s + 3);
+      const __m128i read = N == 8 ? _mm_or_si128(a, f) : _mm_or_si128(_mm_or_si128(a, f), c);
+      if (!tenBits(read)) return strip32<N, DX, DY>(s, ss, d, ds, h - y, maxValue);
+      __m128i v = halfSample16(a, load<N>(s - 1), c, load<N>(s + 1), load<N>(s + 2), f, maxValue);
       if constexpr (DX != 2) v = _mm_avg_epu16(v, load<N>(s + (DX == 3)));
       store<N>(d, v);
     }
@@ -223,6 +225,63 @@ template <int DX, int DY>
 [[gnu::always_inline]] inline void lumaBlock(const uint16_t* src, ptrdiff_t ss, uint16_t* dst, ptrdiff_t ds,
                                              int32_t width, int32_t h, int32_t bitDepth) {
   const __m128i maxValue = _mm_set1_epi16(int16_t(maxSampleOf(bitDepth)));
+  if constexpr (DY == 0) {
+    if (width == 16) {
+      // Both halves of a row at once: one test of the row's samples.
+      const uint16_t* s = src;
+      uint16_t* d = dst;
+#pragma GCC unroll 2
+      for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {
+        const __m128i a0 = load<8>(s - 2), f0 = load<8>(s + 3), a1 = load<8>(s + 6), f1 = load<8>(s + 11);
+        if (!tenBits(_mm_or_si128(_mm_or_si128(a0, f0), _mm_or_si128(a1, f1)))) {
+          strip32<8, DX, DY>(s, ss, d, ds, h - y, maxValue);
+          return strip32<8, DX, DY>(s + 8, ss, d + 8, ds, h - y, maxValue);
+        }
+        __m128i v0 = halfSample16(a0, load<8>(s - 1), load<8>(s), load<8>(s + 1), load<8>(s + 2), f0, maxValue);
+        __m128i v1 = halfSample16(a1, load<8>(s + 7), load<8>(s + 8), load<8>(s + 9), load<8>(s + 10), f1, maxValue);
+        if constexpr (DX != 2) {
+          v0 = _mm_avg_epu16(v0, load<8>(s + (DX == 3)));
+          v1 = _mm_avg_epu16(v1, load<8>(s + 8 + (DX == 3)));
+        }
+        store<8>(d, v0);
+        store<8>(d + 8, v1);
+      }
+      return;
+    }
+  } else if constexpr (DX == 0) {
+    if (width == 16) {
+      // Both halves of a row at once, their windows of six rows in registers.
+      const uint16_t* s = src;
+      uint16_t* d = dst;
+      __m128i l0 = load<8>(s - 2 * ss), l1 = load<8>(s - ss), l2 = load<8>(s), l3 = load<8>(s + ss),
+              l4 = load<8>(s + 2 * ss);
+      __m128i h0 = load<8>(s + 8 - 2 * ss), h1 = load<8>(s + 8 - ss), h2 = load<8>(s + 8), h3 = load<8>(s + 8 + ss),
+              h4 = load<8>(s + 8 + 2 * ss);
+      const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(l0, l1), _mm_or_si128(l2, l3)),
+                                       _mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3)));
+      if (!tenBits(_mm_or_si128(any, _mm_or_si128(l4, h4)))) {
+        strip32<8, DX, DY>(s, ss, d, ds, h, maxValue);
+        return strip32<8, DX, DY>(s + 8, ss, d + 8, ds, h, maxValue);
+      }
+#pragma GCC unroll 2
+      for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {
+        const __m128i l5 = load<8>(s + 3 * ss), h5 = load<8>(s + 8 + 3 * ss);
+        if (!tenBits(_mm_or_si128(l5, h5))) {
+          strip32<8, DX, DY>(s, ss, d, ds, h - y, maxValue);
+          return strip32<8, DX, DY>(s + 8, ss, d + 8, ds, h - y, maxValue);
+        }
+        __m128i v0 = halfSample16(l0, l1, l2, l3, l4, l5, maxValue);
+        __m128i v1 = halfSample16(h0, h1, h2, h3, h4, h5, maxValue);
+        if constexpr (DY == 1) v0 = _mm_avg_epu16(v0, l2), v1 = _mm_avg_epu16(v1, h2);
+        if constexpr (DY == 3) v0 = _mm_avg_epu16(v0, l3), v1 = _mm_avg_epu16(v1, h3);
+        store<8>(d, v0);
+        store<8>(d + 8, v1);
+        l0 = l1, l1 = l2, l2 = l3, l3 = l4, l4 = l5;
+        h0 = h1, h1 = h2, h2 = h3, h3 = h4, h4 = h5;
+      }
+      return;
+    }
+  }
   simd16::forChunks<4>(width, [&]<int N>(int32_t x) { strip<N, DX, DY>(src + x, ss, dst + x, ds, h, maxValue); });
 }
 
