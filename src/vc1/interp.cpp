@@ -19,14 +19,16 @@ constexpr int kShift[4] = {0, 6, 4, 6};
 // First-pass shift of the two-pass kernels by (dx, dy).
 constexpr int kFirstShift[4][4] = {{0, 0, 0, 0}, {0, 5, 3, 5}, {0, 3, 1, 3}, {0, 5, 3, 5}};
 
-inline __m128i widen8(const uint8_t* p) { return _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))); }
 
-// Four-tap sum of 8 lanes taken at p - d, p, p + d, p + 2d (16-bit, exact).
+// Four-tap sum of 8 lanes taken at p - d, p, p + d, p + 2d (16-bit, exact):
+// the samples paired as bytes, two pmaddubsw against the signed byte taps;
+// no pair sum reaches the saturation (57 * 255 at most).
+inline __m128i tapPair(int16_t a, int16_t b) { return _mm_set1_epi16(int16_t((uint8_t(b) << 8) | uint8_t(a))); }
+inline __m128i bytes8(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 inline __m128i taps8(const uint8_t* p, ptrdiff_t d, const int16_t* t) {
-  __m128i s = _mm_mullo_epi16(widen8(p - d), _mm_set1_epi16(t[0]));
-  s = _mm_add_epi16(s, _mm_mullo_epi16(widen8(p), _mm_set1_epi16(t[1])));
-  s = _mm_add_epi16(s, _mm_mullo_epi16(widen8(p + d), _mm_set1_epi16(t[2])));
-  return _mm_add_epi16(s, _mm_mullo_epi16(widen8(p + 2 * d), _mm_set1_epi16(t[3])));
+  const __m128i x01 = _mm_unpacklo_epi8(bytes8(p - d), bytes8(p));
+  const __m128i x23 = _mm_unpacklo_epi8(bytes8(p + d), bytes8(p + 2 * d));
+  return _mm_add_epi16(_mm_maddubs_epi16(x01, tapPair(t[0], t[1])), _mm_maddubs_epi16(x23, tapPair(t[2], t[3])));
 }
 
 inline void store8(uint8_t* p, __m128i v16) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v16, v16)); }
@@ -65,6 +67,29 @@ ZorStatus BicubicKernelT<W, H, K>::run(const QPInterpolationArgs_VC1* a) {
     const int16_t* th = kTaps[a->dx];
     const __m128i t01 = pairs(th[0], th[1]), t23 = pairs(th[2], th[3]);
     const __m128i round2 = _mm_set1_epi32(64 - rc);
+    if (uint32_t(rc) <= 1) {
+      // Second pass in 16-bit lanes: at every fraction pair its sum plus
+      // 64 - rc lies in -9117..41884; biased by 72 * 128 it is 99..51100, so
+      // the wrapping lanes end with its exact value, and >> 7 less 72
+      // (saturating at 0) is the shifted sum clamped below.
+      const __m128i h0 = _mm_set1_epi16(th[0]), h1 = _mm_set1_epi16(th[1]), h2 = _mm_set1_epi16(th[2]),
+                    h3 = _mm_set1_epi16(th[3]);
+      const __m128i k2 = _mm_set1_epi16(int16_t(64 - rc + 72 * 128)), bias = _mm_set1_epi16(72);
+#pragma GCC unroll 2
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; x += 8) {
+          const uint8_t* p = src + y * ss + x;
+          const __m128i va = _mm_sra_epi16(_mm_add_epi16(taps8(p - 1, ss, kTaps[a->dy]), round1), count1);
+          const __m128i vb = _mm_sra_epi16(_mm_add_epi16(taps8(p + 2, ss, kTaps[a->dy]), round1), count1);
+          const __m128i tail = _mm_srli_si128(vb, 10);
+          const __m128i v0 = _mm_alignr_epi8(tail, va, 2), v1 = _mm_alignr_epi8(tail, va, 4);
+          const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(va, h0), _mm_mullo_epi16(v0, h1)),
+                                            _mm_add_epi16(_mm_mullo_epi16(v1, h2), _mm_mullo_epi16(vb, h3)));
+          store8(a->pDst + ptrdiff_t(y) * a->dstStep + x,
+                 _mm_subs_epu16(_mm_srli_epi16(_mm_add_epi16(sum, k2), 7), bias));
+        }
+      return StatusOk;
+    }
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; x += 8) {
         const uint8_t* p = src + y * ss + x;

@@ -92,6 +92,38 @@ TEST(Vc1Bicubic, HandWorkedSamples) {
       for (int rc = 0; rc < 2; ++rc) EXPECT_EQ(bicubicAt(dx, dy, rc, {}, 77), 77);
 }
 
+// The largest and smallest two-pass sums at every fraction pair: columns
+// c - 1 .. c + 2 of the first output row hold the vertical pattern that
+// drives their first-pass value to its top (positive horizontal tap) or
+// bottom (negative tap), or the reverse.
+TEST(Vc1Bicubic, TwoPassExtremesAtEveryFractionPair) {
+  zt::reseed(23);
+  constexpr int kT[4][4] = {{0, 0, 0, 0}, {-4, 53, 18, -3}, {-1, 9, 9, -1}, {-3, 18, 53, -4}};
+  for (Sz s : {Sz{8, 8}, Sz{16, 16}})
+    for (int dx = 1; dx < 4; ++dx)
+      for (int dy = 1; dy < 4; ++dy)
+        for (int rc = 0; rc < 2; ++rc)
+          for (int top = 0; top < 2; ++top) {
+            const int step = 40, c = int(zt::randInt(1, s.w - 3));
+            std::vector<uint8_t> src(size_t(step) * (s.h + 4));
+            zt::fillRandom(src.data(), src.size(), 0, 255);
+            uint8_t* o = src.data() + step + 1;
+            for (int k = 0; k < 4; ++k) {
+              const bool high = (kT[dx][k] > 0) == (top == 1);
+              for (int r = 0; r < 4; ++r) o[(r - 1) * step + c - 1 + k] = (kT[dy][r] > 0) == high ? 255 : 0;
+            }
+            zt::Guarded<uint8_t> got{size_t(kDstStep * 17)}, want{size_t(kDstStep * 17)};
+            QPInterpolationArgs_VC1 a{o, step, got.data(), kDstStep, dx, dy, s.w, s.h, rc};
+            ASSERT_EQ(zoriInterpolateQPBicubic_VC1_8u_C1R(&a), StatusOk);
+            auto b = a;
+            b.pDst = want.data();
+            ref::bicubic(b, s.w, s.h);
+            SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " dx" << dx << " dy" << dy << " rc" << rc);
+            expectBlock(got, want, s.w, s.h, 17);
+            EXPECT_EQ(got[size_t(c)], top ? 255 : 0);
+          }
+}
+
 TEST(Vc1Bilinear, KernelsMatchFormulaWithinTheirReach) {
   zt::reseed(21);
   struct Case {
