@@ -65,8 +65,20 @@ ZorStatus BicubicKernelT<W, H, K>::run(const QPInterpolationArgs_VC1* a) {
     const __m128i round1 = _mm_set1_epi16(wrap16((1 << (s1 - 1)) - 1 + rc));
     const __m128i count1 = _mm_cvtsi32_si128(s1);
     const int16_t* th = kTaps[a->dx];
-    const __m128i t01 = pairs(th[0], th[1]), t23 = pairs(th[2], th[3]);
-    const __m128i round2 = _mm_set1_epi32(64 - rc);
+    // Each 8-output step of both passes: the vertical results V at columns
+    // -1..6 (va), 0..7, 1..8 and 2..9 (vb) to the four-tap combination.
+    auto steps = [&](auto second) __attribute__((always_inline)) {
+#pragma GCC unroll 2
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; x += 8) {
+          const uint8_t* p = src + y * ss + x;
+          const __m128i va = _mm_sra_epi16(_mm_add_epi16(taps8(p - 1, ss, kTaps[a->dy]), round1), count1);
+          const __m128i vb = _mm_sra_epi16(_mm_add_epi16(taps8(p + 2, ss, kTaps[a->dy]), round1), count1);
+          const __m128i tail = _mm_srli_si128(vb, 10);
+          store8(a->pDst + ptrdiff_t(y) * a->dstStep + x,
+                 second(va, _mm_alignr_epi8(tail, va, 2), _mm_alignr_epi8(tail, va, 4), vb));
+        }
+    };
     if (uint32_t(rc) <= 1) {
       // Second pass in 16-bit lanes: at every fraction pair its sum plus
       // 64 - rc lies in -9117..41884; biased by 72 * 128 it is 99..51100, so
@@ -75,37 +87,26 @@ ZorStatus BicubicKernelT<W, H, K>::run(const QPInterpolationArgs_VC1* a) {
       const __m128i h0 = _mm_set1_epi16(th[0]), h1 = _mm_set1_epi16(th[1]), h2 = _mm_set1_epi16(th[2]),
                     h3 = _mm_set1_epi16(th[3]);
       const __m128i k2 = _mm_set1_epi16(int16_t(64 - rc + 72 * 128)), bias = _mm_set1_epi16(72);
-#pragma GCC unroll 2
-      for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; x += 8) {
-          const uint8_t* p = src + y * ss + x;
-          const __m128i va = _mm_sra_epi16(_mm_add_epi16(taps8(p - 1, ss, kTaps[a->dy]), round1), count1);
-          const __m128i vb = _mm_sra_epi16(_mm_add_epi16(taps8(p + 2, ss, kTaps[a->dy]), round1), count1);
-          const __m128i tail = _mm_srli_si128(vb, 10);
-          const __m128i v0 = _mm_alignr_epi8(tail, va, 2), v1 = _mm_alignr_epi8(tail, va, 4);
-          const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(va, h0), _mm_mullo_epi16(v0, h1)),
-                                            _mm_add_epi16(_mm_mullo_epi16(v1, h2), _mm_mullo_epi16(vb, h3)));
-          store8(a->pDst + ptrdiff_t(y) * a->dstStep + x,
-                 _mm_subs_epu16(_mm_srli_epi16(_mm_add_epi16(sum, k2), 7), bias));
-        }
-      return StatusOk;
+      steps([&](__m128i v0, __m128i v1, __m128i v2, __m128i v3) {
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(v0, h0), _mm_mullo_epi16(v1, h1)),
+                                          _mm_add_epi16(_mm_mullo_epi16(v2, h2), _mm_mullo_epi16(v3, h3)));
+        return _mm_subs_epu16(_mm_srli_epi16(_mm_add_epi16(sum, k2), 7), bias);
+      });
+    } else {
+      // Any other rounding control: 32-bit sums.
+      const __m128i t01 = pairs(th[0], th[1]), t23 = pairs(th[2], th[3]);
+      const __m128i round2 = _mm_set1_epi32(64 - rc);
+      steps([&](__m128i v0, __m128i v1, __m128i v2, __m128i v3) {
+        auto half = [&](auto unpack) {
+          return _mm_srai_epi32(
+              _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(unpack(v0, v1), t01), _mm_madd_epi16(unpack(v2, v3), t23)),
+                            round2),
+              7);
+        };
+        return _mm_packs_epi32(half([](__m128i p, __m128i q) { return _mm_unpacklo_epi16(p, q); }),
+                               half([](__m128i p, __m128i q) { return _mm_unpackhi_epi16(p, q); }));
+      });
     }
-    for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; x += 8) {
-        const uint8_t* p = src + y * ss + x;
-        // Vertical results at columns -1..6 and 2..9 of this half.
-        const __m128i va = _mm_sra_epi16(_mm_add_epi16(taps8(p - 1, ss, kTaps[a->dy]), round1), count1);
-        const __m128i vb = _mm_sra_epi16(_mm_add_epi16(taps8(p + 2, ss, kTaps[a->dy]), round1), count1);
-        const __m128i tail = _mm_srli_si128(vb, 10);
-        const __m128i v0 = _mm_alignr_epi8(tail, va, 2), v1 = _mm_alignr_epi8(tail, va, 4);
-        const __m128i lo = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(va, v0), t01),
-                                                       _mm_madd_epi16(_mm_unpacklo_epi16(v1, vb), t23)),
-                                         round2);
-        const __m128i hi = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(va, v0), t01),
-                                                       _mm_madd_epi16(_mm_unpackhi_epi16(v1, vb), t23)),
-                                         round2);
-        store8(a->pDst + ptrdiff_t(y) * a->dstStep + x, _mm_packs_epi32(_mm_srai_epi32(lo, 7), _mm_srai_epi32(hi, 7)));
-      }
   }
   return StatusOk;
 }

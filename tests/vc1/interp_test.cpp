@@ -39,6 +39,20 @@ struct Sz {
   int w, h;
 };
 
+// The bicubic export on `a` (w x h from the record) into a guarded block,
+// compared with the formula; returns the sample at column `probe` of the
+// first row.
+int expectBicubic(QPInterpolationArgs_VC1 a, size_t misalign, int probe = 0) {
+  zt::Guarded<uint8_t> got{size_t(kDstStep * 17), misalign}, want{size_t(kDstStep * 17)};
+  a.pDst = got.data();
+  EXPECT_EQ(zoriInterpolateQPBicubic_VC1_8u_C1R(&a), StatusOk);
+  auto b = a;
+  b.pDst = want.data();
+  ref::bicubic(b, a.width, a.height);
+  expectBlock(got, want, a.width, a.height, 17);
+  return got[size_t(probe)];
+}
+
 TEST(Vc1Bicubic, KernelsMatchFormulaWithinTheirReach) {
   zt::reseed(20);
   for (Sz s : {Sz{8, 8}, Sz{16, 8}, Sz{16, 16}})
@@ -47,14 +61,8 @@ TEST(Vc1Bicubic, KernelsMatchFormulaWithinTheirReach) {
         for (int rc : {0, 1, 2})
           for (int mis : {0, 5, 15}) {
             RefArea area(s.w, s.h, 1, 2, mis);
-            zt::Guarded<uint8_t> got{size_t(kDstStep * 17), size_t(mis)}, want{size_t(kDstStep * 17)};
-            QPInterpolationArgs_VC1 a{area.origin(), area.step, got.data(), kDstStep, dx, dy, s.w, s.h, rc};
-            ASSERT_EQ(zoriInterpolateQPBicubic_VC1_8u_C1R(&a), StatusOk);
-            auto b = a;
-            b.pDst = want.data();
-            ref::bicubic(b, s.w, s.h);
             SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " dx" << dx << " dy" << dy << " rc" << rc);
-            expectBlock(got, want, s.w, s.h, 17);
+            expectBicubic({area.origin(), area.step, nullptr, kDstStep, dx, dy, s.w, s.h, rc}, size_t(mis));
           }
 }
 
@@ -112,15 +120,8 @@ TEST(Vc1Bicubic, TwoPassExtremesAtEveryFractionPair) {
               const bool high = (kT[dx][k] > 0) == (top == 1);
               for (int r = 0; r < 4; ++r) o[(r - 1) * step + c - 1 + k] = (kT[dy][r] > 0) == high ? 255 : 0;
             }
-            zt::Guarded<uint8_t> got{size_t(kDstStep * 17)}, want{size_t(kDstStep * 17)};
-            QPInterpolationArgs_VC1 a{o, step, got.data(), kDstStep, dx, dy, s.w, s.h, rc};
-            ASSERT_EQ(zoriInterpolateQPBicubic_VC1_8u_C1R(&a), StatusOk);
-            auto b = a;
-            b.pDst = want.data();
-            ref::bicubic(b, s.w, s.h);
             SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " dx" << dx << " dy" << dy << " rc" << rc);
-            expectBlock(got, want, s.w, s.h, 17);
-            EXPECT_EQ(got[size_t(c)], top ? 255 : 0);
+            EXPECT_EQ(expectBicubic({o, step, nullptr, kDstStep, dx, dy, s.w, s.h, rc}, 0, c), top ? 255 : 0);
           }
 }
 
