@@ -385,8 +385,12 @@ ZorStatus zoriInterpolateQPBicubic_VC1_8u_C1R(const QPInterpolationArgs_VC1* pAr
 ZorStatus zoriInterpolateQPBilinear_VC1_8u_C1R(const QPInterpolationArgs_VC1* pArgs) {
   ZORVC_TRY(checkArgs(pArgs));
   const QPInterpolationArgs_VC1& a = *pArgs;
-  if (a.width == 8 && a.height == 8) {  // chroma of a macroblock, called directly
-    vc1::bilinearRows<8>(a.pSrc, a.srcStep, a.pDst, a.dstStep, a.dx & 3, a.dy & 3, a.roundControl & 1, 8);
+  const int fx = a.dx & 3, fy = a.dy & 3;
+  if (a.width == 8 && a.height == 8 && fx != 0 && fy != 0 && (a.roundControl & 1) == 0) {
+    // Chroma of a macroblock at a two-axis position, called directly.
+    const int32_t across = (4 - fx) | (fx << 8);
+    zorvc::chroma8::filterRows<8, 1, true, true, 4>(a.pSrc, a.srcStep, a.pDst, a.dstStep, 8, (4 - fy) * across,
+                                                    fy * across, 8);
     return StatusOk;
   }
   return vc1::bilinearBlockC1(a);
