@@ -63,6 +63,26 @@ BENCHMARK(BM_ownzoriInterpolateLuma_H264_16u_C1R)->Apply(lumaCases);
 BENCHMARK(BM_ownzoriInterpolateLuma_H264_16u_C1R_ref)->Apply(lumaCases);
 BENCHMARK(BM_ownzoriInterpolateLuma_H264_16u_C1R_8u)->Apply(lumaCases);
 
+// The plain export on 16x16 blocks of 10-bit samples (arg: position),
+// beside the plain kernel.
+template <bool kPlain>
+void BM_luma16Export(benchmark::State& st) {
+  const int p = int(st.range(0));
+  auto src = randomSamples<uint16_t>(64 * 40, 1023);
+  std::vector<uint16_t> dst(64 * 32);
+  const Interpolation16uArgs a{src.data() + 4 * 64 + 8, 64, dst.data(), 64, p & 3, p >> 2, 16, 16, 10};
+  const zorvc::ReferenceArea16uArgs k = zorvc::kernelRecordOf(a, a.pSrc, a.srcStep);
+  for (auto _ : st) {
+    if constexpr (kPlain)
+      zorvc::ref::kLumaInterpolation16uKernels.entry[p](&k);
+    else
+      zoriInterpolateLuma_H264_16u_C1R(&a);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_luma16Export<false>)->Name("BM_zoriInterpolateLuma_H264_16u_C1R")->Arg(2)->Arg(8)->Arg(10);
+BENCHMARK(BM_luma16Export<true>)->Name("BM_zoriInterpolateLuma_H264_16u_C1R_ref")->Arg(2)->Arg(8)->Arg(10);
+
 // Chroma: args width, height, dx, dy.
 void chroma16(benchmark::State& st, const zorvc::ChromaInterpolation16uKernelTable& table) {
   const int w = int(st.range(0)), h = int(st.range(1)), dx = int(st.range(2)), dy = int(st.range(3));

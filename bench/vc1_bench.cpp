@@ -52,25 +52,33 @@ BENCHMARK(BM_inverseFull_ref<8, 8>);
 BENCHMARK(BM_inverseFull<4, 4>);
 BENCHMARK(BM_inverseFull_ref<4, 4>);
 
-// The DC-only path of the exports (the peer's DC transforms add to pixels too).
-void BM_inverseDc8x8(benchmark::State& st) {
+// The DC-only path of the exports (the peer's DC transforms add to pixels
+// too), beside the DC formula sample by sample.
+template <int N, bool Ref>
+void inverseDc(benchmark::State& st) {
   Data d;
   int i = 0;
+  const int k = N == 4 ? 17 : 12;
   for (auto _ : st) {
-    zoriTransform8x8Inv_VC1_16s_C1IR(d.block(i), 16, {1, 1});
+    int16_t* b = d.block(i);
+    if (Ref) {
+      const int32_t y = (k * ((k * b[0] + 4) >> 3) + 64) >> 7;
+      for (int r = 0; r < N; ++r)
+        for (int c = 0; c < N; ++c) b[r * 8 + c] = int16_t(y);
+      benchmark::DoNotOptimize(b);
+    } else if (N == 8) {
+      zoriTransform8x8Inv_VC1_16s_C1IR(b, 16, {1, 1});
+    } else {
+      zoriTransform4x4Inv_VC1_16s_C1IR(b, 16, {1, 1});
+    }
+    benchmark::ClobberMemory();
     i = (i + 1) & 15;
   }
 }
-void BM_inverseDc4x4(benchmark::State& st) {
-  Data d;
-  int i = 0;
-  for (auto _ : st) {
-    zoriTransform4x4Inv_VC1_16s_C1IR(d.block(i), 8, {1, 1});
-    i = (i + 1) & 15;
-  }
-}
-BENCHMARK(BM_inverseDc8x8);
-BENCHMARK(BM_inverseDc4x4);
+BENCHMARK(inverseDc<8, false>)->Name("BM_zoriTransform8x8Inv_VC1_16s_C1IR");
+BENCHMARK(inverseDc<8, true>)->Name("BM_zoriTransform8x8Inv_VC1_16s_C1IR_ref");
+BENCHMARK(inverseDc<4, false>)->Name("BM_zoriTransform4x4Inv_VC1_16s_C1IR");
+BENCHMARK(inverseDc<4, true>)->Name("BM_zoriTransform4x4Inv_VC1_16s_C1IR_ref");
 
 template <bool Ref>
 void forward8x8(benchmark::State& st) {
@@ -168,6 +176,30 @@ BENCHMARK(BM_bilinearQuarter8x8);
 BENCHMARK(BM_bilinearQuarter8x8_ref);
 BENCHMARK(BM_bilinearQuarterC2_8x8);
 BENCHMARK(BM_bilinearQuarterC2_8x8_ref);
+
+// The interpolation exports at (2, 2) (bicubic 8x8) and (1, 3) (bilinear 8x8).
+template <bool Bicubic, bool Ref>
+void interpolateExport(benchmark::State& st) {
+  Data d;
+  int i = 0;
+  const int dx = Bicubic ? 2 : 1, dy = Bicubic ? 2 : 3;
+  for (auto _ : st) {
+    QPInterpolationArgs_VC1 a{d.at(i), 64, d.dst.data() + (i & 7) * 16, 64, dx, dy, 8, 8, 0};
+    if (Bicubic && Ref)
+      ref::bicubic(a, 8, 8);
+    else if (Bicubic)
+      zoriInterpolateQPBicubic_VC1_8u_C1R(&a);
+    else if (Ref)
+      ref::bilinear(a.pSrc, 64, a.pDst, 64, 8, 8, dx, dy, 0, 1);
+    else
+      zoriInterpolateQPBilinear_VC1_8u_C1R(&a);
+    i = (i + 1) & 15;
+  }
+}
+BENCHMARK(interpolateExport<true, false>)->Name("BM_zoriInterpolateQPBicubic_VC1_8u_C1R");
+BENCHMARK(interpolateExport<true, true>)->Name("BM_zoriInterpolateQPBicubic_VC1_8u_C1R_ref");
+BENCHMARK(interpolateExport<false, false>)->Name("BM_zoriInterpolateQPBilinear_VC1_8u_C1R");
+BENCHMARK(interpolateExport<false, true>)->Name("BM_zoriInterpolateQPBilinear_VC1_8u_C1R_ref");
 
 // Deblocking a luma edge whose lines all qualify (a 4-level step).
 template <bool Ver, bool Ref>

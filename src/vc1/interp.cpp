@@ -1,10 +1,12 @@
 // Quarter-sample interpolation: bicubic and bilinear kernels and dispatch.
 #include "vc1/interp.h"
 
+#include <type_traits>
 #include <utility>
 
 #include "core/arith.h"
 #include "core/checks.h"
+#include "h264/inter/chroma_interp.h"
 #include "vc1/vc1_util.h"
 
 namespace zorvc::vc1 {
@@ -17,14 +19,16 @@ constexpr int kShift[4] = {0, 6, 4, 6};
 // First-pass shift of the two-pass kernels by (dx, dy).
 constexpr int kFirstShift[4][4] = {{0, 0, 0, 0}, {0, 5, 3, 5}, {0, 3, 1, 3}, {0, 5, 3, 5}};
 
-inline __m128i widen8(const uint8_t* p) { return _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))); }
 
-// Four-tap sum of 8 lanes taken at p - d, p, p + d, p + 2d (16-bit, exact).
+// Four-tap sum of 8 lanes taken at p - d, p, p + d, p + 2d (16-bit, exact):
+// the samples paired as bytes, two pmaddubsw against the signed byte taps;
+// no pair sum reaches the saturation (57 * 255 at most).
+inline __m128i tapPair(int16_t a, int16_t b) { return _mm_set1_epi16(int16_t((uint8_t(b) << 8) | uint8_t(a))); }
+inline __m128i bytes8(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 inline __m128i taps8(const uint8_t* p, ptrdiff_t d, const int16_t* t) {
-  __m128i s = _mm_mullo_epi16(widen8(p - d), _mm_set1_epi16(t[0]));
-  s = _mm_add_epi16(s, _mm_mullo_epi16(widen8(p), _mm_set1_epi16(t[1])));
-  s = _mm_add_epi16(s, _mm_mullo_epi16(widen8(p + d), _mm_set1_epi16(t[2])));
-  return _mm_add_epi16(s, _mm_mullo_epi16(widen8(p + 2 * d), _mm_set1_epi16(t[3])));
+  const __m128i x01 = _mm_unpacklo_epi8(bytes8(p - d), bytes8(p));
+  const __m128i x23 = _mm_unpacklo_epi8(bytes8(p + d), bytes8(p + 2 * d));
+  return _mm_add_epi16(_mm_maddubs_epi16(x01, tapPair(t[0], t[1])), _mm_maddubs_epi16(x23, tapPair(t[2], t[3])));
 }
 
 inline void store8(uint8_t* p, __m128i v16) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v16, v16)); }
@@ -61,24 +65,48 @@ ZorStatus BicubicKernelT<W, H, K>::run(const QPInterpolationArgs_VC1* a) {
     const __m128i round1 = _mm_set1_epi16(wrap16((1 << (s1 - 1)) - 1 + rc));
     const __m128i count1 = _mm_cvtsi32_si128(s1);
     const int16_t* th = kTaps[a->dx];
-    const __m128i t01 = pairs(th[0], th[1]), t23 = pairs(th[2], th[3]);
-    const __m128i round2 = _mm_set1_epi32(64 - rc);
-    for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; x += 8) {
-        const uint8_t* p = src + y * ss + x;
-        // Vertical results at columns -1..6 and 2..9 of this half.
-        const __m128i va = _mm_sra_epi16(_mm_add_epi16(taps8(p - 1, ss, kTaps[a->dy]), round1), count1);
-        const __m128i vb = _mm_sra_epi16(_mm_add_epi16(taps8(p + 2, ss, kTaps[a->dy]), round1), count1);
-        const __m128i tail = _mm_srli_si128(vb, 10);
-        const __m128i v0 = _mm_alignr_epi8(tail, va, 2), v1 = _mm_alignr_epi8(tail, va, 4);
-        const __m128i lo = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(va, v0), t01),
-                                                       _mm_madd_epi16(_mm_unpacklo_epi16(v1, vb), t23)),
-                                         round2);
-        const __m128i hi = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(va, v0), t01),
-                                                       _mm_madd_epi16(_mm_unpackhi_epi16(v1, vb), t23)),
-                                         round2);
-        store8(a->pDst + ptrdiff_t(y) * a->dstStep + x, _mm_packs_epi32(_mm_srai_epi32(lo, 7), _mm_srai_epi32(hi, 7)));
-      }
+    // Each 8-output step of both passes: the vertical results V at columns
+    // -1..6 (va), 0..7, 1..8 and 2..9 (vb) to the four-tap combination.
+    auto steps = [&](auto second) __attribute__((always_inline)) {
+#pragma GCC unroll 2
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; x += 8) {
+          const uint8_t* p = src + y * ss + x;
+          const __m128i va = _mm_sra_epi16(_mm_add_epi16(taps8(p - 1, ss, kTaps[a->dy]), round1), count1);
+          const __m128i vb = _mm_sra_epi16(_mm_add_epi16(taps8(p + 2, ss, kTaps[a->dy]), round1), count1);
+          const __m128i tail = _mm_srli_si128(vb, 10);
+          store8(a->pDst + ptrdiff_t(y) * a->dstStep + x,
+                 second(va, _mm_alignr_epi8(tail, va, 2), _mm_alignr_epi8(tail, va, 4), vb));
+        }
+    };
+    if (uint32_t(rc) <= 1) {
+      // Second pass in 16-bit lanes: at every fraction pair its sum plus
+      // 64 - rc lies in -9117..41884; biased by 72 * 128 it is 99..51100, so
+      // the wrapping lanes end with its exact value, and >> 7 less 72
+      // (saturating at 0) is the shifted sum clamped below.
+      const __m128i h0 = _mm_set1_epi16(th[0]), h1 = _mm_set1_epi16(th[1]), h2 = _mm_set1_epi16(th[2]),
+                    h3 = _mm_set1_epi16(th[3]);
+      const __m128i k2 = _mm_set1_epi16(int16_t(64 - rc + 72 * 128)), bias = _mm_set1_epi16(72);
+      steps([&](__m128i v0, __m128i v1, __m128i v2, __m128i v3) {
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(v0, h0), _mm_mullo_epi16(v1, h1)),
+                                          _mm_add_epi16(_mm_mullo_epi16(v2, h2), _mm_mullo_epi16(v3, h3)));
+        return _mm_subs_epu16(_mm_srli_epi16(_mm_add_epi16(sum, k2), 7), bias);
+      });
+    } else {
+      // Any other rounding control: 32-bit sums.
+      const __m128i t01 = pairs(th[0], th[1]), t23 = pairs(th[2], th[3]);
+      const __m128i round2 = _mm_set1_epi32(64 - rc);
+      steps([&](__m128i v0, __m128i v1, __m128i v2, __m128i v3) {
+        auto half = [&](auto unpack) {
+          return _mm_srai_epi32(
+              _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(unpack(v0, v1), t01), _mm_madd_epi16(unpack(v2, v3), t23)),
+                            round2),
+              7);
+        };
+        return _mm_packs_epi32(half([](__m128i p, __m128i q) { return _mm_unpacklo_epi16(p, q); }),
+                               half([](__m128i p, __m128i q) { return _mm_unpackhi_epi16(p, q); }));
+      });
+    }
   }
   return StatusOk;
 }
@@ -262,6 +290,32 @@ void runBilinear(const BilinearTables& t, const uint8_t* src, int32_t ss, uint8_
     t.even[fy + 2 * fx + r](src, ss, dst, ds);
 }
 
+// One channel at any quarter position through the shared bilinear rows:
+// weights (4 - f, f) per axis, the two-axis ones their products (sum 16,
+// shift 4), one axis sum 4 and shift 2. The rounding term 8 - r (2 - r on one
+// axis) is a constant of each body.
+template <int kBytes>
+[[gnu::always_inline]] inline void bilinearRows(const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds, int fx, int fy,
+                                                int r, int32_t h) {
+  using chroma8::filterRows;
+  auto body = [&](auto rc) __attribute__((always_inline)) {
+    constexpr int R = decltype(rc)::value;
+    const int32_t across = (4 - fx) | (fx << 8);
+    if (fx != 0 && fy != 0)
+      filterRows<kBytes, 1, true, true, 4>(s, ss, d, ds, h, (4 - fy) * across, fy * across, 8 - R);
+    else if (fx != 0)
+      filterRows<kBytes, 1, true, false, 2>(s, ss, d, ds, h, across, 0, 2 - R);
+    else if (fy != 0)
+      filterRows<kBytes, 1, false, true, 2>(s, ss, d, ds, h, (4 - fy) | (fy << 8), 0, 2 - R);
+    else
+      filterRows<kBytes, 1, false, false, 0>(s, ss, d, ds, h, 0, 0, 0);
+  };
+  if (r)
+    body(std::integral_constant<int, 1>());
+  else
+    body(std::integral_constant<int, 0>());
+}
+
 }  // namespace
 
 ZorStatus bicubicBlock(const QPInterpolationArgs_VC1& a) {
@@ -295,7 +349,12 @@ ZorStatus bilinearBlockC1(const QPInterpolationArgs_VC1& a) {
   const int size = a.width == 16 ? 3 : a.width == 8 ? (a.height == 8 ? 2 : 1) : 0;
   const int kw = size == 3 ? 16 : size ? 8 : 4, kh = size == 3 ? 16 : size == 2 ? 8 : 4;
   if (kw > a.width || kh > a.height) return StatusBadSize;
-  runBilinear(kC1[size], a.pSrc, a.srcStep, a.pDst, a.dstStep, fx, fy, r);
+  if (size == 2)
+    bilinearRows<8>(a.pSrc, a.srcStep, a.pDst, a.dstStep, fx, fy, r, 8);
+  else if (size == 3)
+    bilinearRows<16>(a.pSrc, a.srcStep, a.pDst, a.dstStep, fx, fy, r, 16);
+  else
+    runBilinear(kC1[size], a.pSrc, a.srcStep, a.pDst, a.dstStep, fx, fy, r);
   return StatusOk;
 }
 
@@ -325,7 +384,16 @@ ZorStatus zoriInterpolateQPBicubic_VC1_8u_C1R(const QPInterpolationArgs_VC1* pAr
 }
 ZorStatus zoriInterpolateQPBilinear_VC1_8u_C1R(const QPInterpolationArgs_VC1* pArgs) {
   ZORVC_TRY(checkArgs(pArgs));
-  return vc1::bilinearBlockC1(*pArgs);
+  const QPInterpolationArgs_VC1& a = *pArgs;
+  const int fx = a.dx & 3, fy = a.dy & 3;
+  if (a.width == 8 && a.height == 8 && fx != 0 && fy != 0 && (a.roundControl & 1) == 0) {
+    // Chroma of a macroblock at a two-axis position, called directly.
+    const int32_t across = (4 - fx) | (fx << 8);
+    zorvc::chroma8::filterRows<8, 1, true, true, 4>(a.pSrc, a.srcStep, a.pDst, a.dstStep, 8, (4 - fy) * across,
+                                                    fy * across, 8);
+    return StatusOk;
+  }
+  return vc1::bilinearBlockC1(a);
 }
 ZorStatus zoriInterpolateQPBilinear_VC1_8u_C2R(const QPInterpolationArgs_VC1* pArgs) {
   ZORVC_TRY(checkArgs(pArgs));

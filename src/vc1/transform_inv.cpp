@@ -91,18 +91,22 @@ void inverseFull(const int16_t* pSrc, int32_t srcStep, int16_t* pDst, int32_t ds
   }
 }
 
+// Every sample the DC's: (kc ((kr D + 4) >> 3) + 64) >> 7 in 32 bits.
+template <int W, int H>
+[[gnu::always_inline]] inline void inverseDc(const int16_t* pSrc, int32_t srcStep, int16_t* pDst, int32_t dstStep) {
+  const int32_t kr = W == 4 ? 17 : 12, kc = H == 4 ? 17 : 12;
+  const int32_t x = (kr * load16(pSrc, srcStep, 0, 0) + 4) >> 3;
+  const __m128i y = _mm_set1_epi16(int16_t((kc * x + 64) >> 7));
+#pragma GCC unroll 8
+  for (int r = 0; r < H; ++r) storeRow<W>(bytesAt(pDst, dstStep, r), y);
+}
+
 // Inverse W x H transform by region (the exported functions' work).
 template <int W, int H>
 [[gnu::always_inline]] inline void inverseTransform(const int16_t* pSrc, int32_t srcStep, int16_t* pDst, int32_t dstStep,
                                                    int32_t rw, int32_t rh) {
   const InvPath path = invPath<W, H>(rw, rh);
-  if (path == InvPath::Dc) {
-    const int32_t kr = W == 4 ? 17 : 12, kc = H == 4 ? 17 : 12;
-    const int32_t x = (kr * load16(pSrc, srcStep, 0, 0) + 4) >> 3;
-    const __m128i y = _mm_set1_epi16(int16_t((kc * x + 64) >> 7));
-    for (int r = 0; r < H; ++r) storeRow<W>(bytesAt(pDst, dstStep, r), y);
-    return;
-  }
+  if (path == InvPath::Dc) return inverseDc<W, H>(pSrc, srcStep, pDst, dstStep);
   if (path == InvPath::Full) return inverseFull<W, H>(pSrc, srcStep, pDst, dstStep);
   // Corner: only the corner is read; the rest is taken as zero.
   const int n = path == InvPath::Corner2 ? 2 : 4;
@@ -169,8 +173,14 @@ void ownzoriTransform8x8Inv_VC1_16s_C1R(const int16_t* pSrc, int32_t srcStep, in
 
 namespace {
 template <int W, int H>
-ZorStatus inverse(const int16_t* pSrc, int32_t srcStep, int16_t* pDst, int32_t dstStep, NonzeroRegionSize region) {
-  ZORVC_TRY(checkNotNull(pSrc, pDst));
+[[gnu::always_inline]] inline ZorStatus inverse(const int16_t* pSrc, int32_t srcStep, int16_t* pDst, int32_t dstStep,
+                                                NonzeroRegionSize region) {
+  if (pSrc == nullptr || pDst == nullptr) return StatusNullPointer;
+  // The DC-only path, the most frequent one, without a call.
+  if (invPath<W, H>(region.width, region.height) == InvPath::Dc) {
+    inverseDc<W, H>(pSrc, srcStep, pDst, dstStep);
+    return StatusOk;
+  }
   if constexpr (W == 8 && H == 4)
     ownzoriTransform8x4Inv_VC1_16s_C1R(pSrc, srcStep, pDst, dstStep, region.width, region.height);
   else if constexpr (W == 8 && H == 8)

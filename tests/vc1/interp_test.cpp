@@ -39,6 +39,20 @@ struct Sz {
   int w, h;
 };
 
+// The bicubic export on `a` (w x h from the record) into a guarded block,
+// compared with the formula; returns the sample at column `probe` of the
+// first row.
+int expectBicubic(QPInterpolationArgs_VC1 a, size_t misalign, int probe = 0) {
+  zt::Guarded<uint8_t> got{size_t(kDstStep * 17), misalign}, want{size_t(kDstStep * 17)};
+  a.pDst = got.data();
+  EXPECT_EQ(zoriInterpolateQPBicubic_VC1_8u_C1R(&a), StatusOk);
+  auto b = a;
+  b.pDst = want.data();
+  ref::bicubic(b, a.width, a.height);
+  expectBlock(got, want, a.width, a.height, 17);
+  return got[size_t(probe)];
+}
+
 TEST(Vc1Bicubic, KernelsMatchFormulaWithinTheirReach) {
   zt::reseed(20);
   for (Sz s : {Sz{8, 8}, Sz{16, 8}, Sz{16, 16}})
@@ -47,14 +61,8 @@ TEST(Vc1Bicubic, KernelsMatchFormulaWithinTheirReach) {
         for (int rc : {0, 1, 2})
           for (int mis : {0, 5, 15}) {
             RefArea area(s.w, s.h, 1, 2, mis);
-            zt::Guarded<uint8_t> got{size_t(kDstStep * 17), size_t(mis)}, want{size_t(kDstStep * 17)};
-            QPInterpolationArgs_VC1 a{area.origin(), area.step, got.data(), kDstStep, dx, dy, s.w, s.h, rc};
-            ASSERT_EQ(zoriInterpolateQPBicubic_VC1_8u_C1R(&a), StatusOk);
-            auto b = a;
-            b.pDst = want.data();
-            ref::bicubic(b, s.w, s.h);
             SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " dx" << dx << " dy" << dy << " rc" << rc);
-            expectBlock(got, want, s.w, s.h, 17);
+            expectBicubic({area.origin(), area.step, nullptr, kDstStep, dx, dy, s.w, s.h, rc}, size_t(mis));
           }
 }
 
@@ -90,6 +98,31 @@ TEST(Vc1Bicubic, HandWorkedSamples) {
   for (int dx = 0; dx < 4; ++dx)
     for (int dy = 0; dy < 4; ++dy)
       for (int rc = 0; rc < 2; ++rc) EXPECT_EQ(bicubicAt(dx, dy, rc, {}, 77), 77);
+}
+
+// The largest and smallest two-pass sums at every fraction pair: columns
+// c - 1 .. c + 2 of the first output row hold the vertical pattern that
+// drives their first-pass value to its top (positive horizontal tap) or
+// bottom (negative tap), or the reverse.
+TEST(Vc1Bicubic, TwoPassExtremesAtEveryFractionPair) {
+  zt::reseed(23);
+  constexpr int kT[4][4] = {{0, 0, 0, 0}, {-4, 53, 18, -3}, {-1, 9, 9, -1}, {-3, 18, 53, -4}};
+  for (Sz s : {Sz{8, 8}, Sz{16, 16}})
+    for (int dx = 1; dx < 4; ++dx)
+      for (int dy = 1; dy < 4; ++dy)
+        for (int rc = 0; rc < 2; ++rc)
+          for (int top = 0; top < 2; ++top) {
+            const int step = 40, c = int(zt::randInt(1, s.w - 3));
+            std::vector<uint8_t> src(size_t(step) * (s.h + 4));
+            zt::fillRandom(src.data(), src.size(), 0, 255);
+            uint8_t* o = src.data() + step + 1;
+            for (int k = 0; k < 4; ++k) {
+              const bool high = (kT[dx][k] > 0) == (top == 1);
+              for (int r = 0; r < 4; ++r) o[(r - 1) * step + c - 1 + k] = (kT[dy][r] > 0) == high ? 255 : 0;
+            }
+            SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " dx" << dx << " dy" << dy << " rc" << rc);
+            EXPECT_EQ(expectBicubic({o, step, nullptr, kDstStep, dx, dy, s.w, s.h, rc}, 0, c), top ? 255 : 0);
+          }
 }
 
 TEST(Vc1Bilinear, KernelsMatchFormulaWithinTheirReach) {
@@ -136,26 +169,30 @@ TEST(Vc1Bilinear, VerticalPositionsReadNoColumnBeyond) {
 }
 
 TEST(Vc1Bilinear, HandWorkedSamples) {
-  auto one = [](int fx, int fy, int r, uint8_t a, uint8_t b, uint8_t c, uint8_t d, int nb = 1) {
-    std::vector<uint8_t> src(size_t(20 * 40), 0), dst(size_t(40 * 16), 0);
-    src[0] = a, src[size_t(nb)] = b, src[40] = c, src[size_t(40 + nb)] = d;
-    QPInterpolationArgs_VC1 q{src.data(), 40, dst.data(), 40, fx, fy, 4, 4, r};
-    EXPECT_EQ((nb == 1 ? zoriInterpolateQPBilinear_VC1_8u_C1R : zoriInterpolateQPBilinear_VC1_8u_C2R)(&q), StatusOk);
-    return int(dst[0]);
-  };
-  EXPECT_EQ(one(1, 0, 0, 1, 2, 0, 0), 1);
-  EXPECT_EQ(one(1, 0, 1, 1, 2, 0, 0), 1);
-  EXPECT_EQ(one(1, 0, 0, 2, 0, 0, 0), 2);
-  EXPECT_EQ(one(1, 0, 1, 2, 0, 0, 0), 1);
-  EXPECT_EQ(one(1, 1, 0, 255, 255, 255, 255), 255);
-  EXPECT_EQ(one(3, 2, 0, 0, 255, 0, 255), 191);
-  EXPECT_EQ(one(3, 2, 1, 0, 255, 0, 255), 191);
-  EXPECT_EQ(one(2, 2, 0, 0, 0, 0, 2), 1);
-  EXPECT_EQ(one(2, 2, 1, 0, 0, 0, 2), 0);
-  EXPECT_EQ(one(2, 0, 1, 1, 2, 0, 0, 2), 1);
-  EXPECT_EQ(one(2, 0, 0, 1, 2, 0, 0, 2), 2);
-  // Masked fraction and rounding: dx 5 acts as 1, roundControl 2 as 0.
-  EXPECT_EQ(one(5, 0, 2, 2, 0, 0, 0), 2);
+  // Every block size of the one-channel form.
+  for (int size : {4, 8, 16}) {
+    auto one = [size](int fx, int fy, int r, uint8_t a, uint8_t b, uint8_t c, uint8_t d, int nb = 1) {
+      std::vector<uint8_t> src(size_t(20 * 40), 0), dst(size_t(40 * 16), 0);
+      src[0] = a, src[size_t(nb)] = b, src[40] = c, src[size_t(40 + nb)] = d;
+      const int side = nb == 1 ? size : 4;
+      QPInterpolationArgs_VC1 q{src.data(), 40, dst.data(), 40, fx, fy, side, side, r};
+      EXPECT_EQ((nb == 1 ? zoriInterpolateQPBilinear_VC1_8u_C1R : zoriInterpolateQPBilinear_VC1_8u_C2R)(&q), StatusOk);
+      return int(dst[0]);
+    };
+    EXPECT_EQ(one(1, 0, 0, 1, 2, 0, 0), 1);
+    EXPECT_EQ(one(1, 0, 1, 1, 2, 0, 0), 1);
+    EXPECT_EQ(one(1, 0, 0, 2, 0, 0, 0), 2);
+    EXPECT_EQ(one(1, 0, 1, 2, 0, 0, 0), 1);
+    EXPECT_EQ(one(1, 1, 0, 255, 255, 255, 255), 255);
+    EXPECT_EQ(one(3, 2, 0, 0, 255, 0, 255), 191);
+    EXPECT_EQ(one(3, 2, 1, 0, 255, 0, 255), 191);
+    EXPECT_EQ(one(2, 2, 0, 0, 0, 0, 2), 1);
+    EXPECT_EQ(one(2, 2, 1, 0, 0, 0, 2), 0);
+    EXPECT_EQ(one(2, 0, 1, 1, 2, 0, 0, 2), 1);
+    EXPECT_EQ(one(2, 0, 0, 1, 2, 0, 0, 2), 2);
+    // Masked fraction and rounding: dx 5 acts as 1, roundControl 2 as 0.
+    EXPECT_EQ(one(5, 0, 2, 2, 0, 0, 0), 2);
+  }
   // Channels never mix: U all 0, V all 255.
   std::vector<uint8_t> src(size_t(20 * 40)), dst(size_t(40 * 16), 9);
   for (size_t i = 0; i < src.size(); ++i) src[i] = (i & 1) ? 255 : 0;

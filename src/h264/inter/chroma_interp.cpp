@@ -94,12 +94,10 @@ inline bool planarHeightOk(int32_t width, int32_t height) {
 
 // The planar member for the fractions, called directly.
 template <int kBytes>
-[[gnu::always_inline]] inline void planarRows(const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds, int32_t dx,
+void planarRows(const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds, int32_t dx,
                                               int32_t dy, int32_t h) {
   if (dx != 0) {
-    if (dy != 0 && kBytes == 8 && h == 8)  // the common block, unrolled
-      chroma8::h264Rows<kBytes, 1, true, true>(s, ss, d, ds, dx, dy, 8);
-    else if (dy != 0)
+    if (dy != 0)
       chroma8::h264Rows<kBytes, 1, true, true>(s, ss, d, ds, dx, dy, h);
     else
       chroma8::h264Rows<kBytes, 1, true, false>(s, ss, d, ds, dx, dy, h);
@@ -155,7 +153,9 @@ ZorStatus zoriInterpolateChroma_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep
   if (pSrc == nullptr || pDst == nullptr) return StatusNullPointer;
   if ((uint32_t(dx) | uint32_t(dy)) > 7u) return StatusBadArgument;
   if (!planarHeightOk(width, height)) return StatusBadSize;
-  if (width == 8)
+  if (width == 8 && height == 8 && dx != 0 && dy != 0)  // the common block, inline and unrolled
+    chroma8::h264Rows<8, 1, true, true>(pSrc, srcStep, pDst, dstStep, dx, dy, 8);
+  else if (width == 8)
     planarRows<8>(pSrc, srcStep, pDst, dstStep, dx, dy, height);
   else if (width == 4)
     planarRows<4>(pSrc, srcStep, pDst, dstStep, dx, dy, height);

@@ -127,6 +127,7 @@ template <int kBytes, int kStride, bool kH, bool kV, int kShift>
       } else if constexpr (kV) {
         // Pairs of a row with the row below: every row is loaded once.
         __m128i above = loadN<8>(s);
+#pragma GCC unroll 4
         for (; y + 2 <= h; y += 2, s += 2 * ss, d += 2 * ds) {
           const __m128i r1 = loadN<8>(s + ss), r2 = loadN<8>(s + 2 * ss);
           const __m128i v0 = finish(_mm_maddubs_epi16(_mm_unpacklo_epi8(above, r1), wT));
@@ -139,6 +140,7 @@ template <int kBytes, int kStride, bool kH, bool kV, int kShift>
           storeN<8>(d, _mm_packus_epi16(v, v));
         }
       } else {
+#pragma GCC unroll 4
         for (; y + 2 <= h; y += 2, s += 2 * ss, d += 2 * ds) {
           const BytePairs<8> r0(s, s + next), r1(s + ss, s + ss + next);
           store2(d, two(r0, r0), two(r1, r1));

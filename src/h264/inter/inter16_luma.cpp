@@ -4,6 +4,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -120,64 +121,189 @@ inline __m128i centre(const RowSums& b0, const RowSums& b1, const RowSums& b2, c
 // Signed lanes back to samples.
 inline __m128i unsignedLanes(__m128i v) { return signedLanes(v); }
 
-// Position (DX, DY), eight (then four) columns at a time, each column strip
-// top to bottom with its window of rows or sums in registers.
-template <int DX, int DY>
-void lumaKernel(const ReferenceArea16uArgs* a) {
+// Position (DX, DY), one strip of N columns top to bottom with its window of
+// rows or sums in registers, in 32-bit lanes: exact for every sample.
+template <int N, int DX, int DY>
+void strip32(const uint16_t* s, ptrdiff_t ss, uint16_t* d, ptrdiff_t ds, int32_t h, __m128i maxValue) {
   constexpr bool kCentre = (DX == 2 && DY != 0) || (DY == 2 && DX != 0);  // f, i, j, k, q
   constexpr bool kSide = DY == 2 && DX != 2;                              // i, k: with a vertical half sample
-  const ptrdiff_t ss = a->srcStep, ds = a->dstStep;
-  const int32_t h = a->height;
-  const __m128i maxValue = _mm_set1_epi16(int16_t(maxSampleOf(a->bitDepth)));
-  const uint16_t* const src = a->pSrc;
-  uint16_t* const dst = a->pDst;
-  simd16::forChunks<4>(a->width, [&]<int N>(int32_t x) {
-    const uint16_t* s = src + x;
-    uint16_t* d = dst + x;
-    if constexpr (DY == 0) {  // a, b, c
-      for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {
-        __m128i v = roundHalf(horizontalSums<N>(s), maxValue);
-        if constexpr (DX != 2) v = _mm_avg_epu16(v, load<N>(s + (DX == 3)));
-        store<N>(d, v);
-      }
-    } else if constexpr (!kCentre) {  // d, h, n; e, g, p, r
-      constexpr int kCol = DX == 3 ? 1 : 0;
-      Column c = loadColumn<N>(s + kCol, ss);
-      for (int32_t y = 0;;) {
-        __m128i v = roundHalf<N>(verticalSums<N>(c), maxValue);
-        if constexpr (DX == 0) {
-          if constexpr (DY == 1) v = _mm_avg_epu16(v, unsignedLanes(c.r2));
-          if constexpr (DY == 3) v = _mm_avg_epu16(v, unsignedLanes(c.r3));
-        } else {
-          v = _mm_avg_epu16(v, roundHalf(horizontalSums<N>(s + (DY == 3 ? ss : 0)), maxValue));
-        }
-        store<N>(d, v);
-        if (++y == h) break;
-        s += ss;
-        d += ds;
-        c = slideColumn<N>(c, s + kCol, ss);
-      }
-    } else {
-      RowSums b0 = horizontalSums<N>(s - 2 * ss), b1 = horizontalSums<N>(s - ss), b2 = horizontalSums<N>(s),
-              b3 = horizontalSums<N>(s + ss), b4 = horizontalSums<N>(s + 2 * ss);
-      Column c{};
-      if constexpr (kSide) c = loadColumn<N>(s + (DX == 3), ss);
-      for (int32_t y = 0;;) {
-        const RowSums b5 = horizontalSums<N>(s + 3 * ss);
-        __m128i v = centre(b0, b1, b2, b3, b4, b5, maxValue);
-        if constexpr (DX == 2 && DY == 1) v = _mm_avg_epu16(v, roundHalf(b2, maxValue));
-        if constexpr (DX == 2 && DY == 3) v = _mm_avg_epu16(v, roundHalf(b3, maxValue));
-        if constexpr (kSide) v = _mm_avg_epu16(v, roundHalf<N>(verticalSums<N>(c), maxValue));
-        store<N>(d, v);
-        if (++y == h) break;
-        s += ss;
-        d += ds;
-        b0 = b1, b1 = b2, b2 = b3, b3 = b4, b4 = b5;
-        if constexpr (kSide) c = slideColumn<N>(c, s + (DX == 3), ss);
-      }
+  if constexpr (DY == 0) {  // a, b, c
+    for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {
+      __m128i v = roundHalf(horizontalSums<N>(s), maxValue);
+      if constexpr (DX != 2) v = _mm_avg_epu16(v, load<N>(s + (DX == 3)));
+      store<N>(d, v);
     }
-  });
+  } else if constexpr (!kCentre) {  // d, h, n; e, g, p, r
+    constexpr int kCol = DX == 3 ? 1 : 0;
+    Column c = loadColumn<N>(s + kCol, ss);
+    for (int32_t y = 0;;) {
+      __m128i v = roundHalf<N>(verticalSums<N>(c), maxValue);
+      if constexpr (DX == 0) {
+        if constexpr (DY == 1) v = _mm_avg_epu16(v, unsignedLanes(c.r2));
+        if constexpr (DY == 3) v = _mm_avg_epu16(v, unsignedLanes(c.r3));
+      } else {
+        v = _mm_avg_epu16(v, roundHalf(horizontalSums<N>(s + (DY == 3 ? ss : 0)), maxValue));
+      }
+      store<N>(d, v);
+      if (++y == h) break;
+      s += ss;
+      d += ds;
+      c = slideColumn<N>(c, s + kCol, ss);
+    }
+  } else {
+    RowSums b0 = horizontalSums<N>(s - 2 * ss), b1 = horizontalSums<N>(s - ss), b2 = horizontalSums<N>(s),
+            b3 = horizontalSums<N>(s + ss), b4 = horizontalSums<N>(s + 2 * ss);
+    Column c{};
+    if constexpr (kSide) c = loadColumn<N>(s + (DX == 3), ss);
+    for (int32_t y = 0;;) {
+      const RowSums b5 = horizontalSums<N>(s + 3 * ss);
+      __m128i v = centre(b0, b1, b2, b3, b4, b5, maxValue);
+      if constexpr (DX == 2 && DY == 1) v = _mm_avg_epu16(v, roundHalf(b2, maxValue));
+      if constexpr (DX == 2 && DY == 3) v = _mm_avg_epu16(v, roundHalf(b3, maxValue));
+      if constexpr (kSide) v = _mm_avg_epu16(v, roundHalf<N>(verticalSums<N>(c), maxValue));
+      store<N>(d, v);
+      if (++y == h) break;
+      s += ss;
+      d += ds;
+      b0 = b1, b1 = b2, b2 = b3, b3 = b4, b4 = b5;
+      if constexpr (kSide) c = slideColumn<N>(c, s + (DX == 3), ss);
+    }
+  }
 }
+
+// Clip1((a + f - 5 (b + e) + 20 (c + d) + 16) >> 5) in 16-bit lanes. For
+// samples of up to 10 bits the sum lies in -10230..42966; biased by 320 * 32
+// it is 26..53222, so the wrapping lanes end with its exact value, whose
+// >> 5 less 320 (saturating at 0) is the shifted sum clamped below.
+inline __m128i halfSample16(__m128i a, __m128i b, __m128i c, __m128i d, __m128i e, __m128i f, __m128i maxValue) {
+  const __m128i t = _mm_sub_epi16(_mm_slli_epi16(_mm_add_epi16(c, d), 2), _mm_add_epi16(b, e));
+  const __m128i sum = _mm_add_epi16(_mm_add_epi16(a, f), _mm_add_epi16(_mm_slli_epi16(t, 2), t));
+  const __m128i u = _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(16 + 320 * 32)), 5);
+  return _mm_min_epu16(_mm_subs_epu16(u, _mm_set1_epi16(320)), maxValue);
+}
+inline bool tenBits(__m128i v) { return _mm_testz_si128(v, _mm_set1_epi16(int16_t(0xFC00))); }
+
+// The strip in 16-bit lanes where the position allows (a, b, c and d, h, n)
+// while the samples read have at most 10 bits; from the first row that
+// holds a larger one, the rest of the strip goes through the 32-bit lanes.
+template <int N, int DX, int DY>
+[[gnu::always_inline]] inline void strip(const uint16_t* s, ptrdiff_t ss, uint16_t* d, ptrdiff_t ds, int32_t h,
+                                         __m128i maxValue) {
+  if constexpr (DY == 0) {
+#pragma GCC unroll 2
+    for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {
+      // Columns -2 .. N + 2: a and f cover them for N = 8, with c for N = 4.
+      const __m128i a = load<N>(s - 2), c = load<N>(s), f = load<N>(s + 3);
+      const __m128i read = N == 8 ? _mm_or_si128(a, f) : _mm_or_si128(_mm_or_si128(a, f), c);
+      if (!tenBits(read)) return strip32<N, DX, DY>(s, ss, d, ds, h - y, maxValue);
+      __m128i v = halfSample16(a, load<N>(s - 1), c, load<N>(s + 1), load<N>(s + 2), f, maxValue);
+      if constexpr (DX != 2) v = _mm_avg_epu16(v, load<N>(s + (DX == 3)));
+      store<N>(d, v);
+    }
+  } else if constexpr (DX == 0) {
+    __m128i r0 = load<N>(s - 2 * ss), r1 = load<N>(s - ss), r2 = load<N>(s), r3 = load<N>(s + ss),
+            r4 = load<N>(s + 2 * ss);
+    if (!tenBits(_mm_or_si128(_mm_or_si128(_mm_or_si128(r0, r1), _mm_or_si128(r2, r3)), r4)))
+      return strip32<N, DX, DY>(s, ss, d, ds, h, maxValue);
+#pragma GCC unroll 2
+    for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {
+      const __m128i r5 = load<N>(s + 3 * ss);
+      if (!tenBits(r5)) return strip32<N, DX, DY>(s, ss, d, ds, h - y, maxValue);
+      __m128i v = halfSample16(r0, r1, r2, r3, r4, r5, maxValue);
+      if constexpr (DY == 1) v = _mm_avg_epu16(v, r2);
+      if constexpr (DY == 3) v = _mm_avg_epu16(v, r3);
+      store<N>(d, v);
+      r0 = r1, r1 = r2, r2 = r3, r3 = r4, r4 = r5;
+    }
+  } else {
+    strip32<N, DX, DY>(s, ss, d, ds, h, maxValue);
+  }
+}
+
+// Position (DX, DY), eight (then four) columns at a time.
+template <int DX, int DY>
+[[gnu::always_inline]] inline void lumaBlock(const uint16_t* src, ptrdiff_t ss, uint16_t* dst, ptrdiff_t ds,
+                                             int32_t width, int32_t h, int32_t bitDepth) {
+  const __m128i maxValue = _mm_set1_epi16(int16_t(maxSampleOf(bitDepth)));
+  if constexpr (DY == 0) {
+    if (width == 16) {
+      // Both halves of a row at once: one test of the row's samples.
+      const uint16_t* s = src;
+      uint16_t* d = dst;
+#pragma GCC unroll 2
+      for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {
+        const __m128i a0 = load<8>(s - 2), f0 = load<8>(s + 3), a1 = load<8>(s + 6), f1 = load<8>(s + 11);
+        if (!tenBits(_mm_or_si128(_mm_or_si128(a0, f0), _mm_or_si128(a1, f1)))) {
+          strip32<8, DX, DY>(s, ss, d, ds, h - y, maxValue);
+          return strip32<8, DX, DY>(s + 8, ss, d + 8, ds, h - y, maxValue);
+        }
+        __m128i v0 = halfSample16(a0, load<8>(s - 1), load<8>(s), load<8>(s + 1), load<8>(s + 2), f0, maxValue);
+        __m128i v1 = halfSample16(a1, load<8>(s + 7), load<8>(s + 8), load<8>(s + 9), load<8>(s + 10), f1, maxValue);
+        if constexpr (DX != 2) {
+          v0 = _mm_avg_epu16(v0, load<8>(s + (DX == 3)));
+          v1 = _mm_avg_epu16(v1, load<8>(s + 8 + (DX == 3)));
+        }
+        store<8>(d, v0);
+        store<8>(d + 8, v1);
+      }
+      return;
+    }
+  } else if constexpr (DX == 0) {
+    if (width == 16) {
+      // Both halves of a row at once, their windows of six rows in registers.
+      const uint16_t* s = src;
+      uint16_t* d = dst;
+      __m128i l0 = load<8>(s - 2 * ss), l1 = load<8>(s - ss), l2 = load<8>(s), l3 = load<8>(s + ss),
+              l4 = load<8>(s + 2 * ss);
+      __m128i h0 = load<8>(s + 8 - 2 * ss), h1 = load<8>(s + 8 - ss), h2 = load<8>(s + 8), h3 = load<8>(s + 8 + ss),
+              h4 = load<8>(s + 8 + 2 * ss);
+      const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(l0, l1), _mm_or_si128(l2, l3)),
+                                       _mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3)));
+      if (!tenBits(_mm_or_si128(any, _mm_or_si128(l4, h4)))) {
+        strip32<8, DX, DY>(s, ss, d, ds, h, maxValue);
+        return strip32<8, DX, DY>(s + 8, ss, d + 8, ds, h, maxValue);
+      }
+#pragma GCC unroll 2
+      for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {
+        const __m128i l5 = load<8>(s + 3 * ss), h5 = load<8>(s + 8 + 3 * ss);
+        if (!tenBits(_mm_or_si128(l5, h5))) {
+          strip32<8, DX, DY>(s, ss, d, ds, h - y, maxValue);
+          return strip32<8, DX, DY>(s + 8, ss, d + 8, ds, h - y, maxValue);
+        }
+        __m128i v0 = halfSample16(l0, l1, l2, l3, l4, l5, maxValue);
+        __m128i v1 = halfSample16(h0, h1, h2, h3, h4, h5, maxValue);
+        if constexpr (DY == 1) v0 = _mm_avg_epu16(v0, l2), v1 = _mm_avg_epu16(v1, h2);
+        if constexpr (DY == 3) v0 = _mm_avg_epu16(v0, l3), v1 = _mm_avg_epu16(v1, h3);
+        store<8>(d, v0);
+        store<8>(d + 8, v1);
+        l0 = l1, l1 = l2, l2 = l3, l3 = l4, l4 = l5;
+        h0 = h1, h1 = h2, h2 = h3, h3 = h4, h4 = h5;
+      }
+      return;
+    }
+  }
+  simd16::forChunks<4>(width, [&]<int N>(int32_t x) { strip<N, DX, DY>(src + x, ss, dst + x, ds, h, maxValue); });
+}
+
+// The position's block from plain arguments (the plain export's call) and
+// from a kernel record.
+using LumaRun16u = void (*)(const uint16_t* src, ptrdiff_t ss, uint16_t* dst, ptrdiff_t ds, int32_t width, int32_t h,
+                            int32_t bitDepth);
+template <int DX, int DY>
+void lumaRun(const uint16_t* src, ptrdiff_t ss, uint16_t* dst, ptrdiff_t ds, int32_t width, int32_t h,
+             int32_t bitDepth) {
+  lumaBlock<DX, DY>(src, ss, dst, ds, width, h, bitDepth);
+}
+template <int DX, int DY>
+void lumaKernel(const ReferenceArea16uArgs* a) {
+  lumaBlock<DX, DY>(a->pSrc, a->srcStep, a->pDst, a->dstStep, a->width, a->height, a->bitDepth);
+}
+template <int... P>
+constexpr std::array<LumaRun16u, 16> makeRunTable(std::integer_sequence<int, P...>) {
+  return {{lumaRun<P & 3, (P >> 2)>...}};
+}
+// Entry 0 is never called: the export copies a full-sample block itself.
+constexpr std::array<LumaRun16u, 16> kLumaRuns = makeRunTable(std::make_integer_sequence<int, 16>());
 
 template <int... P>
 constexpr LumaInterpolation16uKernelTable makeVectorTable(std::integer_sequence<int, P...>) {
@@ -237,7 +363,7 @@ struct alignas(64) AreaBuffer {
   uint16_t e[21 * kAreaPitch];
 };
 
-ZorStatus checkLuma(const Interpolation16uArgs* a) {
+inline ZorStatus checkLuma(const Interpolation16uArgs* a) {
   if (a == nullptr) return StatusNullPointer;
   ZORVC_TRY(checkNotNull(a->pSrc, a->pDst));
   if (a->srcStep < a->width || a->dstStep < a->width) return StatusBadStep;
@@ -276,8 +402,14 @@ extern "C" {
 
 ZorStatus zoriInterpolateLuma_H264_16u_C1R(const Interpolation16uArgs* pArgs) {
   ZORVC_TRY(checkLuma(pArgs));
-  const ReferenceArea16uArgs k = kernelRecordOf(*pArgs, pArgs->pSrc, pArgs->srcStep);
-  kLumaInterpolation16uKernels.entry[4 * pArgs->dy + pArgs->dx](&k);
+  const Interpolation16uArgs& a = *pArgs;
+  const int32_t p = 4 * a.dy + a.dx;
+  if (p == 0) {
+    const ReferenceArea16uArgs k = kernelRecordOf(a, a.pSrc, a.srcStep);
+    ownzoriCopy_16u_C1R(&k);
+  } else {
+    kLumaRuns[size_t(p)](a.pSrc, a.srcStep, a.pDst, a.dstStep, a.width, a.height, a.bitDepth);
+  }
   return StatusOk;
 }
 

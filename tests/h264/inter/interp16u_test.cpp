@@ -151,6 +151,44 @@ TEST(Luma16u, PlainExportMatchesTheFormula) {
 
 // Reads stay in the footprint: its last (first) element touches a
 // protected page.
+// The half-sample positions run in 16-bit lanes while the samples read have
+// at most 10 bits (the six-tap sums then stay within one lane) and in
+// 32-bit lanes from the first row with a larger sample on: the result is the
+// formula wherever that sample lies, at any depth's clamp, and with 10-bit
+// extremes before it.
+TEST(Luma16u, NarrowLanesHandOverToWideOnesAtAnyRow) {
+  zt::reseed(108);
+  for (int w : {4, 8, 12, 16})
+    for (int h : {4, 8, 16})
+      for (int trial = 0; trial < 6; ++trial) {
+        const int depth = int(zt::randInt(8, 16));
+        const int firstWide = int(zt::randInt(-2, h + 3)), wideCol = int(zt::randInt(-2, w + 2));
+        const bool none = trial == 0;
+        Value v = [&](int c, int r) {
+          if (!none && r == firstWide && c == wideCol) return 1024 + int(zt::randInt(0, 64000));
+          if (!none && r > firstWide) return int(zt::randInt(0, 65535));
+          const int k = int(zt::randInt(0, 3));
+          return k == 0 ? 1023 : k == 1 ? 0 : int(zt::randInt(0, 1023));
+        };
+        Plane ref(w, h, w + 23, int(zt::randInt(0, 7)), v);
+        for (int p : {1, 2, 3, 4, 8, 12}) {
+          const int dx = p & 3, dy = p >> 2;
+          const auto want = lumaExpected(ref, dx, dy, w, h, maxOf(depth));
+          const auto viaKernel = runGuarded(w, h, 2 * size_t(zt::randInt(0, 7)), [&](uint16_t* d, int ds) {
+            const auto a = kernelArgs(ref.origin(), ref.step, d, ds, -1, -1, w, h, depth);
+            zorvc::kLumaInterpolation16uKernels.entry[p](&a);
+          });
+          ASSERT_EQ(viaKernel, want) << "p " << p << " " << w << "x" << h << " row " << firstWide;
+          if (w == 12 || w + h == 20) continue;
+          const auto viaExport = runGuarded(w, h, 2 * size_t(zt::randInt(0, 7)), [&](uint16_t* d, int ds) {
+            const Interpolation16uArgs a{ref.origin(), ref.step, d, ds, dx, dy, w, h, depth};
+            ASSERT_EQ(zoriInterpolateLuma_H264_16u_C1R(&a), StatusOk);
+          });
+          ASSERT_EQ(viaExport, want) << "p " << p << " " << w << "x" << h << " row " << firstWide;
+        }
+      }
+}
+
 TEST(Luma16u, KernelsReadOnlyTheFootprint) {
   zt::reseed(103);
   for (int w : {4, 8, 12, 16})
