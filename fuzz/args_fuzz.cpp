@@ -220,8 +220,8 @@ class Ctx {
 
   // An input array holding the given values (tables the caller must get right).
   template <class T>
-  const T* table(const T* v, size_t n) {
-    T* p = plane<T>(0, area(1, int64_t(n)), none());
+  T* table(const T* v, size_t n, bool writable = false) {
+    T* p = plane<T>(0, area(1, int64_t(n)), writable ? area(1, int64_t(n)) : none());
     if (!p) return nullptr;
     std::memcpy(p, v, n * sizeof(T));
     bufs_.back().snap.assign(bufs_.back().lo, bufs_.back().lo + bufs_.back().len);
@@ -229,7 +229,7 @@ class Ctx {
   }
   // A scan-position table: a permutation of 0..n-1 drawn from the input.
   template <class T>
-  const T* permutation(int n) {
+  T* permutation(int n) {
     std::vector<T> v(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) v[size_t(i)] = T(i);
     for (int i = n - 1; i > 0; --i) std::swap(v[size_t(i)], v[size_t(in.in(0, i))]);
@@ -306,6 +306,7 @@ static const Entry kEntries[] = {
 #include "args_legacy.inc"
 #include "args_avs.inc"
 #include "args_recon.inc"
+#include "args_videoproc.inc"
 };
 static constexpr size_t kEntryCount = sizeof(kEntries) / sizeof(kEntries[0]);
 

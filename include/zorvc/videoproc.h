@@ -64,7 +64,11 @@ ZORVC_API ZorStatus zoriDeinterlaceBlend_8u_C2(const uint8_t* pPrev, int32_t pre
 ZORVC_API ZorStatus zoriDeinterlaceEdgeDetect_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
                                                      int32_t dstStep, int32_t width, int32_t height, int32_t field,
                                                      int32_t copyBorder);
-/* mode 1 first slice, 4 middle slice, 16 last slice, other: whole frame. */
+/* mode 1 first slice, 4 middle slice, 16 last slice, other: whole frame.
+   Rows 0..height - 1 of pSrc are read; modes 4 and 16 also read the two
+   rows above pSrc and write the row above pDst (the previous slice's last
+   row); mode 1 leaves destination row height - 1 unwritten, mode 4 leaves
+   it to the next slice. Only columns 0..width - 1 are touched. */
 ZORVC_API ZorStatus zoriDeinterlaceFilterTriangle_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
                                                          int32_t dstStep, int32_t width, int32_t height,
                                                          int32_t centreWeight, int32_t mode);
@@ -72,7 +76,10 @@ ZORVC_API ZorStatus zoriDeinterlaceFilterTriangle_8u_C1R(const uint8_t* pSrc, in
 ZORVC_API ZorStatus zoriDeinterlaceFilterTriangle_8u_C2R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
                                                          int32_t dstStep, int32_t width, int32_t height,
                                                          int32_t centreWeight, int32_t mode);
-/* field: 1 keeps the even rows, 0 the odd rows. */
+/* field: 1 keeps the even rows, 0 the odd rows. Without copyBorder the
+   rows next to the region are read: row -1 (field 0) and row height (when
+   height - 1 is rebuilt); with it only rows 0..height - 1. pDst gets rows
+   0..height - 1. */
 ZORVC_API ZorStatus zoriDeinterlaceMedianThreshold_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
                                                           int32_t dstStep, int32_t width, int32_t height,
                                                           int32_t threshold, int32_t field, int32_t copyBorder);
@@ -83,14 +90,20 @@ ZORVC_API ZorStatus zoriDeinterlaceMotionAdaptive_8u_C1(const FrameQuadArgs* pFr
                                                         int32_t field, int32_t copyFlag, int32_t stillCheck);
 
 /* Packed source bytes Cb, Y0, Cr, Y1; planar source Cb, Y, Cr; destination
-   Y, Cb, Cr. rotation 0..3. */
+   Y, Cb, Cr. rotation 0..3 (other values write nothing). The even part
+   W = width & ~1, H = height & ~1 is read (planar Cb and Cr W / 2 a row);
+   the luma result is W x H (rotations 0, 3) or H x W (1, 2) columns x rows,
+   each chroma plane half of it both ways. */
 ZORVC_API ZorStatus zoriCbYCr422ToYCbCr420_Rotate_8u_C2P3R(const uint8_t* pSrc, int32_t srcStep, int32_t width,
                                                            int32_t height, uint8_t* pDst[3], int32_t dstStep[3],
                                                            int32_t rotation);
 ZORVC_API ZorStatus zoriCbYCr422ToYCbCr420_Rotate_8u_P3R(const uint8_t* pSrc[3], int32_t srcStep[3], int32_t width,
                                                          int32_t height, uint8_t* pDst[3], int32_t dstStep[3],
                                                          int32_t rotation);
-/* scale 2, 4 or 8; mode 1 point sampling, 2 box average; dstStep in bytes. */
+/* scale 2, 4 or 8; mode 1 point sampling, 2 box average; dstStep in bytes.
+   The result has ow = width / scale by oh = height / scale pixels, written
+   as ow x oh (rotations 0, 3) or oh x ow (1, 2) columns x rows; the source
+   is read over scale * oh rows of 2 * scale * ow bytes. */
 ZORVC_API ZorStatus zoriResizeCCRotate_8u_C2R(const uint8_t* pSrc, int32_t srcStep, int32_t width, int32_t height,
                                               uint16_t* pDst, int32_t dstStep, int32_t scale, int32_t mode,
                                               int32_t rgb555, int32_t rotation);
