@@ -58,7 +58,7 @@ ZORVC_BENCH_MB(ReconstructLumaInterMB, zoriReconstructLumaInterMB_H264_16s8u_C1R
 ZORVC_BENCH_MB(ReconstructLumaInter4x4MB,
                zoriReconstructLumaInter4x4MB_H264_16s8u_C1R(c, d.mb(), d.step, lumaCbp(Pattern(st.range(0))), 28,
                                                             d.ls.data(), 0))
-ZORVC_BENCH_MB(ReconstructLumaInter8x8MB,
+ZORVC_BENCH_MB(zoriReconstructLumaInter8x8MB_H264_16s8u_C1R,
                zoriReconstructLumaInter8x8MB_H264_16s8u_C1R(c, d.mb(), d.step, st.range(0) == kHalf ? 0x5u : 0xFu,
                                                             28, d.ls.data(), 0))
 ZORVC_BENCH_MB(ReconstructLumaIntra16x16MB,

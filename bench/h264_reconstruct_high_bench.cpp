@@ -174,5 +174,12 @@ BENCHMARK(BM_ownzoriScaleKeepTransformAdd4x4_H264High_32s16u_ref);
 BENCHMARK(BM_ownzoriScaleTransformAdd8x8_H264High_32s16u);
 BENCHMARK(BM_ownzoriScaleTransformAdd8x8_H264High_32s16u_ref);
 
+// The export (all four blocks DC-predicted, nothing coded, as a decoder's
+// prediction-only call).
+void BM_zoriReconstructLumaIntra8x8_H264High_32s16u_IP1R(benchmark::State& st) {
+  runHigh(st, 10, 40, 0, [](HighData& d) { return zoriReconstructLumaIntra8x8_H264High_32s16u_IP1R(&d.rec[0], d.modes.data(), 0); });
+}
+BENCHMARK(BM_zoriReconstructLumaIntra8x8_H264High_32s16u_IP1R);
+
 }  // namespace
 }  // namespace zorvc

@@ -46,7 +46,10 @@ void perCall(benchmark::State& state) {
 
 constexpr int kStep = 1152;
 
-template <bool kRef>
+// What a benchmark calls: the vector kernel, its plain form, or the export.
+enum Form { kVector, kPlain, kExport };
+
+template <int kForm>
 void DequantAdd4x4(benchmark::State& state) {
   auto c = levels<int16_t>(16, 6);
   auto pic = picture(size_t(kStep) * 16 * 2);
@@ -54,19 +57,22 @@ void DequantAdd4x4(benchmark::State& state) {
     for (int b = 0; b < kBlocks; ++b) {
       uint8_t* p = pic.data() + (b / 32) * 4 * kStep + (b % 32) * 4;
       int16_t* k = c.data() + 16 * b;
-      if (kRef) zorvc::ref::ownzoriDequantTransformAdd4x4_H264_16s8u(p, k, nullptr, p, kStep, kStep, 26, 1);
-      else zorvc::ownzoriDequantTransformAdd4x4_H264_16s8u(p, k, nullptr, p, kStep, kStep, 26, 1);
+      if (kForm == kPlain) zorvc::ref::ownzoriDequantTransformAdd4x4_H264_16s8u(p, k, nullptr, p, kStep, kStep, 26, 1);
+      else if (kForm == kVector) zorvc::ownzoriDequantTransformAdd4x4_H264_16s8u(p, k, nullptr, p, kStep, kStep, 26, 1);
+      else zoriDequantTransformResidualAndAdd_H264_16s_C1I(p, k, nullptr, p, kStep, kStep, 26, 1);
     }
     benchmark::ClobberMemory();
   }
   perCall(state);
 }
-void BM_ownzoriDequantTransformAdd4x4_H264_16s8u(benchmark::State& s) { DequantAdd4x4<false>(s); }
-void BM_ownzoriDequantTransformAdd4x4_H264_16s8u_ref(benchmark::State& s) { DequantAdd4x4<true>(s); }
+void BM_ownzoriDequantTransformAdd4x4_H264_16s8u(benchmark::State& s) { DequantAdd4x4<kVector>(s); }
+void BM_ownzoriDequantTransformAdd4x4_H264_16s8u_ref(benchmark::State& s) { DequantAdd4x4<kPlain>(s); }
+void BM_zoriDequantTransformResidualAndAdd_H264_16s_C1I(benchmark::State& s) { DequantAdd4x4<kExport>(s); }
 BENCHMARK(BM_ownzoriDequantTransformAdd4x4_H264_16s8u);
 BENCHMARK(BM_ownzoriDequantTransformAdd4x4_H264_16s8u_ref);
+BENCHMARK(BM_zoriDequantTransformResidualAndAdd_H264_16s_C1I);
 
-template <bool kRef>
+template <int kForm>
 void AddPred4x4(benchmark::State& state) {
   auto c = levels<int16_t>(16, 6);
   auto pic = picture(size_t(kStep) * 16 * 2);
@@ -74,19 +80,22 @@ void AddPred4x4(benchmark::State& state) {
     for (int b = 0; b < kBlocks; ++b) {
       uint8_t* p = pic.data() + (b / 32) * 4 * kStep + (b % 32) * 4;
       int16_t* k = c.data() + 16 * b;
-      if (kRef) zorvc::ref::ownzoriTransformQuantInvAddPred4x4_H264_16s8u(p, kStep, k, nullptr, p, kStep, 26, 1, nullptr);
-      else zorvc::ownzoriTransformQuantInvAddPred4x4_H264_16s8u(p, kStep, k, nullptr, p, kStep, 26, 1, nullptr);
+      if (kForm == kPlain) zorvc::ref::ownzoriTransformQuantInvAddPred4x4_H264_16s8u(p, kStep, k, nullptr, p, kStep, 26, 1, nullptr);
+      else if (kForm == kVector) zorvc::ownzoriTransformQuantInvAddPred4x4_H264_16s8u(p, kStep, k, nullptr, p, kStep, 26, 1, nullptr);
+      else zoriTransformQuantInvAddPred4x4_H264_16s_C1IR(p, kStep, k, nullptr, p, kStep, 26, 1, nullptr);
     }
     benchmark::ClobberMemory();
   }
   perCall(state);
 }
-void BM_ownzoriTransformQuantInvAddPred4x4_H264_16s8u(benchmark::State& s) { AddPred4x4<false>(s); }
-void BM_ownzoriTransformQuantInvAddPred4x4_H264_16s8u_ref(benchmark::State& s) { AddPred4x4<true>(s); }
+void BM_ownzoriTransformQuantInvAddPred4x4_H264_16s8u(benchmark::State& s) { AddPred4x4<kVector>(s); }
+void BM_ownzoriTransformQuantInvAddPred4x4_H264_16s8u_ref(benchmark::State& s) { AddPred4x4<kPlain>(s); }
+void BM_zoriTransformQuantInvAddPred4x4_H264_16s_C1IR(benchmark::State& s) { AddPred4x4<kExport>(s); }
 BENCHMARK(BM_ownzoriTransformQuantInvAddPred4x4_H264_16s8u);
 BENCHMARK(BM_ownzoriTransformQuantInvAddPred4x4_H264_16s8u_ref);
+BENCHMARK(BM_zoriTransformQuantInvAddPred4x4_H264_16s_C1IR);
 
-template <bool kRef>
+template <int kForm>
 void AddPred4x4_32s(benchmark::State& state) {
   auto c = levels<int32_t>(16, 6);
   std::vector<uint16_t> pic(size_t(kStep) * 16);
@@ -95,19 +104,22 @@ void AddPred4x4_32s(benchmark::State& state) {
     for (int b = 0; b < kBlocks; ++b) {
       uint16_t* p = pic.data() + (b / 32) * 4 * (kStep / 2) + (b % 32) * 4;
       int32_t* k = c.data() + 16 * b;
-      if (kRef) zorvc::ref::ownzoriTransformQuantInvAddPred4x4_H264_32s16u(p, kStep, k, nullptr, p, kStep, 30, 1, 10, nullptr);
-      else zorvc::ownzoriTransformQuantInvAddPred4x4_H264_32s16u(p, kStep, k, nullptr, p, kStep, 30, 1, 10, nullptr);
+      if (kForm == kPlain) zorvc::ref::ownzoriTransformQuantInvAddPred4x4_H264_32s16u(p, kStep, k, nullptr, p, kStep, 30, 1, 10, nullptr);
+      else if (kForm == kVector) zorvc::ownzoriTransformQuantInvAddPred4x4_H264_32s16u(p, kStep, k, nullptr, p, kStep, 30, 1, 10, nullptr);
+      else zoriTransformQuantInvAddPred4x4_H264_32s_C1IR(p, kStep, k, nullptr, p, kStep, 30, 1, 10, nullptr);
     }
     benchmark::ClobberMemory();
   }
   perCall(state);
 }
-void BM_ownzoriTransformQuantInvAddPred4x4_H264_32s16u(benchmark::State& s) { AddPred4x4_32s<false>(s); }
-void BM_ownzoriTransformQuantInvAddPred4x4_H264_32s16u_ref(benchmark::State& s) { AddPred4x4_32s<true>(s); }
+void BM_ownzoriTransformQuantInvAddPred4x4_H264_32s16u(benchmark::State& s) { AddPred4x4_32s<kVector>(s); }
+void BM_ownzoriTransformQuantInvAddPred4x4_H264_32s16u_ref(benchmark::State& s) { AddPred4x4_32s<kPlain>(s); }
+void BM_zoriTransformQuantInvAddPred4x4_H264_32s_C1IR(benchmark::State& s) { AddPred4x4_32s<kExport>(s); }
 BENCHMARK(BM_ownzoriTransformQuantInvAddPred4x4_H264_32s16u);
 BENCHMARK(BM_ownzoriTransformQuantInvAddPred4x4_H264_32s16u_ref);
+BENCHMARK(BM_zoriTransformQuantInvAddPred4x4_H264_32s_C1IR);
 
-template <bool kRef>
+template <int kForm>
 void Transform8x8(benchmark::State& state) {
   // 128 blocks of 64 levels and a 512 x 16 picture stay in L1.
   constexpr int kStep8 = 512;
@@ -117,19 +129,22 @@ void Transform8x8(benchmark::State& state) {
     for (int b = 0; b < kBlocks; ++b) {
       uint8_t* p = pic.data() + (b / 64) * 8 * kStep8 + (b % 64) * 8;
       const int16_t* k = c.data() + 64 * b;
-      if (kRef) zorvc::ref::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(p, kStep8, k, p, kStep8);
-      else zorvc::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(p, kStep8, k, p, kStep8);
+      if (kForm == kPlain) zorvc::ref::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(p, kStep8, k, p, kStep8);
+      else if (kForm == kVector) zorvc::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(p, kStep8, k, p, kStep8);
+      else zoriTransformLuma8x8InvAddPred_H264_16s8u_C1R(p, kStep8, k, p, kStep8);
     }
     benchmark::ClobberMemory();
   }
   perCall(state);
 }
-void BM_ownzoriTransformLuma8x8InvAddPred_H264_16s8u(benchmark::State& s) { Transform8x8<false>(s); }
-void BM_ownzoriTransformLuma8x8InvAddPred_H264_16s8u_ref(benchmark::State& s) { Transform8x8<true>(s); }
+void BM_ownzoriTransformLuma8x8InvAddPred_H264_16s8u(benchmark::State& s) { Transform8x8<kVector>(s); }
+void BM_ownzoriTransformLuma8x8InvAddPred_H264_16s8u_ref(benchmark::State& s) { Transform8x8<kPlain>(s); }
+void BM_zoriTransformLuma8x8InvAddPred_H264_16s8u_C1R(benchmark::State& s) { Transform8x8<kExport>(s); }
 BENCHMARK(BM_ownzoriTransformLuma8x8InvAddPred_H264_16s8u);
 BENCHMARK(BM_ownzoriTransformLuma8x8InvAddPred_H264_16s8u_ref);
+BENCHMARK(BM_zoriTransformLuma8x8InvAddPred_H264_16s8u_C1R);
 
-template <bool kRef>
+template <int kForm>
 void Transform8x8_32s(benchmark::State& state) {
   auto c = levels<int32_t>(64, 200);
   std::vector<uint16_t> pic(size_t(kStep) * 16);
@@ -138,17 +153,20 @@ void Transform8x8_32s(benchmark::State& state) {
     for (int b = 0; b < kBlocks; ++b) {
       uint16_t* p = pic.data() + (b / 64) * 8 * (kStep / 2) + (b % 64) * 8;
       int32_t* k = c.data() + 64 * b;
-      if (kRef) zorvc::ref::ownzoriTransformInvAddPredLuma8x8_H264_32s16u(p, kStep, k, p, kStep, 1023);
-      else zorvc::ownzoriTransformInvAddPredLuma8x8_H264_32s16u(p, kStep, k, p, kStep, 1023);
+      if (kForm == kPlain) zorvc::ref::ownzoriTransformInvAddPredLuma8x8_H264_32s16u(p, kStep, k, p, kStep, 1023);
+      else if (kForm == kVector) zorvc::ownzoriTransformInvAddPredLuma8x8_H264_32s16u(p, kStep, k, p, kStep, 1023);
+      else zoriTransformInvAddPredLuma8x8_H264_32s16u_C1R(p, kStep, k, p, kStep, 10);
     }
     benchmark::ClobberMemory();
   }
   perCall(state);
 }
-void BM_ownzoriTransformInvAddPredLuma8x8_H264_32s16u(benchmark::State& s) { Transform8x8_32s<false>(s); }
-void BM_ownzoriTransformInvAddPredLuma8x8_H264_32s16u_ref(benchmark::State& s) { Transform8x8_32s<true>(s); }
+void BM_ownzoriTransformInvAddPredLuma8x8_H264_32s16u(benchmark::State& s) { Transform8x8_32s<kVector>(s); }
+void BM_ownzoriTransformInvAddPredLuma8x8_H264_32s16u_ref(benchmark::State& s) { Transform8x8_32s<kPlain>(s); }
+void BM_zoriTransformInvAddPredLuma8x8_H264_32s16u_C1R(benchmark::State& s) { Transform8x8_32s<kExport>(s); }
 BENCHMARK(BM_ownzoriTransformInvAddPredLuma8x8_H264_32s16u);
 BENCHMARK(BM_ownzoriTransformInvAddPredLuma8x8_H264_32s16u_ref);
+BENCHMARK(BM_zoriTransformInvAddPredLuma8x8_H264_32s16u_C1R);
 
 // In-place block kernels without a picture: f(block).
 template <class T, int N, class F>
@@ -212,6 +230,15 @@ ZORVC_INTRA_BENCH(ownzoriPredictIntraHorizontal16x16_H264_8u_C1IR, 16,
                   ownzoriPredictIntraHorizontal16x16_H264_8u_C1IR(p, kIntraStep));
 ZORVC_INTRA_BENCH(ownzoriPredictIntraDC16x16_H264_8u_C1IR, 16, ownzoriPredictIntraDC16x16_H264_8u_C1IR(p, kIntraStep, 0, 0));
 ZORVC_INTRA_BENCH(ownzoriPredictIntraPlane16x16_H264_8u_C1IR, 16, ownzoriPredictIntraPlane16x16_H264_8u_C1IR(p, kIntraStep));
+
+void BM_zoriPredictIntra_16x16_H264_8u_C1IR(benchmark::State& s) {  // DC, all neighbours
+  intraBench(s, 16, [](uint8_t* p) { zoriPredictIntra_16x16_H264_8u_C1IR(p, kIntraStep, 2, 0x23); });
+}
+BENCHMARK(BM_zoriPredictIntra_16x16_H264_8u_C1IR);
+void BM_zoriPredictIntraChroma8x8_H264_8u_C1IR(benchmark::State& s) {  // plane
+  intraBench(s, 8, [](uint8_t* p) { zoriPredictIntraChroma8x8_H264_8u_C1IR(p, kIntraStep, 3, 0x23); });
+}
+BENCHMARK(BM_zoriPredictIntraChroma8x8_H264_8u_C1IR);
 
 // Chroma: one 8x8 plane of the two-plane kernels (the plain form takes one
 // plane), and the interleaved kernel per U/V pair.

@@ -61,16 +61,31 @@ inline __m128i shiftInNext(__m128i v, __m128i next) { return _mm_alignr_epi8(nex
 // v shifted down by one lane, the top lane repeated.
 inline __m128i shiftDownRepeat(__m128i v) { return _mm_blend_epi16(_mm_srli_si128(v, 2), v, 0x80); }
 
+// A block of the same macroblock left as its prediction, with its bottom
+// row and right column in registers: the blocks after it take their
+// neighbours from here instead of reloading what was just stored.
+struct Known {
+  bool valid = false;
+  __m128i row7, col7;
+};
+inline const Known* usable(const Known* k) { return k && k->valid ? k : nullptr; }
+
+// The neighbours within the macroblock that are known come from above,
+// aboveRight, leftOf (its right column) and aboveLeft (its sample (7, 7)).
 template <class S>
-[[gnu::always_inline]] inline Refs filter(const S* blk, int32_t step, uint32_t avail, int32_t fallback) {
+[[gnu::always_inline]] inline Refs filter(const S* blk, int32_t step, uint32_t avail, int32_t fallback,
+                                          const Known* above = nullptr, const Known* aboveRight = nullptr,
+                                          const Known* leftOf = nullptr, const Known* aboveLeft = nullptr) {
   const bool top = avail & kAvailTop, left = avail & kAvailLeft, tl = avail & kAvailTopLeft,
              tr = avail & kAvailTopRight;
-  const S* above = blk - step;
+  const S* up = blk - step;
   const __m128i fb = _mm_set1_epi16(int16_t(fallback));
-  const __m128i t0 = top ? loadRow(above) : fb;
-  const __m128i t1 = tr ? loadRow(above + 8) : _mm_shuffle_epi32(_mm_shufflehi_epi16(t0, 0xFF), 0xFF);  // p[7, -1]
-  const int32_t rawTl = tl ? int32_t(above[-1]) : fallback;
-  const __m128i l = left ? loadLeft(blk, step) : fb;
+  const Known *a = usable(above), *ar = usable(aboveRight), *lo = usable(leftOf), *al = usable(aboveLeft);
+  const __m128i t0 = top ? (a ? a->row7 : loadRow(up)) : fb;
+  const __m128i t1 = tr ? (ar ? ar->row7 : loadRow(up + 8))
+                        : _mm_shuffle_epi32(_mm_shufflehi_epi16(t0, 0xFF), 0xFF);  // p[7, -1]
+  const int32_t rawTl = tl ? (al ? int32_t(uint16_t(_mm_extract_epi16(al->row7, 7))) : int32_t(up[-1])) : fallback;
+  const __m128i l = left ? (lo ? lo->col7 : loadLeft(blk, step)) : fb;
   const int32_t t0s = _mm_extract_epi16(t0, 0), l0s = _mm_extract_epi16(l, 0);
   Refs r{{t0, t1}, l, rawTl};
   if (top) {
@@ -123,11 +138,18 @@ template <class S>
   for (int y = 0; y < 8; ++y, blk += step) storeRow(blk, v);
 }
 
+// Writes the prediction of `mode`; returns the block's bottom row and right
+// column for the modes that form them in registers (vertical, horizontal,
+// DC), nothing valid for the others.
 template <class S>
-[[gnu::always_inline]] inline void predict(const Refs& r, uint32_t mode, uint32_t avail, int32_t fallback, S* blk, int32_t step) {
+[[gnu::always_inline]] inline Known predict(const Refs& r, uint32_t mode, uint32_t avail, int32_t fallback, S* blk,
+                                            int32_t step) {
+  const auto same = [](__m128i v) { return Known{true, v, v}; };
+  const auto lane7 = [](__m128i v) { return _mm_shuffle_epi32(_mm_shufflehi_epi16(v, 0xFF), 0xFF); };
   switch (mode) {
     case 0:
-      return fill(blk, step, r.top[0]);
+      fill(blk, step, r.top[0]);
+      return Known{true, r.top[0], lane7(r.top[0])};
     case 1: {
       const __m128i lo = _mm_unpacklo_epi16(r.left, r.left), hi = _mm_unpackhi_epi16(r.left, r.left);
       storeRow(blk, _mm_shuffle_epi32(lo, 0x00));
@@ -137,18 +159,25 @@ template <class S>
       storeRow(blk + ptrdiff_t(4) * step, _mm_shuffle_epi32(hi, 0x00));
       storeRow(blk + ptrdiff_t(5) * step, _mm_shuffle_epi32(hi, 0x55));
       storeRow(blk + ptrdiff_t(6) * step, _mm_shuffle_epi32(hi, 0xAA));
-      storeRow(blk + ptrdiff_t(7) * step, _mm_shuffle_epi32(hi, 0xFF));
-      return;
+      const __m128i last = _mm_shuffle_epi32(hi, 0xFF);
+      storeRow(blk + ptrdiff_t(7) * step, last);
+      return Known{true, last, r.left};
     }
     case 2: {
       const bool top = avail & kAvailTop, left = avail & kAvailLeft;
-      if (top && left) return fill(blk, step, dcFill(_mm_add_epi32(widenSum(r.top[0]), widenSum(r.left)), 8, 4));
-      if (top) return fill(blk, step, dcFill(widenSum(r.top[0]), 4, 3));
-      if (left) return fill(blk, step, dcFill(widenSum(r.left), 4, 3));
-      return fill(blk, step, _mm_set1_epi16(int16_t(fallback)));
+      __m128i v = _mm_set1_epi16(int16_t(fallback));
+      if (top && left)
+        v = dcFill(_mm_add_epi32(widenSum(r.top[0]), widenSum(r.left)), 8, 4);
+      else if (top)
+        v = dcFill(widenSum(r.top[0]), 4, 3);
+      else if (left)
+        v = dcFill(widenSum(r.left), 4, 3);
+      fill(blk, step, v);
+      return same(v);
     }
     default:
-      return predictIntra8x8(toPlain(r), mode, avail, fallback, blk, step);
+      predictIntra8x8(toPlain(r), mode, avail, fallback, blk, step);
+      return Known{};
   }
 }
 

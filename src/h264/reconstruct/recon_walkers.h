@@ -92,16 +92,22 @@ template <int kCount, class S, class C, class Residual>
 ZorStatus walkIntra8x8Blocks(C** ppCoeff, S* p, int32_t step, const int32_t* pModes, uint32_t cbp, uint32_t edge,
                              int32_t fallback, Residual& residual) {
   C* c = *ppCoeff;
+  intra8x8_simd::Known known[4];  // blocks left as their prediction
 #pragma GCC unroll 4
   for (int k = 0; k < kCount; ++k) {
     const Block8x8Layout& b = Block8x8LayoutTable[k];
     S* blk = p + blockOffset(b.x, b.y, step);
     const uint32_t avail = intra8x8Avail(k, edge);
-    const intra8x8_simd::Refs refs = intra8x8_simd::filter(blk, step, avail, fallback);
+    // Neighbours inside the macroblock: above (blocks 2, 3), above right
+    // (block 2), to the left (blocks 1, 3), above left (block 3).
+    const intra8x8_simd::Refs refs = intra8x8_simd::filter(
+        blk, step, avail, fallback, k >= 2 ? &known[k - 2] : nullptr, k == 2 ? &known[1] : nullptr,
+        (k & 1) ? &known[k - 1] : nullptr, k == 3 ? &known[0] : nullptr);
     const uint32_t mode = uint32_t(pModes[k]);
     if (mode > 8) return StatusOutOfRange;
-    intra8x8_simd::predict(refs, mode, avail, fallback, blk, step);
+    known[k] = intra8x8_simd::predict(refs, mode, avail, fallback, blk, step);
     if (cbpBit(cbp, k)) {
+      known[k].valid = false;
       residual(blk, c);
       c += 64;
     }
