@@ -102,7 +102,10 @@ inline __m128i sat8x8d8uTotal(const uint8_t* s, int32_t ss, const uint8_t* r, in
   const Rows4<const uint8_t> src(s, ss), ref(r, rs);
   __m128i v[8];
 #pragma GCC unroll 8
-  for (int y = 0; y < 8; ++y) v[y] = rowStage8(src.at(y), ref.at(y));
+  for (int y = 0; y < 8; ++y) {
+    v[y] = rowStage8(src.at(y), ref.at(y));
+    asm("" : "+x"(v[y]));  // one row at a time: re-associated, all 16 products would be live
+  }
   columns8(v, [](__m128i a, __m128i b) { return _mm_add_epi16(a, b); },
            [](__m128i a, __m128i b) { return _mm_sub_epi16(a, b); });
   // A row holds 32-bit pairs P0 P1 | Q0 Q1 (pair sums, pair differences);
