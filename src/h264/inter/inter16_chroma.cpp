@@ -205,20 +205,13 @@ int32_t ownzoriInterpolateChromaReplicated_H264_16u_P2R(int32_t borderFlags, Ref
   return StatusOk;
 }
 
-}  // namespace zorvc
+namespace {
 
-using namespace zorvc;
-
-extern "C" {
-
-ZorStatus zoriInterpolateChroma_H264_16u_C1R(const ChromaInterpolation16uArgs* pArgs) {
-  ZORVC_TRY(checkChroma(pArgs));
-  const ChromaInterpolation16uArgs a = *pArgs;
+// Every other block of the plain form, out of line so that the common one
+// keeps the registers.
+[[gnu::noinline]] void interpolateChroma16u(const ChromaInterpolation16uArgs& a) {
   if (a.dx != 0 && a.dy != 0) {
-    if (a.width == 8 && a.height == 8)  // the common block, unrolled
-      filterBlock<true, true>(a.pSrc, a.srcStep, a.pDst, a.dstStep, a.dx, a.dy, 8, 8);
-    else
-      filterBlock<true, true>(a.pSrc, a.srcStep, a.pDst, a.dstStep, a.dx, a.dy, a.width, a.height);
+    filterBlock<true, true>(a.pSrc, a.srcStep, a.pDst, a.dstStep, a.dx, a.dy, a.width, a.height);
   } else if (a.dx != 0) {
     filterBlock<true, false>(a.pSrc, a.srcStep, a.pDst, a.dstStep, a.dx, 0, a.width, a.height);
   } else if (a.dy != 0) {
@@ -227,6 +220,24 @@ ZorStatus zoriInterpolateChroma_H264_16u_C1R(const ChromaInterpolation16uArgs* p
     const ReferenceArea16uArgs k = kernelRecordOf(a, a.pSrc, a.srcStep);
     ownzoriCopy_16u_C1R(&k);
   }
+}
+
+}  // namespace
+
+}  // namespace zorvc
+
+using namespace zorvc;
+
+extern "C" {
+
+ZorStatus zoriInterpolateChroma_H264_16u_C1R(const ChromaInterpolation16uArgs* pArgs) {
+  ZORVC_TRY(checkChroma(pArgs));
+  const ChromaInterpolation16uArgs& a = *pArgs;
+  if (a.dx != 0 && a.dy != 0 && a.width == 8 && a.height == 8) {  // the common block, inline and unrolled
+    columns16<8, true, true>(a.pSrc, a.srcStep, a.pDst, a.dstStep, a.dx, a.dy, 8);
+    return StatusOk;
+  }
+  interpolateChroma16u(a);
   return StatusOk;
 }
 
