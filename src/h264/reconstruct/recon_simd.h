@@ -336,6 +336,7 @@ struct Dequant8x8 {
   int32_t bias, rightShift, leftShift;
   bool rounded16;       // the pmulhrsw form applies to this table
   int16_t levelLimit;   // largest magnitude of a level for it
+  int16_t passLimit;    // levels up to this keep the first pass exact too
   __m128i levelShift;   // k
   __m128i lsUp[8];      // ls << m
 };
@@ -349,6 +350,7 @@ ZORVC_RECON_INLINE Dequant8x8 prepareDequant8x8(const int16_t* ls, int32_t bias,
   d.leftShift = leftShift;
   d.rounded16 = false;
   d.levelLimit = 0;
+  d.passLimit = -1;
   d.levelShift = _mm_setzero_si128();
   if (bias == 0 || rightShift < 1 || rightShift > 15 || bias != int32_t(1) << (rightShift - 1)) return d;
   __m128i bits = _mm_setzero_si128();
@@ -366,18 +368,31 @@ ZORVC_RECON_INLINE Dequant8x8 prepareDequant8x8(const int16_t* ls, int32_t bias,
   const int k = total - m;
   d.rounded16 = true;
   d.levelLimit = int16_t((1 << (15 - k)) - 1);
+  // Levels in [-(L + 1), L] and scales below 2^used in magnitude give
+  // dequantised values within [-4096, 4095] when (L + 1)(2^used - 1) is at
+  // most 4096 * 2^rs - bias - 1.
+  if (used > 0) {
+    const int64_t l = ((int64_t(4096) << rightShift) - bias - 1) / ((int64_t(1) << used) - 1) - 1;
+    d.passLimit = int16_t(l < d.levelLimit ? l : d.levelLimit);
+  } else {
+    d.passLimit = d.levelLimit;
+  }
   d.levelShift = _mm_cvtsi32_si128(k);
   const __m128i mShift = _mm_cvtsi32_si128(m);
   unroll<8>([&](int i) { d.lsUp[i] = _mm_sll_epi16(load128(ls + 8 * i), mShift); });
   return d;
 }
 
-// The 64 dequantised values of a block, rows in x[0..7].
-ZORVC_RECON_INLINE void dequant8x8(const Dequant8x8& d, const int16_t* c, __m128i* x) {
+// The 64 dequantised values of a block, rows in x[0..7]; true when they are
+// known to lie within the exact bound of the first transform pass.
+ZORVC_RECON_INLINE bool dequant8x8(const Dequant8x8& d, const int16_t* c, __m128i* x) {
   unroll<8>([&](int i) { x[i] = load128(c + 8 * i); });
-  if (d.rounded16 && simd::allWithin<8>(x, d.levelLimit)) {
+  const __m128i mag = simd::magnitude16<8>(x);
+  if (d.rounded16 && simd::magnitudeAtMost(mag, d.levelLimit)) {
     unroll<8>([&](int i) { x[i] = _mm_mulhrs_epi16(_mm_sll_epi16(x[i], d.levelShift), d.lsUp[i]); });
-  } else if (d.bias != 0) {
+    return simd::magnitudeAtMost(mag, d.passLimit);
+  }
+  if (d.bias != 0) {
     // Low 16 bits of the shifted 32-bit value: shift the full product and
     // keep the low halves (pack without saturation).
     const __m128i b = _mm_set1_epi32(d.bias), rs = _mm_cvtsi32_si128(d.rightShift);
@@ -393,6 +408,7 @@ ZORVC_RECON_INLINE void dequant8x8(const Dequant8x8& d, const int16_t* c, __m128
     const __m128i lsh = _mm_cvtsi32_si128(d.leftShift);
     unroll<8>([&](int i) { x[i] = _mm_sll_epi16(_mm_mullo_epi16(x[i], load128(d.ls + 8 * i)), lsh); });
   }
+  return false;
 }
 
 // One saturating 8-point pass, or the exact 16-bit pass when the inputs
@@ -407,9 +423,12 @@ ZORVC_RECON_INLINE void pass8Checked(__m128i* x) {
 // Inverse 8x8 transform of the dequantised rows x, added in place and
 // clamped. (g + 32) >> 6 is formed exactly; it differs from the saturated
 // sum only where the sample clamps to 255 anyway.
-ZORVC_RECON_INLINE void transformAdd8x8InPlace(uint8_t* p, int32_t step, __m128i* x) {
+ZORVC_RECON_INLINE void transformAdd8x8InPlace(uint8_t* p, int32_t step, __m128i* x, bool firstPassExact = false) {
   transpose8x8Epi16(x);
-  pass8Checked(x);
+  if (firstPassExact)
+    simd::pass8Exact(x);
+  else
+    pass8Checked(x);
   transpose8x8Epi16(x);
   pass8Checked(x);
   unroll<4>([&](int j) {
@@ -425,8 +444,8 @@ ZORVC_RECON_INLINE void transformAdd8x8InPlace(uint8_t* p, int32_t step, __m128i
 
 ZORVC_RECON_INLINE void scaleTransformAdd8x8(uint8_t* p, int32_t step, const int16_t* c, const Dequant8x8& d) {
   __m128i x[8];
-  dequant8x8(d, c, x);
-  transformAdd8x8InPlace(p, step, x);
+  const bool exact = dequant8x8(d, c, x);
+  transformAdd8x8InPlace(p, step, x, exact);
 }
 
 }  // namespace zorvc::recon_simd

@@ -221,13 +221,23 @@ TEST(ReconKernels, ScaleTransformAdd8x8ExactPathsAtTheirBounds) {
           default: ls[i] = i == 9 ? int16_t(16384) : flat; break;
         }
       }
+      // Magnitudes around every power of two, and around the table's own
+      // limits (all levels at the limit, one sign per row: the largest sums).
+      const recon_simd::Dequant8x8 prepared = recon_simd::prepareDequant8x8(ls, sh.bias, sh.rightShift, sh.leftShift);
+      std::vector<int64_t> bounds;
       for (int bits = 0; bits <= 15; ++bits)
-        for (int edge = -1; edge <= 1; ++edge) {
-          const int64_t a = std::min<int64_t>(32767, (int64_t(1) << bits) + edge);
+        for (int edge = -1; edge <= 1; ++edge) bounds.push_back(std::min<int64_t>(32767, (int64_t(1) << bits) + edge));
+      for (int64_t lim : {int64_t(prepared.passLimit), int64_t(prepared.levelLimit)})
+        for (int edge = 0; edge <= 2; ++edge)
+          if (lim + edge >= 0) bounds.push_back(-(std::min<int64_t>(32767, lim + edge)));  // negative: sign rows
+      for (const int64_t bound : bounds) {
+          const int64_t a = bound < 0 ? -bound : bound;
           int16_t c[256];
+          const uint32_t signs = uint32_t(zt::randInt(0, 0xFFFFFFFF));
           for (int i = 0; i < 256; ++i)
-            c[i] = int16_t(zt::randInt(0, 3) == 0 ? (zt::randInt(0, 1) ? a : -a - (a < 32767 ? 1 : 0))
-                                                  : zt::randInt(-a, a));
+            c[i] = int16_t(bound < 0 ? ((signs >> (i / 8)) & 1 ? a : -a - (a < 32767 ? 1 : 0))
+                           : zt::randInt(0, 3) == 0 ? (zt::randInt(0, 1) ? a : -a - (a < 32767 ? 1 : 0))
+                                                    : zt::randInt(-a, a));
           const int32_t step = 24;
           std::vector<uint8_t> pa(size_t(step) * 16), pb;
           for (auto& x : pa) x = uint8_t(zt::randInt(0, 255));
@@ -242,11 +252,11 @@ TEST(ReconKernels, ScaleTransformAdd8x8ExactPathsAtTheirBounds) {
             ref::ownzoriScaleTransformAdd8x8_H264_16s8u(p, c + 64 * b, ls, step, sh.bias, sh.rightShift,
                                                        sh.leftShift);
           }
-          ASSERT_EQ(pa, pr) << "kernel qp " << qp << " table " << table << " bits " << bits << " edge " << edge;
+          ASSERT_EQ(pa, pr) << "kernel qp " << qp << " table " << table << " bound " << bound;
           int16_t* cur = c;
           ASSERT_EQ(zoriReconstructLumaInter8x8MB_H264_16s8u_C1R(&cur, pb.data(), step, 0xF, qp, ls, 0), StatusOk);
           ASSERT_EQ(cur, c + 256);
-          ASSERT_EQ(pb, pr) << "export qp " << qp << " table " << table << " bits " << bits << " edge " << edge;
+          ASSERT_EQ(pb, pr) << "export qp " << qp << " table " << table << " bound " << bound;
         }
     }
   }
