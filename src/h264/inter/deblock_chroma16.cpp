@@ -13,17 +13,30 @@ struct Chroma16 {
   __m128i beta, tc, strong;
 };
 
-// Segment j (two lines) of an edge on lanes 2j, 2j + 1.
-ZORVC_DBK_INLINE Chroma16 chromaParams16(uint32_t bs4, const uint16_t* thr, uint16_t alpha, uint16_t beta,
-                                         bool mayStrong) {
-  const __m128i b =
-      pick(_mm_cvtsi32_si128(int(bs4)), _mm_setr_epi8(0, -1, 0, -1, 1, -1, 1, -1, 2, -1, 2, -1, 3, -1, 3, -1));
-  const __m128i tc0 = pick(load16x4(thr), _mm_setr_epi8(0, 1, 0, 1, 2, 3, 2, 3, 4, 5, 4, 5, 6, 7, 6, 7));
-  const __m128i off = _mm_cmpeq_epi16(b, _mm_setzero_si128());
-  return {_mm_andnot_si128(off, _mm_set1_epi16(int16_t(alpha))), _mm_set1_epi16(int16_t(beta)),
-          // tc0 + 1 wraps in 16 bits, as in the plain form.
-          toSigned16(_mm_add_epi16(tc0, _mm_set1_epi16(1))),
-          mayStrong ? _mm_cmpeq_epi16(b, _mm_set1_epi16(4)) : _mm_setzero_si128()};
+// The arrays of both edges, one load each: the 16 bS bytes (edge k reads
+// bytes 8k..8k+3), the 8 tc0 values plus 1 (wrapping in 16 bits, as in the
+// plain form), and alpha[0..1], beta[0..1] as four words.
+struct Arrays16 {
+  __m128i bs, tc, alphaBeta;
+};
+ZORVC_DBK_INLINE Arrays16 arrays16(const DeblockEdge16uArgs& a) {
+  return {load(a.pBS), toSigned16(_mm_add_epi16(load16(a.pThresholds), _mm_set1_epi16(1))),
+          _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(load32(a.pAlpha))), _mm_cvtsi32_si128(int(load32(a.pBeta))))};
+}
+
+// Edge K: segment j (two lines) on lanes 2j, 2j + 1.
+template <int K>
+ZORVC_DBK_INLINE Chroma16 chromaParams16(const Arrays16& r, bool mayStrong) {
+  constexpr char b = 8 * K, t = 8 * K, w = 2 * K;
+  const __m128i bs =
+      pick(r.bs, _mm_setr_epi8(b, -1, b, -1, b + 1, -1, b + 1, -1, b + 2, -1, b + 2, -1, b + 3, -1, b + 3, -1));
+  const __m128i tc = pick(r.tc, _mm_setr_epi8(t, t + 1, t, t + 1, t + 2, t + 3, t + 2, t + 3, t + 4, t + 5, t + 4,
+                                              t + 5, t + 6, t + 7, t + 6, t + 7));
+  const __m128i alpha = pick(r.alphaBeta, _mm_set1_epi16(int16_t(((w + 1) << 8) | w)));
+  const __m128i beta = pick(r.alphaBeta, _mm_set1_epi16(int16_t(((w + 5) << 8) | (w + 4))));
+  const __m128i off = _mm_cmpeq_epi16(bs, _mm_setzero_si128());
+  return {_mm_andnot_si128(off, alpha), beta, tc,
+          mayStrong ? _mm_cmpeq_epi16(bs, _mm_set1_epi16(4)) : _mm_setzero_si128()};
 }
 
 // Chroma filter on eight lines. No early exit for lines that all fail: its
@@ -92,8 +105,9 @@ void ownzoriFilterDeblockingChromaVerEdge_H264_16u_C1IR(const DeblockEdge16uArgs
 #pragma GCC unroll 8
     for (int r = 0; r < 8; ++r) c[r] = load16(p + r * s - 2);
     transpose8x8Epi16(c);
-    verEdge16(p, s, c, chromaParams16(b0, a.pThresholds, a.pAlpha[0], a.pBeta[0], true), maxVal);
-    verEdge16(p + 4, s, c + 4, chromaParams16(b1, a.pThresholds + 4, a.pAlpha[1], a.pBeta[1], true), maxVal);
+    const Arrays16 r = arrays16(a);
+    verEdge16(p, s, c, chromaParams16<0>(r, true), maxVal);
+    verEdge16(p + 4, s, c + 4, chromaParams16<1>(r, true), maxVal);
     return;
   }
   // One edge: its four columns alone are read.
@@ -101,7 +115,8 @@ void ownzoriFilterDeblockingChromaVerEdge_H264_16u_C1IR(const DeblockEdge16uArgs
 #pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) c[r] = load16x4(p + r * s + 4 * k - 2);
   transpose8x8Epi16(c);
-  verEdge16(p + 4 * k, s, c, chromaParams16(k ? b1 : b0, a.pThresholds + 4 * k, a.pAlpha[k], a.pBeta[k], true), maxVal);
+  const Arrays16 r = arrays16(a);
+  verEdge16(p + 4 * k, s, c, k ? chromaParams16<1>(r, true) : chromaParams16<0>(r, true), maxVal);
 }
 
 // Edge 0 strong wherever bS is 4; the internal edge never.
@@ -110,9 +125,10 @@ void ownzoriFilterDeblockingChromaHorEdge_H264_16u_C1IR(const DeblockEdge16uArgs
   const uint32_t b0 = load32(a.pBS), b1 = load32(a.pBS + 8);
   const ptrdiff_t s = a.step;
   const __m128i maxVal = maxOf16(a.bitDepth);
-  if (b0 != 0) horEdge16(a.pSrcDst, s, chromaParams16(b0, a.pThresholds, a.pAlpha[0], a.pBeta[0], true), maxVal);
-  if (b1 != 0)
-    horEdge16(a.pSrcDst + 4 * s, s, chromaParams16(b1, a.pThresholds + 4, a.pAlpha[1], a.pBeta[1], false), maxVal);
+  if ((b0 | b1) == 0) return;
+  const Arrays16 r = arrays16(a);
+  if (b0 != 0) horEdge16(a.pSrcDst, s, chromaParams16<0>(r, true), maxVal);
+  if (b1 != 0) horEdge16(a.pSrcDst + 4 * s, s, chromaParams16<1>(r, false), maxVal);
 }
 
 }  // namespace zorvc
