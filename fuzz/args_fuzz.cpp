@@ -275,6 +275,12 @@ inline int accY(int32_t acc) { return (acc >> 1) & 1; }
 inline int mcX(int32_t mc) { return (mc >> 3) & 1; }
 inline int mcY(int32_t mc) { return (mc >> 2) & 1; }
 
+// The region as the destination's write area when it lies inside the image.
+inline Rect regionIn(int64_t iw, int64_t ih, int64_t x, int64_t y, int64_t w, int64_t h) {
+  if (x < 0 || y < 0 || w < 1 || h < 1 || x + w > iw || y + h > ih) return none();
+  return {y, y + h - 1, x, x + w - 1};
+}
+
 struct Entry {
   const char* name;
   void (*run)(Ctx&);
