@@ -236,6 +236,11 @@ class Ctx {
     return table(v.data(), v.size());
   }
 
+  // Takes the snapshots again: what set-up calls wrote is the starting state.
+  void settle() {
+    for (Buf& b : bufs_) b.snap.assign(b.lo, b.lo + b.len);
+  }
+
   // Checks the buffers after the call. Statuses in `partial` may leave
   // output written (the export states so).
   void done(ZorStatus s, std::initializer_list<ZorStatus> partial = {}) {
@@ -313,6 +318,7 @@ static const Entry kEntries[] = {
 #include "args_avs.inc"
 #include "args_recon.inc"
 #include "args_videoproc.inc"
+#include "args_h264inter16.inc"
 };
 static constexpr size_t kEntryCount = sizeof(kEntries) / sizeof(kEntries[0]);
 
