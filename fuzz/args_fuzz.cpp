@@ -236,6 +236,11 @@ class Ctx {
     return table(v.data(), v.size());
   }
 
+  // Takes the snapshots again: what set-up calls wrote is the starting state.
+  void settle() {
+    for (Buf& b : bufs_) b.snap.assign(b.lo, b.lo + b.len);
+  }
+
   // Checks the buffers after the call. Statuses in `partial` may leave
   // output written (the export states so).
   void done(ZorStatus s, std::initializer_list<ZorStatus> partial = {}) {
@@ -275,6 +280,12 @@ inline int accY(int32_t acc) { return (acc >> 1) & 1; }
 inline int mcX(int32_t mc) { return (mc >> 3) & 1; }
 inline int mcY(int32_t mc) { return (mc >> 2) & 1; }
 
+// The region as the destination's write area when it lies inside the image.
+inline Rect regionIn(int64_t iw, int64_t ih, int64_t x, int64_t y, int64_t w, int64_t h) {
+  if (x < 0 || y < 0 || w < 1 || h < 1 || x + w > iw || y + h > ih) return none();
+  return {y, y + h - 1, x, x + w - 1};
+}
+
 struct Entry {
   const char* name;
   void (*run)(Ctx&);
@@ -307,6 +318,7 @@ static const Entry kEntries[] = {
 #include "args_avs.inc"
 #include "args_recon.inc"
 #include "args_videoproc.inc"
+#include "args_h264inter16.inc"
 };
 static constexpr size_t kEntryCount = sizeof(kEntries) / sizeof(kEntries[0]);
 

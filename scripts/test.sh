@@ -34,6 +34,9 @@ cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan -j "$jobs"
 took ThreadSanitizer
 
+# Fuzz time per target (all run at once): on an 8-core machine the builds and
+# test runs above take about 8.5 minutes, so 240 s keeps the run near 13.
+fuzz_seconds=${FUZZ_SECONDS:-240}
 echo "== fuzz (${fuzz_seconds}s each) =="
 mkdir -p build/asan/fuzz-work
 pids=()
@@ -45,8 +48,8 @@ for f in build/asan/fuzz/fuzz_*; do
   work="build/asan/fuzz-work/${name#fuzz_}"
   rm -rf "$work" && mkdir -p "$work"
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
-  "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 "$work" \
-    >"build/asan/fuzz-work/$name.log" 2>&1 &
+  "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 \
+    -artifact_prefix="build/asan/fuzz-work/$name-" "$work" >"build/asan/fuzz-work/$name.log" 2>&1 &
   pids+=($!)
   names+=("$name")
 done
@@ -60,4 +63,16 @@ for i in "${!pids[@]}"; do
   fi
 done
 echo "fuzz: ${passed} passed, ${fail} failed"
+# FUZZ_UPDATE_CORPUS=1: fold what the run found into the committed corpora,
+# minimised (-merge=1), for committing.
+if [ "${FUZZ_UPDATE_CORPUS:-0}" = 1 ]; then
+  for name in "${names[@]}"; do
+    corpus="fuzz/corpus/${name#fuzz_}"
+    merged="build/asan/fuzz-work/${name#fuzz_}.merged"
+    rm -rf "$merged" && mkdir -p "$merged" "$corpus"
+    "build/asan/fuzz/$name" -merge=1 "$merged" "$corpus" "build/asan/fuzz-work/${name#fuzz_}" \
+      >"build/asan/fuzz-work/$name.merge.log" 2>&1 && rm -rf "$corpus" && mv "$merged" "$corpus"
+    echo "corpus ${corpus}: $(ls "$corpus" | wc -l) inputs, $(du -sk "$corpus" | cut -f1) KB"
+  done
+fi
 [ "$fail" -eq 0 ]

@@ -116,6 +116,9 @@ typedef struct DenoiseAdaptiveState {
   uint16_t* pTable;
 } DenoiseAdaptiveState;
 
+/* Frames and destination are whole images of imageWidth x imageHeight
+   (pointers at their top-left samples); nothing outside the image is read
+   and only the region of the destination is written. */
 ZORVC_API ZorStatus zoriFilterDenoiseAdaptiveInitAlloc_8u_C1(DenoiseAdaptiveState** ppState, int32_t regionWidth,
                                                              int32_t regionHeight, int32_t radiusX,
                                                              int32_t radiusY);
@@ -141,7 +144,12 @@ typedef struct DenoiseCastArgs {
 } DenoiseCastArgs;
 
 ZORVC_API ZorStatus zoriFilterDenoiseCASTInit(DenoiseCastArgs* pArgs);
-/* pPrev null: first frame. pBlockMap: one byte per block, or null. */
+/* pPrev null: first frame. pBlockMap: one byte per block, or null:
+   ceil(width / blockWidth) x ceil(height / blockHeight) bytes; the packed
+   form takes four per group of 2 x blockWidth pixels, 4 x ceil(2 x width /
+   (4 x blockWidth)) x ceil(height / blockHeight) bytes. The current,
+   previous and weight-map planes are read over width x height samples
+   (packed: 2 x width bytes a row), the destination written there. */
 ZORVC_API ZorStatus zoriFilterDenoiseCAST_8u_C1R(const uint8_t* pCur, const uint8_t* pPrev, int32_t srcStep,
                                                  const uint8_t* pWeightMap, int32_t weightMapStep, int32_t width,
                                                  int32_t height, uint8_t* pDst, int32_t dstStep,
@@ -159,6 +167,10 @@ typedef struct DenoiseMosquitoFrameArgs {
 } DenoiseMosquitoFrameArgs;
 typedef struct DenoiseMosquitoState DenoiseMosquitoState;
 
+/* The frames and pDst address the image's top-left sample; the frames are
+   read only inside the image (around the ROI: up to two samples before it
+   and up to its block grid's end after it) and only the ROI of pDst is
+   written. */
 ZORVC_API ZorStatus zoriFilterDenoiseMosquitoInitAlloc_8u_C1(DenoiseMosquitoState** ppState, int32_t width,
                                                              int32_t height);
 ZORVC_API ZorStatus zoriFilterDenoiseMosquitoFree_8u_C1(DenoiseMosquitoState* pState);

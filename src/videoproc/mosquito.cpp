@@ -1,5 +1,6 @@
 #include "videoproc/mosquito.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -55,8 +56,9 @@ struct Layout {
 Layout layoutFor(int32_t w, int32_t h) {
   Layout l;
   l.recordBytes = align16(int64_t(sizeof(MosquitoBlockRecord)) * (w / 8 + 3) * (h / 8 + 3));
-  l.mapStep = w + 16;
-  l.mapBytes = align16(int64_t(w + 16) * (h + 16));
+  const int64_t mapStep = int64_t(w) + 16;  // sizes near INT32_MAX must not wrap
+  l.mapStep = int32_t(std::min<int64_t>(mapStep, INT32_MAX));
+  l.mapBytes = align16(mapStep * (int64_t(h) + 16));
   l.total = 16 + align16(sizeof(DenoiseMosquitoState)) + align16(sizeof(DenoiseMosquitoWork)) + l.recordBytes +
             l.mapBytes + 2 * align16(kNb * kNb) + 64;
   return l;

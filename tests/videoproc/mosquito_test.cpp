@@ -283,6 +283,9 @@ TEST(Mosquito, ChecksStateAndAllocation) {
   EXPECT_EQ(zoriFilterDenoiseMosquitoInitAlloc_8u_C1(nullptr, 4, 4), StatusNullPointer);
   EXPECT_EQ(zoriFilterDenoiseMosquitoInitAlloc_8u_C1(&st, 0, 4), StatusBadSize);
   EXPECT_EQ(zoriFilterDenoiseMosquitoInitAlloc_8u_C1(&st, 4, 0), StatusBadSize);
+  // A state for the largest sizes cannot be allocated (its layout must not wrap).
+  EXPECT_EQ(zoriFilterDenoiseMosquitoInitAlloc_8u_C1(&st, INT32_MAX, 1), StatusNoMemory);
+  EXPECT_EQ(zoriFilterDenoiseMosquitoInitAlloc_8u_C1(&st, 1, INT32_MAX), StatusNoMemory);
   zorcoreTestReset();
   auto* marker = reinterpret_cast<DenoiseMosquitoState*>(&st);
   st = marker;
