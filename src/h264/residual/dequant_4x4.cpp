@@ -124,17 +124,18 @@ namespace {
     store128(pCoeffs + 8, r2);
     store128(pCoeffs + 12, r3);
   }
-  // Two rows per register: prediction widened, sums clamped, packed back.
-  const __m128i maxv = _mm_set1_epi32(int32_t((1u << bitDepth) - 1)), zero = _mm_setzero_si128();
+  // Two rows per register: prediction widened and added; the unsigned pack
+  // clamps the sums to 0..65535, the minimum to the sample maximum.
+  const __m128i maxv = _mm_set1_epi16(int16_t((1u << bitDepth) - 1)), zero = _mm_setzero_si128();
   const auto in = [&](int i) { return reinterpret_cast<const double*>(byteOffset(pPred, ptrdiff_t(predStep) * i)); };
   const auto out = [&](int i) { return reinterpret_cast<double*>(byteOffset(pDst, ptrdiff_t(dstStep) * i)); };
   const __m128i p01 = _mm_castpd_si128(_mm_loadh_pd(_mm_load_sd(in(0)), in(1)));
   const __m128i p23 = _mm_castpd_si128(_mm_loadh_pd(_mm_load_sd(in(2)), in(3)));
-  const auto clampAdd = [&](__m128i p, __m128i r) { return _mm_min_epi32(_mm_max_epi32(_mm_add_epi32(p, r), zero), maxv); };
-  const __m128i s01 = _mm_packus_epi32(clampAdd(_mm_unpacklo_epi16(p01, zero), r0),
-                                       clampAdd(_mm_unpackhi_epi16(p01, zero), r1));
-  const __m128i s23 = _mm_packus_epi32(clampAdd(_mm_unpacklo_epi16(p23, zero), r2),
-                                       clampAdd(_mm_unpackhi_epi16(p23, zero), r3));
+  const auto twoRows = [&](__m128i p, __m128i ra, __m128i rb) {
+    const __m128i a = _mm_add_epi32(_mm_unpacklo_epi16(p, zero), ra), b = _mm_add_epi32(_mm_unpackhi_epi16(p, zero), rb);
+    return _mm_min_epu16(_mm_packus_epi32(a, b), maxv);
+  };
+  const __m128i s01 = twoRows(p01, r0, r1), s23 = twoRows(p23, r2, r3);
   _mm_storel_pd(out(0), _mm_castsi128_pd(s01));
   _mm_storeh_pd(out(1), _mm_castsi128_pd(s01));
   _mm_storel_pd(out(2), _mm_castsi128_pd(s23));

@@ -89,6 +89,8 @@ namespace {
 // 16-bit lanes. Returns false, having written nothing, when a bound fails.
 bool transformInvAddPred8x8Exact16(const uint16_t* pPred, int32_t predStep, int32_t* pCoeffs, uint16_t* pDst,
                                    int32_t dstStep, int32_t maxSample) {
+  // The DC is mostly the largest value: a block it rules out costs no more.
+  if (uint32_t(pCoeffs[0]) + 4096u > 8191u) return false;
   __m128i r[8];
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i)  // values beyond 16 bits saturate, and fail the bound
@@ -136,8 +138,8 @@ void ownzoriTransformInvAddPredLuma8x8_H264_32s16u(const uint16_t* pPred, int32_
 #pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) store128(t + 8 * k + 4 * half, d[k]);
   }
-  const __m128i k32 = _mm_set1_epi32(32), maxv = _mm_set1_epi32(maxSample);
-  __m128i left[8];  // the clamped samples of columns 0-3, packed with 4-7
+  const __m128i k32 = _mm_set1_epi32(32), maxv = _mm_set1_epi16(int16_t(maxSample));
+  __m128i left[8];  // the sums of columns 0-3, packed with 4-7
 #pragma GCC unroll 2
   for (int q = 0; q < 2; ++q) {  // columns 4q..4q+3
     __m128i d[8];
@@ -154,11 +156,13 @@ void ownzoriTransformInvAddPredLuma8x8_H264_32s16u(const uint16_t* pPred, int32_
       store128(pCoeffs + 8 * i + 4 * q, d[i]);
       const __m128i res = _mm_srai_epi32(_mm_add_epi32(d[i], k32), 6);
       const __m128i p = _mm_cvtepu16_epi32(load64(byteOffset(pPred, ptrdiff_t(predStep) * i) + 4 * q));
-      const __m128i out = _mm_min_epi32(_mm_max_epi32(_mm_add_epi32(p, res), _mm_setzero_si128()), maxv);
+      // The unsigned pack clamps the sums to 0..65535, the minimum to the
+      // sample maximum.
+      const __m128i sum = _mm_add_epi32(p, res);
       if (q == 0)
-        left[i] = out;
+        left[i] = sum;
       else
-        store128(byteOffset(pDst, ptrdiff_t(dstStep) * i), _mm_packus_epi32(left[i], out));
+        store128(byteOffset(pDst, ptrdiff_t(dstStep) * i), _mm_min_epu16(_mm_packus_epi32(left[i], sum), maxv));
     }
   }
 }
