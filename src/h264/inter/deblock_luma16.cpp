@@ -156,19 +156,29 @@ ZORVC_DBK_INLINE Params16 strongParams16(uint16_t alpha, uint16_t beta, __m128i 
           maxVal};
 }
 
+// A horizontal edge whose four bS are 4: both halves strong, one parameter set.
+template <bool Split>
+ZORVC_DBK_INLINE void strongEdgeHor16(uint16_t* q, ptrdiff_t s, uint16_t alpha, uint16_t beta, __m128i maxVal) {
+  const Params16 lp = strongParams16(alpha, beta, maxVal);
+  horHalf<kStrong, Split>(q, s, lp);
+  horHalf<kStrong, Split>(q + 8, s, lp);
+}
+
 template <bool Split>
 void lumaHor16(const DeblockEdge16uArgs& a) {
   const ptrdiff_t s = a.step;
   const __m128i maxVal = maxOf16(a.bitDepth);
+  uint64_t inner;
+  std::memcpy(&inner, a.pBS + 8, 8);
+  if (load32(a.pBS) == 0x04040404u && (inner | load32(a.pBS + 4)) == 0)
+    return strongEdgeHor16<Split>(a.pSrcDst, s, a.pAlpha[0], a.pBeta[0], maxVal);
 #pragma GCC unroll 1
   for (int k = 0; k < 4; ++k) {
     const uint32_t bs4 = load32(a.pBS + 4 * k);
     if (bs4 == 0) continue;
     uint16_t* q = a.pSrcDst + 4 * k * s;
-    if (bs4 == 0x04040404u) {  // both halves strong, one parameter set
-      const Params16 lp = strongParams16(a.pAlpha[k ? 1 : 0], a.pBeta[k ? 1 : 0], maxVal);
-      horHalf<kStrong, Split>(q, s, lp);
-      horHalf<kStrong, Split>(q + 8, s, lp);
+    if (bs4 == 0x04040404u) {
+      strongEdgeHor16<Split>(q, s, a.pAlpha[k ? 1 : 0], a.pBeta[k ? 1 : 0], maxVal);
       continue;
     }
 #pragma GCC unroll 1

@@ -133,6 +133,22 @@ ZORVC_DBK_INLINE void leftEdgeStrong(uint8_t* p, ptrdiff_t s, const LineParams& 
   }
 }
 
+// A top edge whose four bS are 4: every column strong-filtered; rows p2..q2
+// go back whatever the lines gave (the strong path has no normal step).
+ZORVC_DBK_INLINE LumaLines strongTopEdge(uint8_t* q, ptrdiff_t s, uint8_t alpha, uint8_t beta) {
+  const LineParams lp = {_mm_set1_epi8(char(alpha)), _mm_set1_epi8(char(beta)), _mm_setzero_si128(), ones(), ones()};
+  LumaLines l = {load(q - 4 * s), load(q - 3 * s), load(q - 2 * s), load(q - s),
+                 load(q),         load(q + s),     load(q + 2 * s), load(q + 3 * s)};
+  lumaFilter<true, true, true>(l, lp);
+  store(q - 3 * s, l.p2);
+  store(q - 2 * s, l.p1);
+  store(q - s, l.p0);
+  store(q, l.q0);
+  store(q + s, l.q1);
+  store(q + 2 * s, l.q2);
+  return l;
+}
+
 template <bool Bytes>
 void lumaHor(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t* pBeta, const uint8_t* pThresholds,
              const uint8_t* pBS) {
@@ -143,28 +159,20 @@ void lumaHor(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t
   const uint32_t bs0 = load32(pBS);
   if (bs0 != 0) {
     uint8_t* q = pSrcDst;
-    LineParams lp = edgeParams(bs0, load32(pThresholds), pAlpha[0], pBeta[0]);
-    LumaLines l = {_mm_setzero_si128(), load(q - 3 * s), load(q - 2 * s),    load(q - s), load(q),
-                   load(q + s),         load(q + 2 * s), _mm_setzero_si128()};
     // Top edge: the strong filter on all 16 columns only when all four bS are 4.
-    bool hit;
+    LumaLines l;
     if (bs0 == 0x04040404u) {
-      l.p3 = load(q - 4 * s);
-      l.q3 = load(q + 3 * s);
-      lp.on = lp.strong = ones();  // every bS is 4
-      hit = lumaFilter<true, Bytes, true>(l, lp);
-      if (hit) {
-        store(q - 3 * s, l.p2);
-        store(q + 2 * s, l.q2);
-      }
+      l = strongTopEdge(q, s, pAlpha[0], pBeta[0]);
     } else {
-      hit = lumaFilter<false, Bytes>(l, lp);
-    }
-    if (hit) {
-      store(q - 2 * s, l.p1);
-      store(q - s, l.p0);
-      store(q, l.q0);
-      store(q + s, l.q1);
+      const LineParams lp = edgeParams(bs0, load32(pThresholds), pAlpha[0], pBeta[0]);
+      l = {_mm_setzero_si128(), load(q - 3 * s), load(q - 2 * s),    load(q - s), load(q),
+           load(q + s),         load(q + 2 * s), _mm_setzero_si128()};
+      if (lumaFilter<false, Bytes>(l, lp)) {
+        store(q - 2 * s, l.p1);
+        store(q - s, l.p0);
+        store(q, l.q0);
+        store(q + s, l.q1);
+      }
     }
     r1 = l.q1;
     r2 = l.q2;
@@ -261,6 +269,13 @@ void lumaVer(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t
 void ownzoriFilterDeblockingLumaHorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
                                                      const uint8_t* pBeta, const uint8_t* pThresholds,
                                                      const uint8_t* pBS) {
+  // Only a strong top edge: no threshold needs the byte step.
+  uint64_t inner;
+  std::memcpy(&inner, pBS + 8, 8);
+  if (load32(pBS) == 0x04040404u && (inner | load32(pBS + 4)) == 0) {
+    strongTopEdge(pSrcDst, step, pAlpha[0], pBeta[0]);
+    return;
+  }
   // Edges whose bS are all 0 read nothing (lumaHor tests them first).
   if (bytesServe(pThresholds, 16))
     lumaHor<true>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
