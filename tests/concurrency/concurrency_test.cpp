@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <barrier>
-#include <cstring>
-#include <functional>
 #include <random>
 #include <thread>
 #include <vector>
