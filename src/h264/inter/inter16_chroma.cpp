@@ -91,14 +91,24 @@ template <int N, bool kH, bool kV>
     __m128i a = load<N>(s), b = load<N>(s + 1);
     if (!fits(a, b)) return columns32<N, kH, kV>(s, ss, d, ds, dx, dy, h);
     __m128i top = across(a, b);
-#pragma GCC unroll 8
-    for (int32_t y = 0; y < h; ++y, s += ss, d += ds) {
+    auto out = [&](__m128i t, __m128i u) { return _mm_srli_epi16(_mm_add_epi16(blend(t, u, wd), rnd), 6); };
+    // Two rows per test, then a last odd row.
+    int32_t y = 0;
+#pragma GCC unroll 4
+    for (; y + 2 <= h; y += 2, s += 2 * ss, d += 2 * ds) {
+      const __m128i a1 = load<N>(s + ss), b1 = load<N>(s + ss + 1);
+      const __m128i a2 = load<N>(s + 2 * ss), b2 = load<N>(s + 2 * ss + 1);
+      if (!fits(_mm_or_si128(a1, a2), _mm_or_si128(b1, b2))) return columns32<N, kH, kV>(s, ss, d, ds, dx, dy, h - y);
+      const __m128i r1 = across(a1, b1), r2 = across(a2, b2);
+      store<N>(d, out(top, r1));
+      store<N>(d + ds, out(r1, r2));
+      top = r2;
+    }
+    if (y < h) {
       a = load<N>(s + ss);
       b = load<N>(s + ss + 1);
-      if (!fits(a, b)) return columns32<N, kH, kV>(s, ss, d, ds, dx, dy, h - y);
-      const __m128i bottom = across(a, b);
-      store<N>(d, _mm_srli_epi16(_mm_add_epi16(blend(top, bottom, wd), rnd), 6));
-      top = bottom;
+      if (!fits(a, b)) return columns32<N, kH, kV>(s, ss, d, ds, dx, dy, 1);
+      store<N>(d, out(top, across(a, b)));
     }
   } else {
     const int32_t f = kH ? dx : dy;

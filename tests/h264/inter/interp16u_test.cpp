@@ -268,7 +268,7 @@ TEST(Chroma16u, NarrowLanesHandOverToWideOnesAtAnyRow) {
   zt::reseed(107);
   for (int limit : {1023, 8191})
     for (int w = 2; w <= 16; w += 2)
-      for (int h : {2, 4, 8, 16}) {
+      for (int h : {2, 4, 5, 8, 16}) {  // the kernels serve odd heights too
         const int firstWide = int(zt::randInt(0, h + 1));  // h + 1: none
         const int wideCol = int(zt::randInt(0, w));
         Value v = [&](int c, int r) {
@@ -286,7 +286,7 @@ TEST(Chroma16u, NarrowLanesHandOverToWideOnesAtAnyRow) {
             });
             ASSERT_EQ(viaKernel, want) << limit << " " << w << "x" << h << " " << dx << "," << dy << " row "
                                        << firstWide;
-            if (w != 2 && w != 4 && w != 8) continue;
+            if ((w != 2 && w != 4 && w != 8) || h == 5) continue;
             // The export wants steps of 8 or more.
             zt::Guarded<uint16_t> dst{size_t(w + 8) * h, 2 * size_t(zt::randInt(0, 7))};
             const ChromaInterpolation16uArgs a{ref.origin(), ref.step, dst.data(), w + 8, dx, dy, w, h};
