@@ -39,7 +39,10 @@ ZORVC_API ZorStatus zoriFreeHuffmanTable_DV_32u(void* pTable);
 /* Decoding at a word-stream position: *ppStream points to the current
    native-order 32-bit word, *pBitOffset (31..0) to the next unread bit.
    A read may load the word after the current one: the caller provides one
-   readable word past the last word of a stream. */
+   readable word past the last word of a stream. Bits that form no code give
+   StatusBadVlcCode: the one-value decoder then writes 0xF0F1 to *pDst and
+   leaves the cursor past the bits it looked up; the pair decoder leaves the
+   cursor and its outputs unchanged. */
 ZORVC_API ZorStatus zoriDecodeHuffmanOne_1u32s(uint32_t** ppStream, int32_t* pBitOffset, int32_t* pDst,
                                                const int32_t* pTable);
 ZORVC_API ZorStatus zoriDecodeHuffmanPair_1u16s(uint32_t** ppStream, int32_t* pBitOffset, const int32_t* pTable,

@@ -13,7 +13,9 @@ ZORVC_EXTERN_C_BEGIN
    the stream may be corrupt. A zero run is examined for at most 64 bits: a
    longer one (or a level prefix longer than a decoder takes: 17 in
    zoriDecodeCAVLCCoeffs_H264_1u16s, 35 in the others) gives -74 with the
-   position unchanged.
+   position unchanged. After -74 from a CAVLC decoder the coefficient pointer
+   has not moved, but *pNumCoeff may hold TotalCoeff and the block at it may
+   be cleared and partly written.
 
    Coefficients are written at *ppPosCoefbuf (a coefficient cursor): a block
    with coefficients clears its 16 (4x4), 4 (2x2 chroma DC) or 8 (4:2:2

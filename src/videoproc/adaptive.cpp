@@ -53,6 +53,7 @@ void copyBorders(const AdaptiveArgs& a) {
 
 int64_t adaptiveTableEntries(int32_t radius) {
   const int64_t side = 2 * int64_t(radius) + 1;
+  if (side > 0x8000) return 0;  // far beyond the limit below; the product would overflow
   const int64_t n = 3 * side * side;
   return n + 1 > 0x3FFFFFFF ? 0 : n + 1;
 }

@@ -109,6 +109,11 @@ TEST(Adaptive, TableAndLifecycle) {
   EXPECT_EQ(zoriFilterDenoiseAdaptiveFree_8u_C1(st), StatusOk);
   EXPECT_EQ(zorvc::adaptiveTableEntries(2), 76);
   EXPECT_EQ(zorvc::adaptiveTableEntries(20000), 0);
+  EXPECT_EQ(zorvc::adaptiveTableEntries(INT32_MAX), 0);  // no overflow on the way
+  ASSERT_EQ(zoriFilterDenoiseAdaptiveInitAlloc_8u_C1(&st, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX), StatusNoMemory);
+  ASSERT_NE(st, nullptr);
+  EXPECT_EQ(st->pTable, nullptr);
+  EXPECT_EQ(zoriFilterDenoiseAdaptiveFree_8u_C1(st), StatusOk);
   zorcoreTestReset();
   st = reinterpret_cast<DenoiseAdaptiveState*>(&st);
   zorcoreTestFailAllocation(1);
