@@ -63,25 +63,28 @@ BENCHMARK(BM_ownzoriInterpolateLuma_H264_16u_C1R)->Apply(lumaCases);
 BENCHMARK(BM_ownzoriInterpolateLuma_H264_16u_C1R_ref)->Apply(lumaCases);
 BENCHMARK(BM_ownzoriInterpolateLuma_H264_16u_C1R_8u)->Apply(lumaCases);
 
-// The plain export on 16x16 blocks of 10-bit samples (arg: position),
-// beside the plain kernel.
-template <bool kPlain>
+// The plain export on 16x16 blocks of 10-bit samples at position P (4 dy +
+// dx), beside the plain kernel.
+template <int P, bool kPlain>
 void BM_luma16Export(benchmark::State& st) {
-  const int p = int(st.range(0));
   auto src = randomSamples<uint16_t>(64 * 40, 1023);
   std::vector<uint16_t> dst(64 * 32);
-  const Interpolation16uArgs a{src.data() + 4 * 64 + 8, 64, dst.data(), 64, p & 3, p >> 2, 16, 16, 10};
+  const Interpolation16uArgs a{src.data() + 4 * 64 + 8, 64, dst.data(), 64, P & 3, P >> 2, 16, 16, 10};
   const zorvc::ReferenceArea16uArgs k = zorvc::kernelRecordOf(a, a.pSrc, a.srcStep);
   for (auto _ : st) {
     if constexpr (kPlain)
-      zorvc::ref::kLumaInterpolation16uKernels.entry[p](&k);
+      zorvc::ref::kLumaInterpolation16uKernels.entry[P](&k);
     else
       zoriInterpolateLuma_H264_16u_C1R(&a);
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_luma16Export<false>)->Name("BM_zoriInterpolateLuma_H264_16u_C1R")->Arg(2)->Arg(8)->Arg(10);
-BENCHMARK(BM_luma16Export<true>)->Name("BM_zoriInterpolateLuma_H264_16u_C1R_ref")->Arg(2)->Arg(8)->Arg(10);
+BENCHMARK(BM_luma16Export<2, false>)->Name("BM_zoriInterpolateLuma_H264_16u_C1R_mc20");
+BENCHMARK(BM_luma16Export<2, true>)->Name("BM_zoriInterpolateLuma_H264_16u_C1R_mc20_ref");
+BENCHMARK(BM_luma16Export<8, false>)->Name("BM_zoriInterpolateLuma_H264_16u_C1R_mc02");
+BENCHMARK(BM_luma16Export<8, true>)->Name("BM_zoriInterpolateLuma_H264_16u_C1R_mc02_ref");
+BENCHMARK(BM_luma16Export<10, false>)->Name("BM_zoriInterpolateLuma_H264_16u_C1R_mc22");
+BENCHMARK(BM_luma16Export<10, true>)->Name("BM_zoriInterpolateLuma_H264_16u_C1R_mc22_ref");
 
 // Chroma: args width, height, dx, dy.
 void chroma16(benchmark::State& st, const zorvc::ChromaInterpolation16uKernelTable& table) {
