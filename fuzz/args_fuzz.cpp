@@ -300,6 +300,14 @@ struct CavlcTables : CavlcBuiltTables {
 };
 constexpr int32_t kCavlcScan[16] = {0, 1, 4, 8, 5, 2, 3, 6, 9, 12, 13, 10, 7, 11, 14, 15};
 
+// Rows of the H.264 picture-edge interpolations: the filter's rows and the
+// picture's first (Top) or last (Bottom) row, whichever reach further.
+inline Rect edgeReach(bool top, bool luma, int64_t outside, int64_t w, int64_t h, int32_t dx, int32_t dy) {
+  const int64_t r0 = dy && luma ? -2 : 0, r1 = dy ? (luma ? h + 2 : h) : h - 1;
+  const int64_t edge = top ? outside : h - 1 - outside;
+  return {std::min(r0, edge), std::max(r1, edge), dx && luma ? -2 : 0, dx ? (luma ? w + 2 : w) : w - 1};
+}
+
 struct Entry {
   const char* name;
   void (*run)(Ctx&);

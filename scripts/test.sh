@@ -72,7 +72,7 @@ if [ "${FUZZ_UPDATE_CORPUS:-0}" = 1 ]; then
     rm -rf "$merged" && mkdir -p "$merged" "$corpus"
     "build/asan/fuzz/$name" -merge=1 "$merged" "$corpus" "build/asan/fuzz-work/${name#fuzz_}" \
       >"build/asan/fuzz-work/$name.merge.log" 2>&1 && rm -rf "$corpus" && mv "$merged" "$corpus"
-    echo "corpus ${corpus}: $(ls "$corpus" | wc -l) inputs, $(du -sk "$corpus" | cut -f1) KB"
+    echo "corpus ${corpus}: $(ls "$corpus" | wc -l) inputs, $(du -sk --apparent-size "$corpus" | cut -f1) KB"
   done
 fi
 [ "$fail" -eq 0 ]

@@ -52,7 +52,8 @@ ZorStatus BicubicKernelT<W, H, K>::run(const QPInterpolationArgs_VC1* a) {
   } else if constexpr (K == Bicubic::Hor || K == Bicubic::Ver) {
     const int f = K == Bicubic::Hor ? a->dx : a->dy;
     const int s = kShift[f];
-    const __m128i round = _mm_set1_epi16(wrap16(K == Bicubic::Hor ? (1 << (s - 1)) - rc : (1 << (s - 1)) - 1 + rc));
+    // roundControl enters unmasked: any value, so the sums wrap.
+    const __m128i round = _mm_set1_epi16(wrap16(K == Bicubic::Hor ? subw32(1 << (s - 1), rc) : addw32((1 << (s - 1)) - 1, rc)));
     const __m128i count = _mm_cvtsi32_si128(s);
     const ptrdiff_t d = K == Bicubic::Hor ? 1 : ss;
     for (int y = 0; y < H; ++y)
@@ -62,7 +63,7 @@ ZorStatus BicubicKernelT<W, H, K>::run(const QPInterpolationArgs_VC1* a) {
       }
   } else {
     const int s1 = kFirstShift[a->dx][a->dy];
-    const __m128i round1 = _mm_set1_epi16(wrap16((1 << (s1 - 1)) - 1 + rc));
+    const __m128i round1 = _mm_set1_epi16(wrap16(addw32((1 << (s1 - 1)) - 1, rc)));
     const __m128i count1 = _mm_cvtsi32_si128(s1);
     const int16_t* th = kTaps[a->dx];
     // Each 8-output step of both passes: the vertical results V at columns
@@ -95,7 +96,7 @@ ZorStatus BicubicKernelT<W, H, K>::run(const QPInterpolationArgs_VC1* a) {
     } else {
       // Any other rounding control: 32-bit sums.
       const __m128i t01 = pairs(th[0], th[1]), t23 = pairs(th[2], th[3]);
-      const __m128i round2 = _mm_set1_epi32(64 - rc);
+      const __m128i round2 = _mm_set1_epi32(subw32(64, rc));
       steps([&](__m128i v0, __m128i v1, __m128i v2, __m128i v3) {
         auto half = [&](auto unpack) {
           return _mm_srai_epi32(

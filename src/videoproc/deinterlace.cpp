@@ -17,6 +17,20 @@ inline uint8_t* rowAt(uint8_t* p, int32_t step, int32_t y) { return p + ptrdiff_
 
 void copyRow(const uint8_t* s, uint8_t* d, int32_t len) { ownCopyBytes(s, d, len); }
 
+// Rows first, first + 2, ... below height: one copy with doubled steps, or
+// row by row where a doubled step does not fit 32 bits.
+void copyParityRows(const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds, int32_t width, int32_t first,
+                    int32_t height) {
+  const int32_t rows = (height - first + 1) / 2;
+  if (rows < 1) return;
+  const int64_t s2 = 2 * int64_t(ss), d2 = 2 * int64_t(ds);
+  if (s2 == int32_t(s2) && d2 == int32_t(d2)) {
+    ownzoriCopy_8u_C1R(rowAt(s, ss, first), int32_t(s2), rowAt(d, ds, first), int32_t(d2), width, rows);
+    return;
+  }
+  for (int32_t y = first; y < height; y += 2) copyRow(rowAt(s, ss, y), rowAt(d, ds, y), width);
+}
+
 // The four slice members; Mode 0 stands for the whole frame.
 template <int Mode>
 void triangleMember(const uint8_t* pSrc, int32_t ss, uint8_t* pDst, int32_t ds, int32_t width, int32_t height,
@@ -100,10 +114,7 @@ ZORVC_API ZorStatus zoriDeinterlaceMedianThreshold_8u_C1R(const uint8_t* pSrc, i
   ZORVC_TRY(checkNotNull(pSrc, pDst));
   if (width < 1 || height < 2) return StatusBadSize;
   const int32_t f = field == 1 ? 1 : 0;  // 1 keeps the even rows
-  if (f == 1)
-    ownzoriCopy_8u_C1R(pSrc, 2 * srcStep, pDst, 2 * dstStep, width, (height + 1) / 2);
-  else
-    ownzoriCopy_8u_C1R(pSrc + srcStep, 2 * srcStep, pDst + dstStep, 2 * dstStep, width, height / 2);
+  copyParityRows(pSrc, srcStep, pDst, dstStep, width, f == 1 ? 0 : 1, height);
   const int32_t b = copyBorder != 0 ? 1 : 0;
   if (b) {
     copyRow(pSrc, pDst, width);
@@ -128,12 +139,7 @@ ZORVC_API ZorStatus zoriDeinterlaceMotionAdaptive_8u_C1(const FrameQuadArgs* pFr
   const uint8_t* cur = sameField ? frames[1] : frames[2];
   const uint8_t* prev = sameField ? frames[0] : frames[1];
   const int32_t f = field == 1 ? 1 : 0;  // 0 keeps the even rows
-  if (copyFlag != 0) {
-    if (f == 0)
-      ownzoriCopy_8u_C1R(cur, 2 * srcStep, pDst, 2 * dstStep, width, (height + 1) / 2);
-    else if (height >= 2)
-      ownzoriCopy_8u_C1R(cur + srcStep, 2 * srcStep, pDst + dstStep, 2 * dstStep, width, height / 2);
-  }
+  if (copyFlag != 0) copyParityRows(cur, srcStep, pDst, dstStep, width, f, height);
   if (f == 1) {
     copyRow(cur, pDst, width);
     if (height & 1) copyRow(rowAt(cur, srcStep, height - 1), rowAt(pDst, dstStep, height - 1), width);

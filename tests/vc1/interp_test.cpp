@@ -66,6 +66,24 @@ TEST(Vc1Bicubic, KernelsMatchFormulaWithinTheirReach) {
           }
 }
 
+TEST(Vc1Bicubic, AnyRoundControlIsSafe) {
+  // roundControl enters the rounding constants unmasked; the extremes must
+  // not overflow and the block stays the only thing written.
+  zt::reseed(21);
+  for (int rc : {INT32_MAX, INT32_MIN, INT32_MAX - 1})
+    for (int dx = 0; dx < 4; ++dx)
+      for (int dy = 0; dy < 4; ++dy) {
+        RefArea area(8, 8, 1, 2, 0);
+        zt::Guarded<uint8_t> got{size_t(kDstStep * 17)};
+        got.fill(kUntouched);
+        QPInterpolationArgs_VC1 a{area.origin(), area.step, got.data(), kDstStep, dx, dy, 8, 8, rc};
+        ASSERT_EQ(zoriInterpolateQPBicubic_VC1_8u_C1R(&a), StatusOk);
+        for (int r = 8; r < 17; ++r)
+          for (int c = 0; c < kDstStep; ++c) ASSERT_EQ(got[size_t(r * kDstStep + c)], kUntouched);
+        EXPECT_TRUE(got.guardsIntact());
+      }
+}
+
 // One sample computed by the formula for a hand-set neighbourhood.
 int bicubicAt(int dx, int dy, int rc, const std::vector<std::pair<std::pair<int, int>, uint8_t>>& set,
               uint8_t fill = 0) {

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "videoproc/deinterlace_kernels.h"
@@ -299,6 +300,18 @@ TEST(MotionAdaptive, HandWorkedBand) {
     const FrameQuadArgs q{f[0], f[1], f[2], f[3]};
     ASSERT_EQ(zoriDeinterlaceMotionAdaptive_8u_C1(&q, 1, dst, 1, 1, 3, 0, 0, 0, 0, 0), StatusOk);
     EXPECT_EQ(dst[1], want) << j << " " << a;
+  }
+}
+
+TEST(Deinterlace, OneRowWithTheLargestStepsCopiesThatRow) {
+  // The kept rows are copied with doubled steps; a doubled step beyond 32
+  // bits must not wrap (a single row never uses it).
+  const uint8_t row[4] = {1, 2, 3, 4};
+  const FrameQuadArgs q{row, row, row, row};
+  for (int32_t step : {INT32_MAX, INT32_MIN}) {
+    uint8_t dst[4] = {};
+    ASSERT_EQ(zoriDeinterlaceMotionAdaptive_8u_C1(&q, step, dst, step, 4, 1, 0, 0, 0, 1, 0), StatusOk);
+    EXPECT_EQ(std::memcmp(dst, row, 4), 0);
   }
 }
 
