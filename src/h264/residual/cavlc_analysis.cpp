@@ -50,6 +50,18 @@ constexpr ByteShifts makeByteShifts() {
 }
 constexpr ByteShifts kByteShifts = makeByteShifts();
 
+// Walk lanes 15 - last .. 15 - first of the examined scan indexes.
+struct RangeMasks {
+  uint16_t v[16][16];
+};
+constexpr RangeMasks makeRangeMasks() {
+  RangeMasks t{};
+  for (int f = 0; f < 16; ++f)
+    for (int l = f; l < 16; ++l) t.v[f][l] = uint16_t(((2u << (15 - f)) - 1) & ~((1u << (15 - l)) - 1));
+  return t;
+}
+constexpr RangeMasks kRangeMasks = makeRangeMasks();
+
 // Bit reversal of 3-bit values, three bits per entry.
 constexpr uint32_t makeReverse3() {
   uint32_t t = 0;
@@ -119,6 +131,9 @@ inline __m128i gatherWords(__m128i a, __m128i b, __m128i r2) {
   const int lead = __builtin_popcount(nz & (big - 1) & ~big);
   const int t1 = lead < 3 ? lead : 3;
   const int tc = __builtin_popcount(nz);
+  *out.pTotalCoeff = uint8_t(tc);
+  *out.pTotalZeros = uint8_t(bottom - __builtin_ctz(nz) - (tc - 1));
+  *out.pTrailingOnes = uint8_t(t1);
   const uint32_t m0 = nz & 0xFF;
   const __m128i hi = _mm_add_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kBitPositions.v[nz >> 8])),
                                   _mm_set1_epi8(8));
@@ -127,10 +142,7 @@ inline __m128i gatherWords(__m128i a, __m128i b, __m128i r2) {
                    _mm_shuffle_epi8(hi, loadShift(kByteShifts.up[__builtin_popcount(m0)])));
   const __m128i raster = _mm_shuffle_epi8(walk, _mm_shuffle_epi8(pos, loadShift(kByteShifts.down[t1])));
   const uint32_t neg = uint32_t(_mm_movemask_epi8(_mm_shuffle_epi8(v8, pos))) & 7;
-  *out.pTrailingOnes = uint8_t(t1);
   *out.pTrailingOneSigns = uint8_t(((kReverse3 >> (3 * neg)) & 7) >> (3 - t1));
-  *out.pTotalCoeff = uint8_t(tc);
-  *out.pTotalZeros = uint8_t(bottom - __builtin_ctz(nz) - (tc - 1));
   // run_before of each coefficient: the gap to the next one down.
   storePrefix(out.pRuns, _mm_sub_epi8(_mm_sub_epi8(_mm_srli_si128(pos, 1), pos), _mm_set1_epi8(1)), uint32_t(tc - 1));
   uint32_t bytes = uint32_t(2 * (tc - t1));
@@ -213,9 +225,7 @@ ZorStatus analyseScanned(const T* pSrc, int32_t firstIdx, const int32_t* pScanOr
   ZORVC_TRY(checkNotNull(pScanOrder));
   if (lastIdx > 15 || lastIdx < firstIdx || firstIdx < 0) return StatusOutOfRange;
   if constexpr (sizeof(T) == 2) {
-    // Scan indexes first..last are walk lanes 15 - last .. 15 - first.
-    const uint32_t range = ((2u << (15 - firstIdx)) - 1) & ~((1u << (15 - lastIdx)) - 1);
-    analyseWalk16(pSrc, walkOfScan(pScanOrder), range, 15 - firstIdx, lastIdx - firstIdx + 1, out);
+    analyseWalk16(pSrc, walkOfScan(pScanOrder), kRangeMasks.v[firstIdx][lastIdx], 15 - firstIdx, lastIdx - firstIdx + 1, out);
   } else {
     auto get = [pSrc, pScanOrder](int j) { return pSrc[pScanOrder[15 - j] & 15]; };
     uint32_t nz = 0;
