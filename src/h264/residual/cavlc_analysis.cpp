@@ -39,13 +39,17 @@ constexpr BitPositions kBitPositions = makeBitPositions();
 struct ByteShifts {
   alignas(16) int8_t up[9][16];
   alignas(16) int8_t down[4][16];
+  alignas(16) int8_t firstReversed[4][16];  // the lowest s bytes in reverse order, the others cleared
 };
 constexpr ByteShifts makeByteShifts() {
   ByteShifts t{};
   for (int s = 0; s < 9; ++s)
     for (int i = 0; i < 16; ++i) t.up[s][i] = int8_t(i < s ? -128 : i - s);
   for (int s = 0; s < 4; ++s)
-    for (int i = 0; i < 16; ++i) t.down[s][i] = int8_t((i + s) & 15);
+    for (int i = 0; i < 16; ++i) {
+      t.down[s][i] = int8_t((i + s) & 15);
+      t.firstReversed[s][i] = int8_t(i < s ? s - 1 - i : -128);
+    }
   return t;
 }
 constexpr ByteShifts kByteShifts = makeByteShifts();
@@ -61,14 +65,6 @@ constexpr RangeMasks makeRangeMasks() {
   return t;
 }
 constexpr RangeMasks kRangeMasks = makeRangeMasks();
-
-// Bit reversal of 3-bit values, three bits per entry.
-constexpr uint32_t makeReverse3() {
-  uint32_t t = 0;
-  for (uint32_t x = 0; x < 8; ++x) t |= (((x & 1) << 2) | (x & 2) | (x >> 2)) << (3 * x);
-  return t;
-}
-constexpr uint32_t kReverse3 = makeReverse3();
 
 inline __m128i loadShift(const int8_t* c) { return _mm_load_si128(reinterpret_cast<const __m128i*>(c)); }
 
@@ -141,8 +137,9 @@ inline __m128i gatherWords(__m128i a, __m128i b, __m128i r2) {
       _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kBitPositions.v[m0])),
                    _mm_shuffle_epi8(hi, loadShift(kByteShifts.up[__builtin_popcount(m0)])));
   const __m128i raster = _mm_shuffle_epi8(walk, _mm_shuffle_epi8(pos, loadShift(kByteShifts.down[t1])));
-  const uint32_t neg = uint32_t(_mm_movemask_epi8(_mm_shuffle_epi8(v8, pos))) & 7;
-  *out.pTrailingOneSigns = uint8_t(((kReverse3 >> (3 * neg)) & 7) >> (3 - t1));
+  // The trailing ones' signs, the first found in the highest bit.
+  const __m128i ones1 = _mm_shuffle_epi8(_mm_shuffle_epi8(v8, pos), loadShift(kByteShifts.firstReversed[t1]));
+  *out.pTrailingOneSigns = uint8_t(_mm_movemask_epi8(ones1));
   // run_before of each coefficient: the gap to the next one down.
   storePrefix(out.pRuns, _mm_sub_epi8(_mm_sub_epi8(_mm_srli_si128(pos, 1), pos), _mm_set1_epi8(1)), uint32_t(tc - 1));
   uint32_t bytes = uint32_t(2 * (tc - t1));
