@@ -18,60 +18,149 @@ template <class T>
 
 inline __m128i load128(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 
-// The 4x4 zigzag scan (raster position by scan index) is the table nearly
-// every caller passes. Entries are compared after saturation to bytes, which
-// keeps 0..15 exact and maps every other value outside 0..15.
-inline bool isZigzag(const int32_t* order) {
-  const __m128i b = _mm_packs_epi16(_mm_packs_epi32(load128(order), load128(order + 4)),
-                                    _mm_packs_epi32(load128(order + 8), load128(order + 12)));
-  const __m128i d = _mm_xor_si128(b, _mm_setr_epi8(0, 1, 4, 8, 5, 2, 3, 6, 9, 12, 13, 10, 7, 11, 14, 15));
-  return _mm_testz_si128(d, d);
+// Positions of the set bits of each 8-bit mask as bytes, lowest first,
+// zero padded.
+struct BitPositions {
+  uint64_t v[256];
+};
+constexpr BitPositions makeBitPositions() {
+  BitPositions t{};
+  for (int m = 0; m < 256; ++m) {
+    int k = 0;
+    for (int b = 0; b < 8; ++b)
+      if ((m >> b) & 1) t.v[m] |= uint64_t(b) << (8 * k++);
+  }
+  return t;
+}
+constexpr BitPositions kBitPositions = makeBitPositions();
+
+// Byte-shuffle controls: up[s] moves the bytes s places up and clears the
+// s below; down[s] moves them s places down (the top s are don't-care).
+struct ByteShifts {
+  alignas(16) int8_t up[9][16];
+  alignas(16) int8_t down[4][16];
+  alignas(16) int8_t firstReversed[4][16];  // the lowest s bytes in reverse order, the others cleared
+};
+constexpr ByteShifts makeByteShifts() {
+  ByteShifts t{};
+  for (int s = 0; s < 9; ++s)
+    for (int i = 0; i < 16; ++i) t.up[s][i] = int8_t(i < s ? -128 : i - s);
+  for (int s = 0; s < 4; ++s)
+    for (int i = 0; i < 16; ++i) {
+      t.down[s][i] = int8_t((i + s) & 15);
+      t.firstReversed[s][i] = int8_t(i < s ? s - 1 - i : -128);
+    }
+  return t;
+}
+constexpr ByteShifts kByteShifts = makeByteShifts();
+
+// Walk lanes 15 - last .. 15 - first of the examined scan indexes.
+struct RangeMasks {
+  uint16_t v[16][16];
+};
+constexpr RangeMasks makeRangeMasks() {
+  RangeMasks t{};
+  for (int f = 0; f < 16; ++f)
+    for (int l = f; l < 16; ++l) t.v[f][l] = uint16_t(((2u << (15 - f)) - 1) & ~((1u << (15 - l)) - 1));
+  return t;
+}
+constexpr RangeMasks kRangeMasks = makeRangeMasks();
+
+inline __m128i loadShift(const int8_t* c) { return _mm_load_si128(reinterpret_cast<const __m128i*>(c)); }
+
+// Stores the low n bytes of v (n = 0..16), nothing beyond.
+[[gnu::always_inline]] inline void storePrefix(void* dst, __m128i v, uint32_t n) {
+  auto* p = static_cast<uint8_t*>(dst);
+  if (n & 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    return;
+  }
+  if (n & 8) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+    v = _mm_srli_si128(v, 8);
+    p += 8;
+  }
+  uint32_t w = uint32_t(_mm_cvtsi128_si32(v));
+  if (n & 4) {
+    __builtin_memcpy(p, &w, 4);
+    w = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(v, 4)));
+    p += 4;
+  }
+  if (n & 2) {
+    __builtin_memcpy(p, &w, 2);
+    w >>= 16;
+    p += 2;
+  }
+  if (n & 1) *p = uint8_t(w);
 }
 
-// Byte-shuffle control that moves the listed 16-bit lanes (-1: zero) into
-// lanes 0..7.
-constexpr uint64_t lanePair(int lane, int at) {
-  return (lane < 0 ? uint64_t(0x8080) : uint64_t((2 * lane) | ((2 * lane + 1) << 8))) << (16 * at);
-}
-inline __m128i laneControl(int l0, int l1, int l2, int l3, int l4, int l5, int l6, int l7) {
-  return _mm_set_epi64x(int64_t(lanePair(l4, 0) | lanePair(l5, 1) | lanePair(l6, 2) | lanePair(l7, 3)),
-                        int64_t(lanePair(l0, 0) | lanePair(l1, 1) | lanePair(l2, 2) | lanePair(l3, 3)));
+// Eight int16 values of the raster block a:b, lane k from raster position
+// r[k] (bytes 0..15, duplicated in both bytes of each word).
+inline __m128i gatherWords(__m128i a, __m128i b, __m128i r2) {
+  const __m128i low = _mm_and_si128(r2, _mm_set1_epi8(7));
+  const __m128i c = _mm_add_epi8(_mm_add_epi8(low, low), _mm_set1_epi16(0x0100));
+  return _mm_blendv_epi8(_mm_shuffle_epi8(a, c), _mm_shuffle_epi8(b, c), _mm_cmpgt_epi8(r2, _mm_set1_epi8(7)));
 }
 
-// Nonzero mask of c0:c1 (bit j for lane j); the lanes are stored to r.
-inline uint32_t storeNonzero(__m128i c0, __m128i c1, int16_t* r) {
-  _mm_store_si128(reinterpret_cast<__m128i*>(r), c0);
-  _mm_store_si128(reinterpret_cast<__m128i*>(r + 8), c1);
-  const __m128i z = _mm_setzero_si128();
-  return ~uint32_t(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(c0, z), _mm_cmpeq_epi16(c1, z)))) & 0xFFFF;
-}
-
-// The zigzag gather as fixed shuffles: lanes 0..7 read raster 15 14 11 7 10
-// 13 12 9, lanes 8..15 read 6 3 2 5 8 4 1 0.
-inline uint32_t nonzeroZigzag16(const int16_t* src, int16_t* r) {
+// The 4x4 analysis in vector registers. Lane j of the walk is the scan
+// index 15 - j; walk[j] (bytes) is its raster position. Values are
+// classified after saturation to bytes, which keeps zero, +1 and -1 exact
+// and the sign of every value. The nonzero lanes are compacted into a list
+// of walk positions from which the runs, the trailing-one signs and the
+// raster positions of the levels follow by shuffles; levels and runs are
+// stored to their exact lengths. Every load comes before the first store.
+[[gnu::always_inline]] inline void analyseWalk16(const int16_t* src, __m128i walk, uint32_t range, int bottom, int n,
+                                                 const CavlcBlockSyntax<int16_t>& out) {
   const __m128i a = load128(src), b = load128(src + 8);
-  const __m128i c0 = _mm_blend_epi16(_mm_shuffle_epi8(b, laneControl(7, 6, 3, -1, 2, 5, 4, 1)),
-                                     _mm_shuffle_epi8(a, laneControl(-1, -1, -1, 7, -1, -1, -1, -1)), 0x08);
-  const __m128i c1 = _mm_blend_epi16(_mm_shuffle_epi8(a, laneControl(6, 3, 2, 5, -1, 4, 1, 0)),
-                                     _mm_shuffle_epi8(b, laneControl(-1, -1, -1, -1, 0, -1, -1, -1)), 0x10);
-  return storeNonzero(c0, c1, r);
+  const __m128i v8 = _mm_shuffle_epi8(_mm_packs_epi16(a, b), walk);
+  const uint32_t nz = ~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v8, _mm_setzero_si128()))) & range;
+  if (nz == 0) {
+    *out.pTrailingOnes = 0;
+    *out.pTrailingOneSigns = 0;
+    *out.pTotalCoeff = 0;
+    *out.pTotalZeros = uint8_t(n);
+    return;
+  }
+  const uint32_t ones = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_abs_epi8(v8), _mm_set1_epi8(1))));
+  // Trailing ones: the +-1 lanes above the first other value, at most three.
+  const uint32_t big = nz & ~ones;
+  const int lead = __builtin_popcount(nz & (big - 1) & ~big);
+  const int t1 = lead < 3 ? lead : 3;
+  const int tc = __builtin_popcount(nz);
+  *out.pTotalCoeff = uint8_t(tc);
+  *out.pTotalZeros = uint8_t(bottom - __builtin_ctz(nz) - (tc - 1));
+  *out.pTrailingOnes = uint8_t(t1);
+  const uint32_t m0 = nz & 0xFF;
+  const __m128i hi = _mm_add_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kBitPositions.v[nz >> 8])),
+                                  _mm_set1_epi8(8));
+  const __m128i pos =
+      _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kBitPositions.v[m0])),
+                   _mm_shuffle_epi8(hi, loadShift(kByteShifts.up[__builtin_popcount(m0)])));
+  const __m128i raster = _mm_shuffle_epi8(walk, _mm_shuffle_epi8(pos, loadShift(kByteShifts.down[t1])));
+  // The trailing ones' signs, the first found in the highest bit.
+  const __m128i ones1 = _mm_shuffle_epi8(_mm_shuffle_epi8(v8, pos), loadShift(kByteShifts.firstReversed[t1]));
+  *out.pTrailingOneSigns = uint8_t(_mm_movemask_epi8(ones1));
+  // run_before of each coefficient: the gap to the next one down.
+  storePrefix(out.pRuns, _mm_sub_epi8(_mm_sub_epi8(_mm_srli_si128(pos, 1), pos), _mm_set1_epi8(1)), uint32_t(tc - 1));
+  uint32_t bytes = uint32_t(2 * (tc - t1));
+  int16_t* levels = out.pLevels;
+  __m128i lv = gatherWords(a, b, _mm_unpacklo_epi8(raster, raster));
+  if (bytes > 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(levels), lv);
+    levels += 8;
+    bytes -= 16;
+    lv = gatherWords(a, b, _mm_unpackhi_epi8(raster, raster));
+  }
+  storePrefix(levels, lv, bytes);
 }
 
-// Nonzero mask of a block in reverse scan order (bit j for scan index
-// 15 - j; entries taken modulo 16), by byte shuffles of its two halves.
-inline uint32_t nonzeroScan16(const int16_t* src, const int32_t* order, int16_t* r) {
-  const __m128i a = load128(src), b = load128(src + 8);
-  const __m128i fifteen = _mm_set1_epi32(15), seven = _mm_set1_epi16(7);
-  // Entries 15..0: each group of four reversed by the dword shuffle.
-  auto entries = [&](int k) { return _mm_shuffle_epi32(_mm_and_si128(load128(order + k), fifteen), 0x1B); };
-  const __m128i w0 = _mm_packs_epi32(entries(12), entries(8)), w1 = _mm_packs_epi32(entries(4), entries(0));
-  auto pick = [&](__m128i w) {
-    // Bytes 2p and 2p + 1 of the half that holds position p.
-    const __m128i p2 = _mm_slli_epi16(_mm_and_si128(w, seven), 1);
-    const __m128i ctl = _mm_or_si128(_mm_or_si128(p2, _mm_slli_epi16(p2, 8)), _mm_set1_epi16(0x0100));
-    return _mm_blendv_epi8(_mm_shuffle_epi8(a, ctl), _mm_shuffle_epi8(b, ctl), _mm_cmpgt_epi16(w, seven));
-  };
-  return storeNonzero(pick(w0), pick(w1), r);
+// Walk positions of a scan table: byte j holds the raster position of scan
+// index 15 - j (entries taken modulo 16).
+inline __m128i walkOfScan(const int32_t* order) {
+  const __m128i f = _mm_set1_epi32(15);
+  auto q = [&](int k) { return _mm_and_si128(load128(order + k), f); };
+  const __m128i b = _mm_packs_epi16(_mm_packs_epi32(q(0), q(4)), _mm_packs_epi32(q(8), q(12)));
+  return _mm_shuffle_epi8(b, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
 }
 
 // get(j): the value j places below the highest scan index.
@@ -132,16 +221,14 @@ ZorStatus analyseScanned(const T* pSrc, int32_t firstIdx, const int32_t* pScanOr
   ZORVC_TRY(checkOutputs(out));
   ZORVC_TRY(checkNotNull(pScanOrder));
   if (lastIdx > 15 || lastIdx < firstIdx || firstIdx < 0) return StatusOutOfRange;
-  // Scan indexes first..last are bits 15 - last .. 15 - first.
-  const uint32_t range = ((2u << (15 - firstIdx)) - 1) & ~((1u << (15 - lastIdx)) - 1);
   if constexpr (sizeof(T) == 2) {
-    alignas(16) int16_t r[16];
-    const uint32_t nz = isZigzag(pScanOrder) ? nonzeroZigzag16(pSrc, r) : nonzeroScan16(pSrc, pScanOrder, r);
-    analyseMask<T>([&r](int j) { return r[j]; }, nz & range, 15 - firstIdx, lastIdx - firstIdx + 1, out);
+    analyseWalk16(pSrc, walkOfScan(pScanOrder), kRangeMasks.v[firstIdx][lastIdx], 15 - firstIdx, lastIdx - firstIdx + 1, out);
   } else {
     auto get = [pSrc, pScanOrder](int j) { return pSrc[pScanOrder[15 - j] & 15]; };
     uint32_t nz = 0;
     for (int j = 0; j < 16; ++j) nz |= uint32_t(get(j) != 0) << j;
+    // Scan indexes first..last are bits 15 - last .. 15 - first.
+    const uint32_t range = ((2u << (15 - firstIdx)) - 1) & ~((1u << (15 - lastIdx)) - 1);
     analyseMask<T>(get, nz & range, 15 - firstIdx, lastIdx - firstIdx + 1, out);
   }
   return StatusOk;

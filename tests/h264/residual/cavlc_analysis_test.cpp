@@ -189,8 +189,9 @@ TEST(CavlcAnalysis, AnyScanTableAndValueRangeMatchThePlainWalk) {
     if (iter & 1)
       for (int i = 15; i > 0; --i) std::swap(order[i], order[zt::randInt(0, i)]);
     int16_t src[16];
+    // Every fourth block has no zeros: up to 16 levels and 15 runs.
     for (int16_t& v : src) {
-      const int64_t kind = zt::randInt(0, 3);
+      const int64_t kind = zt::randInt(iter % 4 == 3 ? 1 : 0, 3);
       v = kind == 0 ? 0 : (kind == 1 ? extremes[zt::randInt(0, 15)] : int16_t(zt::randInt(-2, 2)));
     }
     const int first = int(zt::randInt(0, 15)), last = int(zt::randInt(first, 15));
