@@ -53,18 +53,24 @@ ZORVC_DBK_INLINE void horPair(uint8_t* e0, uint8_t* e1, ptrdiff_t s, const LineP
 }
 
 // Vertical edges before columns 0 (lanes 0..7) and 4 (lanes 8..15) of 8 rows.
-template <bool Bytes>
+// Without Edge0 (its bS all 0) nothing left of column 0 is read or written:
+// rows are read from column 0 and lanes 0..7 carry no edge.
+template <bool Bytes, bool Edge0 = true>
 ZORVC_DBK_INLINE void verRows8(uint8_t* p, ptrdiff_t s, const LineParams& lp) {
+  const uint8_t* from = Edge0 ? p - 2 : p;
   __m128i a[4];
 #pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i) a[i] = _mm_unpacklo_epi8(loadLo(p - 2 + 2 * i * s), loadLo(p - 2 + (2 * i + 1) * s));
+  for (int i = 0; i < 4; ++i) a[i] = _mm_unpacklo_epi8(loadLo(from + 2 * i * s), loadLo(from + (2 * i + 1) * s));
   const __m128i b0 = _mm_unpacklo_epi16(a[0], a[1]), b1 = _mm_unpackhi_epi16(a[0], a[1]);
   const __m128i b2 = _mm_unpacklo_epi16(a[2], a[3]), b3 = _mm_unpackhi_epi16(a[2], a[3]);
   // cXY: column X in the low half, column Y in the high half (columns from -2).
   const __m128i c01 = _mm_unpacklo_epi32(b0, b2), c23 = _mm_unpackhi_epi32(b0, b2);
   const __m128i c45 = _mm_unpacklo_epi32(b1, b3), c67 = _mm_unpackhi_epi32(b1, b3);
-  const __m128i p1 = _mm_unpacklo_epi64(c01, c45), q1 = _mm_unpackhi_epi64(c23, c67);
-  __m128i p0 = _mm_unpackhi_epi64(c01, c45), q0 = _mm_unpacklo_epi64(c23, c67);
+  // From column 0, columns 2..5 of edge 1 are c23 and c45.
+  const __m128i p1 = Edge0 ? _mm_unpacklo_epi64(c01, c45) : _mm_unpacklo_epi64(c01, c23);
+  const __m128i q1 = Edge0 ? _mm_unpackhi_epi64(c23, c67) : _mm_unpackhi_epi64(c01, c45);
+  __m128i p0 = Edge0 ? _mm_unpackhi_epi64(c01, c45) : _mm_unpackhi_epi64(c01, c23);
+  __m128i q0 = Edge0 ? _mm_unpacklo_epi64(c23, c67) : _mm_unpacklo_epi64(c01, c45);
   if (!chromaFilter<Bytes>(p1, p0, q0, q1, lp)) return;
   const __m128i e0 = _mm_unpacklo_epi8(p0, q0), e1 = _mm_unpackhi_epi8(p0, q0);
   alignas(16) uint16_t w0[8], w1[8];
@@ -72,7 +78,7 @@ ZORVC_DBK_INLINE void verRows8(uint8_t* p, ptrdiff_t s, const LineParams& lp) {
   _mm_store_si128(reinterpret_cast<__m128i*>(w1), e1);
 #pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) {
-    store16(p - 1 + r * s, w0[r]);
+    if (Edge0) store16(p - 1 + r * s, w0[r]);
     store16(p + 3 + r * s, w1[r]);
   }
 }
@@ -131,14 +137,16 @@ void horC2Edges(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr, c
 
 // Interleaved vertical edges: 8 rows of bytes -4..11, transposed in 16-bit
 // units (one Cb, Cr pair per unit).
-template <bool Bytes>
-void verC2Edges(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr, const uint8_t* bs, uint8_t* p,
-                ptrdiff_t s, bool rec) {
-  if (load32(bs) == 0 && load32(bs + 8) == 0) return;
+// Without Edge0 (its bS all 0) rows are read from byte 0: nothing of the
+// left neighbour is touched.
+template <bool Bytes, bool Edge0>
+void verC2Rows(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr, const uint8_t* bs, uint8_t* p,
+               ptrdiff_t s, bool rec) {
+  const uint8_t* from = Edge0 ? p - 4 : p;
   __m128i a[8];
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
-    const __m128i r0 = load(p - 4 + 2 * i * s), r1 = load(p - 4 + (2 * i + 1) * s);
+    const __m128i r0 = load(from + 2 * i * s), r1 = load(from + (2 * i + 1) * s);
     a[2 * i] = _mm_unpacklo_epi16(r0, r1);
     a[2 * i + 1] = _mm_unpackhi_epi16(r0, r1);
   }
@@ -150,18 +158,18 @@ void verC2Edges(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr, c
     b[4 * h + 2] = _mm_unpacklo_epi32(a[4 * h + 1], a[4 * h + 3]);
     b[4 * h + 3] = _mm_unpackhi_epi32(a[4 * h + 1], a[4 * h + 3]);
   }
-  __m128i w[8];  // w[j]: sample pair j (from pair -2) of rows 0..7
+  __m128i w[8];  // w[j]: sample pair j (from pair -2, or 0 without Edge0) of rows 0..7
 #pragma GCC unroll 4
   for (int j = 0; j < 4; ++j) {
     w[2 * j] = _mm_unpacklo_epi64(b[j], b[4 + j]);
     w[2 * j + 1] = _mm_unpackhi_epi64(b[j], b[4 + j]);
   }
 #pragma GCC unroll 2
-  for (int k = 0; k < 2; ++k) {
+  for (int k = Edge0 ? 0 : 1; k < 2; ++k) {
     if (load32(bs + 8 * k) == 0) continue;
     LineParams lp = interleaved(alpha, beta, thr, bs, k, rec);
     if (k == 0 && load32(bs) == 0x04040404u) lp.strong = ones();
-    __m128i* e = w + 4 * k;
+    __m128i* e = w + 4 * k - (Edge0 ? 0 : 2);
     if (!chromaFilter<Bytes>(e[0], e[1], e[2], e[3], lp)) continue;
     alignas(16) uint32_t rows[8];
     _mm_store_si128(reinterpret_cast<__m128i*>(rows), _mm_unpacklo_epi16(e[1], e[2]));
@@ -171,6 +179,15 @@ void verC2Edges(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr, c
   }
 }
 
+template <bool Bytes>
+void verC2Edges(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr, const uint8_t* bs, uint8_t* p,
+                ptrdiff_t s, bool rec) {
+  if (load32(bs) != 0)
+    verC2Rows<Bytes, true>(alpha, beta, thr, bs, p, s, rec);
+  else if (load32(bs + 8) != 0)
+    verC2Rows<Bytes, false>(alpha, beta, thr, bs, p, s, rec);
+}
+
 }  // namespace
 
 void ownzoriFilterDeblockingChromaHorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
@@ -178,7 +195,11 @@ void ownzoriFilterDeblockingChromaHorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t
                                                        const uint8_t* pBS) {
   if ((load32(pBS) | load32(pBS + 8)) == 0) return;
   const LineParams lp = planar420(pAlpha, pBeta, pThresholds, pBS);
-  withBytes(pThresholds, 8, [&](auto b) { horPair<b.value>(pSrcDst, pSrcDst + 4 * ptrdiff_t(step), step, lp); });
+  // With edge 0's bS all 0 its lanes take edge 1's rows and change nothing
+  // (their stores go first): no row above row 0 is read.
+  uint8_t* e1 = pSrcDst + 4 * ptrdiff_t(step);
+  uint8_t* e0 = load32(pBS) != 0 ? pSrcDst : e1;
+  withBytes(pThresholds, 8, [&](auto b) { horPair<b.value>(e0, e1, step, lp); });
 }
 
 void ownzoriFilterDeblockingChromaVerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
@@ -186,7 +207,10 @@ void ownzoriFilterDeblockingChromaVerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t
                                                        const uint8_t* pBS) {
   if ((load32(pBS) | load32(pBS + 8)) == 0) return;
   const LineParams lp = planar420(pAlpha, pBeta, pThresholds, pBS);
-  withBytes(pThresholds, 8, [&](auto b) { verRows8<b.value>(pSrcDst, step, lp); });
+  if (load32(pBS) != 0)
+    withBytes(pThresholds, 8, [&](auto b) { verRows8<b.value>(pSrcDst, step, lp); });
+  else
+    withBytes(pThresholds, 8, [&](auto b) { verRows8<b.value, false>(pSrcDst, step, lp); });
 }
 
 void ownzoriFilterDeblockingChromaHorEdge_H264_8u_C2IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,

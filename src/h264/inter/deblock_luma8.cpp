@@ -264,6 +264,53 @@ void lumaVer(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t
   for (int r = 0; r < 16; ++r) store(pSrcDst - 2 + r * s, col[2 + r]);
 }
 
+// A half of the left edge whose two bS are 0 is passed over: its rows have
+// no sample read or written left of column 0, where the left neighbour may
+// not exist. Rare, so the macroblock is filtered in a copy whose columns
+// -4..-1 are 0 on those rows (their lines are off there), and columns -3..13
+// of the other rows and 0..13 of those go back.
+__attribute__((noinline)) void lumaVerPassed(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t* pBeta,
+                                             const uint8_t* pThresholds, const uint8_t* pBS) {
+  constexpr int kStep = 32;
+  alignas(16) uint8_t buf[16 * kStep];
+  uint8_t* const c0 = buf + 4;  // column 0 of row 0
+  const bool on[2] = {(load32(pBS) & 0xFFFFu) != 0, (load32(pBS) >> 16) != 0};
+  for (int h = 0; h < 2; ++h) {
+    const uint8_t* row = pSrcDst + 8 * h * s;
+    uint8_t* b = c0 + 8 * h * kStep;
+#pragma GCC unroll 8
+    for (int r = 0; r < 8; ++r) store(b + r * kStep, load(row + r * s));
+    if (on[h]) {
+#pragma GCC unroll 8
+      for (int r = 0; r < 8; ++r) store32(b + r * kStep - 4, load32(row + r * s - 4));
+    } else {
+#pragma GCC unroll 8
+      for (int r = 0; r < 8; ++r) store32(b + r * kStep - 4, 0);
+    }
+  }
+  if (bytesServe(pThresholds, 16))
+    lumaVer<true>(c0, kStep, pAlpha, pBeta, pThresholds, pBS);
+  else
+    lumaVer<false>(c0, kStep, pAlpha, pBeta, pThresholds, pBS);
+  for (int h = 0; h < 2; ++h) {
+    uint8_t* row = pSrcDst + 8 * h * s;
+    const uint8_t* b = c0 + 8 * h * kStep;
+    if (on[h]) {
+#pragma GCC unroll 8
+      for (int r = 0; r < 8; ++r) {
+        store(row + r * s - 3, load(b + r * kStep - 3));
+        row[r * s + 13] = b[r * kStep + 13];
+      }
+    } else {
+#pragma GCC unroll 8
+      for (int r = 0; r < 8; ++r) {
+        storeLo(row + r * s, loadLo(b + r * kStep));
+        storeLo(row + r * s + 6, loadLo(b + r * kStep + 6));
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void ownzoriFilterDeblockingLumaHorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
@@ -290,6 +337,10 @@ void ownzoriFilterDeblockingLumaVerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t s
   std::memcpy(&bsLo, pBS, 8);
   std::memcpy(&bsHi, pBS + 8, 8);
   if ((bsLo | bsHi) == 0) return;
+  if ((bsLo & 0xFFFFu) == 0 || (bsLo & 0xFFFF0000u) == 0) {
+    lumaVerPassed(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+    return;
+  }
   if (bytesServe(pThresholds, 16))
     lumaVer<true>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
   else

@@ -1,6 +1,9 @@
 // H.264 deblocking: every export against a line-by-line model of the edge
 // filter with each form's filter-choice rules, argument checks, read areas,
 // fixed answers, and the vector kernels against their plain forms.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -471,6 +474,99 @@ const Form& form(const char* name) {
     if (std::strcmp(f.name, name) == 0) return f;
   std::abort();
 }
+
+// ---- passed-over edges read nothing of the neighbour -----------------------------------------
+// Every row has a slot of two pages, column 0 at the start of the second:
+// the first page (columns < 0) or the whole slot (rows above row 0) can be
+// protected row by row, so a read left of column 0 or above row 0 faults.
+class SlotPlane {
+ public:
+  SlotPlane(int rowMin, int rowMax) : page_(size_t(sysconf(_SC_PAGESIZE))), rowMin_(rowMin) {
+    len_ = size_t(rowMax - rowMin + 1) * 2 * page_;
+    void* m = mmap(nullptr, len_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) std::abort();
+    map_ = static_cast<uint8_t*>(m);
+  }
+  ~SlotPlane() { munmap(map_, len_); }
+  SlotPlane(const SlotPlane&) = delete;
+  SlotPlane& operator=(const SlotPlane&) = delete;
+  int step() const { return int(2 * page_); }
+  uint8_t* origin() { return map_ + size_t(-rowMin_) * 2 * page_ + page_; }
+  void protectLeft(int r) { mprotect(origin() + ptrdiff_t(r) * step() - page_, page_, PROT_NONE); }
+  void protectRow(int r) { mprotect(origin() + ptrdiff_t(r) * step() - page_, 2 * page_, PROT_NONE); }
+
+ private:
+  size_t page_, len_;
+  int rowMin_;
+  uint8_t* map_;
+};
+
+// Edge 0's halves (bS bytes 0, 1 and 2, 3) each 0, normal (some bS not 0,
+// not both 4) or strong (both 4), the internal edges off or filtered: rows of
+// a half edge passed over (luma vertical) or all rows of an edge passed over
+// (the others) have no memory on the neighbour's side; the results match
+// the line model.
+const char* const kPassedOverForms[] = {"LumaVer8",      "LumaHor8",      "ChromaVer8",   "ChromaHor8",
+                                        "ChromaVerC2IR", "ChromaHorC2IR", "ChromaVerC2I", "ChromaHorC2I"};
+class DeblockPassedOver : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DeblockPassedOver, ZeroEdgeReadsNoNeighbour) {
+  const char* name = GetParam();
+  zt::reseed(470);
+  const Form& f = form(name);
+  const bool vertical = f.rowMin == 0, luma = std::strncmp(name, "Luma", 4) == 0;
+  for (int kind = 0; kind < 18; ++kind) {
+    const int half[2] = {kind % 3, kind / 3 % 3};  // 0: all 0, 1: normal, 2: strong
+    const bool inner = kind >= 9;
+    for (int trial = 0; trial < 4; ++trial) {
+      Params P = randomParams(f);
+      for (int h = 0; h < 2; ++h) {
+        uint8_t* b = P.bs + 2 * h;
+        b[0] = b[1] = uint8_t(half[h] == 2 ? 4 : 0);
+        if (half[h] == 1)
+          while ((b[0] | b[1]) == 0 || (b[0] == 4 && b[1] == 4))
+            b[0] = uint8_t(zt::randInt(0, 4)), b[1] = uint8_t(zt::randInt(0, 4));
+      }
+      for (int i = 4; i < 16; ++i)
+        if (luma || (i >= 8 && i < 12)) P.bs[i] = uint8_t(inner ? zt::randInt(1, 4) : 0);
+      // Rows with no left neighbour (vertical), or none above.
+      bool noLeft[16] = {};
+      const bool edge0Off = half[0] == 0 && half[1] == 0;
+      for (int r = 0; r <= f.rowMax; ++r) noLeft[r] = vertical && (luma ? half[r / 8] == 0 : edge0Off);
+      const bool noAbove = !vertical && edge0Off;
+
+      const int rstep = 64;
+      std::vector<uint8_t> ref(size_t(f.rowMax - f.rowMin + 1) * rstep);
+      uint8_t* want = ref.data() - ptrdiff_t(f.rowMin) * rstep - f.colMin;
+      fillTexture(want, rstep, f, P, trial == 3);
+      SlotPlane plane(f.rowMin, f.rowMax);
+      uint8_t* got = plane.origin();
+      const int s = plane.step();
+      auto readable = [&](int r, int c) { return !(r < 0 ? noAbove : (c < 0 && noLeft[r])); };
+      for (int r = f.rowMin; r <= f.rowMax; ++r)
+        for (int c = f.colMin; c <= f.colMax; ++c)
+          if (readable(r, c)) got[r * s + c] = want[r * rstep + c];
+      for (int r = f.rowMin; r <= f.rowMax; ++r)
+        if (r < 0 && noAbove)
+          plane.protectRow(r);
+        else if (r >= 0 && noLeft[r])
+          plane.protectLeft(r);
+      ASSERT_EQ(invoke(f, got, s, P), StatusOk) << name;
+      Lines lines;
+      f.lines(lines, rstep, P);
+      for (const LineSpec& l : lines) filterLine(want, l, 255);
+      for (int r = f.rowMin; r <= f.rowMax; ++r)
+        for (int c = f.colMin; c <= f.colMax; ++c) {
+          if (!readable(r, c)) continue;
+          ASSERT_EQ(got[r * s + c], want[r * rstep + c])
+              << name << " halves " << half[0] << half[1] << " inner " << inner << " row " << r << " col " << c;
+        }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Deblock, DeblockPassedOver, ::testing::ValuesIn(kPassedOverForms),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 // ---- fixed answers ----------------------------------------------------------------------------
 // The 10-bit line p3..q3 = 1020, 1020, 1020, 1020, 1023, 1002, 1010, 1010,
