@@ -287,6 +287,41 @@ TEST(IntraPredict16x16AndChroma, ChecksAndHandCases) {
   EXPECT_EQ(pl.at(6, 6), 200);
 }
 
+// Chroma plane where H' and V' reach their ends (0/255 steps against every
+// weight, either sign, either corner) and at flat levels; the export and the
+// one-plane kernel the reconstruction uses, against the formula. Then with
+// the corner as the first readable byte: nothing left of or above it is read.
+TEST(IntraPredict16x16AndChroma, ChromaPlaneOverTheRangeOfItsSums) {
+  auto side = [](int shape, int level, int i) {  // i = -1..7
+    if (shape == 0) return level;
+    return (i >= 4) == (shape > 0) ? 255 : 0;
+  };
+  for (int hs = -1; hs <= 1; ++hs)
+    for (int vs = -1; vs <= 1; ++vs)
+      for (int level : {0, 1, 127, 254, 255})
+        for (int corner : {-1, 0, 255}) {
+          Plane pl;
+          for (int i = -1; i < 8; ++i) pl.at(i, -1) = uint8_t(side(hs, level, i)), pl.at(-1, i) = uint8_t(side(vs, level, i));
+          if (corner >= 0) pl.at(-1, -1) = uint8_t(corner);
+          const Square sq = square(pl, 8);
+          Plane a = pl, b = pl;
+          ASSERT_EQ(zoriPredictIntraChroma8x8_H264_8u_C1IR(a.block(), kStep, 3, 0x23), StatusOk);
+          zorvc::predictChroma8x8Plane1(b.block(), kStep, 3, true, true);
+          for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+              ASSERT_EQ(a.at(x, y), plane(sq, x, y)) << hs << " " << vs << " " << level << " " << corner;
+              ASSERT_EQ(b.at(x, y), plane(sq, x, y)) << hs << " " << vs << " " << level << " " << corner;
+            }
+        }
+  zt::GuardPage page(16 * kStep, zt::GuardPage::Side::Before);
+  zt::fillRandom(page.data(), page.size(), 0, 255);
+  uint8_t* p = page.data() + 1 + kStep;
+  std::vector<uint8_t> ref(page.data(), page.data() + page.size());
+  zorvc::ref::predictChroma8x8(ref.data() + 1 + kStep, kStep, 1, 3, true, true);
+  ASSERT_EQ(zoriPredictIntraChroma8x8_H264_8u_C1IR(p, kStep, 3, 0x23), StatusOk);
+  EXPECT_EQ(std::vector<uint8_t>(page.data(), page.data() + page.size()), ref);
+}
+
 // ---- vector kernels against the plain forms ----------------------------------------------
 
 TEST(IntraKernels, VectorKernelsMatchPlainFormsOverStepsAndAlignments) {
