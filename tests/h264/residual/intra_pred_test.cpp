@@ -280,6 +280,25 @@ TEST(IntraPredict16x16AndChroma, ChecksAndHandCases) {
   EXPECT_EQ(zoriPredictIntra_16x16_H264_8u_C1IR(page.data(), kStep, 2, 0), StatusOk);
   EXPECT_EQ(page.data()[5 * kStep + 5], 128);
   EXPECT_EQ(zoriPredictIntraChroma8x8_H264_8u_C1IR(page.data() + 1, kStep, 0, IntraAvailLeft), StatusOk);
+  // Horizontal and DC with top and left, the corner as the first readable
+  // byte: nothing left of the column or above the row is read.
+  zt::GuardPage page17(17 * kStep, zt::GuardPage::Side::Before);
+  for (uint32_t mode : {1u, 2u}) {
+    zt::fillRandom(page17.data(), page17.size(), 0, 255);
+    std::vector<uint8_t> want(page17.data(), page17.data() + page17.size());
+    zorvc::predictIntra16x16(want.data() + 1 + kStep, kStep, mode, false, false, 128, 255);
+    ASSERT_EQ(zoriPredictIntra_16x16_H264_8u_C1IR(page17.data() + 1 + kStep, kStep, mode, 0x23), StatusOk);
+    EXPECT_EQ(std::vector<uint8_t>(page17.data(), page17.data() + page17.size()), want) << "mode " << mode;
+  }
+  // DC at the ends of its sum.
+  for (int level : {0, 255}) {
+    Plane dc;
+    std::memset(dc.px.data(), level, dc.px.size());
+    dc.at(0, 0) = uint8_t(255 - level);
+    ASSERT_EQ(zoriPredictIntra_16x16_H264_8u_C1IR(dc.block(), kStep, 2, 0x03), StatusOk);
+    EXPECT_EQ(dc.at(0, 0), level);
+    EXPECT_EQ(dc.at(15, 15), level);
+  }
   // Chroma DC with only the top: the bottom-left quadrant from T0.
   for (int x = 0; x < 8; ++x) pl.at(x, -1) = uint8_t(x < 4 ? 10 : 200);
   ASSERT_EQ(zoriPredictIntraChroma8x8_H264_8u_C1IR(pl.block(), kStep, 0, IntraAvailTop), StatusOk);
