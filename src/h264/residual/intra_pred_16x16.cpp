@@ -18,6 +18,42 @@ inline void fill16x16(uint8_t* p, int32_t step, __m128i v) {
   for (int y = 0; y < 16; ++y) storeRow(p + ptrdiff_t(step) * y, v);
 }
 
+// p[-1, 0..3] of rows r, r + s, r + 2s, r + s3 into byte lanes L..L+3.
+template <int L>
+inline __m128i insertLeft4(__m128i v, const uint8_t* r, ptrdiff_t s, ptrdiff_t s3) {
+  v = _mm_insert_epi8(v, r[-1], L);
+  v = _mm_insert_epi8(v, r[s - 1], L + 1);
+  v = _mm_insert_epi8(v, r[2 * s - 1], L + 2);
+  return _mm_insert_epi8(v, r[s3 - 1], L + 3);
+}
+
+// Both neighbours present: straight-line code, the left column gathered
+// into one vector (one byte load per row, nothing left of it) and summed
+// with the top row by two byte sums; the mean stays in vector lanes.
+[[gnu::always_inline]] inline void dcBoth16x16(uint8_t* p, int32_t step) {
+  const ptrdiff_t s = step, s3 = 3 * s;
+  uint8_t* r4 = p + 4 * s;
+  uint8_t* r8 = r4 + 4 * s;
+  uint8_t* r12 = r8 + 4 * s;
+  const __m128i z = _mm_setzero_si128();
+  const __m128i lo = insertLeft4<4>(insertLeft4<0>(z, p, s, s3), r4, s, s3);
+  const __m128i hi = insertLeft4<12>(insertLeft4<8>(z, r8, s, s3), r12, s, s3);
+  __m128i sum = _mm_add_epi64(_mm_sad_epu8(loadRow(p - s), z), _mm_sad_epu8(_mm_or_si128(lo, hi), z));
+  sum = _mm_add_epi64(sum, _mm_unpackhi_epi64(sum, sum));
+  // At most 8160 + 16: the mean fits byte 0.
+  const __m128i dc = _mm_shuffle_epi8(_mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(16)), 5), z);
+  auto four = [&](uint8_t* r) {
+    storeRow(r, dc);
+    storeRow(r + s, dc);
+    storeRow(r + 2 * s, dc);
+    storeRow(r + s3, dc);
+  };
+  four(p);
+  four(r4);
+  four(r8);
+  four(r12);
+}
+
 }  // namespace
 
 void ownzoriPredictIntraVertical16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
@@ -33,6 +69,7 @@ void ownzoriPredictIntraHorizontal16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
 }
 
 void ownzoriPredictIntraDC16x16_H264_8u_C1IR(uint8_t* p, int32_t step, int32_t topMissing, int32_t leftMissing) {
+  if (!topMissing && !leftMissing) return dcBoth16x16(p, step);
   int32_t sum = 0;
   if (!topMissing) {
     const __m128i s = _mm_sad_epu8(loadRow(p - step), _mm_setzero_si128());
@@ -154,7 +191,10 @@ extern "C" ZORVC_API ZorStatus zoriPredictIntra_16x16_H264_8u_C1IR(uint8_t* pSrc
       ownzoriPredictIntraHorizontal16x16_H264_8u_C1IR(pSrcDst, step);
       return StatusOk;
     case 2:
-      ownzoriPredictIntraDC16x16_H264_8u_C1IR(pSrcDst, step, !top, !left);
+      if (top && left) [[likely]]
+        dcBoth16x16(pSrcDst, step);
+      else
+        ownzoriPredictIntraDC16x16_H264_8u_C1IR(pSrcDst, step, !top, !left);
       return StatusOk;
     case 3:
       if (!top || !left || !topLeft) return StatusIntraNeighbourMissing;

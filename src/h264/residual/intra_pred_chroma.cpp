@@ -52,21 +52,6 @@ PlaneParams planeParams(const uint8_t* p, int32_t step, int32_t stride) {
   return {16 * (at(-1, 7) + at(7, -1)), (34 * h + 32) >> 6, (34 * v + 32) >> 6};
 }
 
-// Plane parameters of one plane (stride 1): H' from the top row by a
-// weighted byte sum.
-PlaneParams planeParams1(const uint8_t* p, int32_t step) {
-  const uint8_t* top = p - step;
-  const __m128i w = _mm_setr_epi8(-4, -3, -2, -1, 0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0);
-  __m128i s = _mm_madd_epi16(_mm_maddubs_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top - 1)), w),
-                             _mm_set1_epi16(1));
-  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xB1));
-  const int32_t h = _mm_cvtsi128_si32(s) + 4 * top[7];
-  const uint8_t* l = p - 1;
-  const ptrdiff_t st = step;
-  const int32_t v = (l[st * 4] - l[st * 2]) + 2 * (l[st * 5] - l[st]) + 3 * (l[st * 6] - l[0]) + 4 * (l[st * 7] - l[-st]);
-  return {16 * (l[st * 7] + top[7]), (34 * h + 32) >> 6, (34 * v + 32) >> 6};
-}
-
 // Row 0 of a plane prediction in 16-bit lanes x = 0..7, before the shift.
 inline __m128i planeRow0(const PlaneParams& q) {
   return _mm_add_epi16(_mm_mullo_epi16(_mm_set1_epi16(int16_t(q.b)), _mm_setr_epi16(-3, -2, -1, 0, 1, 2, 3, 4)),
@@ -74,7 +59,56 @@ inline __m128i planeRow0(const PlaneParams& q) {
 }
 
 inline void store8(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+inline void store8High(uint8_t* p, __m128i v) {
+  _mm_storeh_pi(reinterpret_cast<__m64*>(p), _mm_castsi128_ps(v));
+}
 inline void store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// Plane prediction of one plane (stride 1), in vector lanes from the
+// neighbour loads to the stores. H' and V' are byte dot products of
+// [p[-1..6, -1] | p[0..7, -1]] and [p[-1, 0..7] | p[-1..6, -1]], b and c are
+// formed in 32-bit lanes; every row fits 16-bit lanes for 8-bit samples.
+[[gnu::always_inline]] inline void planeOne(uint8_t* p, int32_t step) {
+  const ptrdiff_t s = step;
+  const uint8_t* top = p - s;
+  const uint8_t* l = p - 1;
+  const __m128i t = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top - 1));
+  const __m128i ht = _mm_castps_si128(_mm_loadh_pi(_mm_castsi128_ps(t), reinterpret_cast<const __m64*>(top)));
+  __m128i left = _mm_cvtsi32_si128(l[0]);
+  left = _mm_insert_epi8(left, l[s], 1);
+  left = _mm_insert_epi8(left, l[2 * s], 2);
+  left = _mm_insert_epi8(left, l[3 * s], 3);
+  left = _mm_insert_epi8(left, l[4 * s], 4);
+  left = _mm_insert_epi8(left, l[5 * s], 5);
+  left = _mm_insert_epi8(left, l[6 * s], 6);
+  left = _mm_insert_epi8(left, l[7 * s], 7);
+  const __m128i vt = _mm_unpacklo_epi64(left, t);
+  const __m128i wh = _mm_setr_epi8(-4, -3, -2, -1, 0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 4);
+  const __m128i wv = _mm_setr_epi8(-3, -2, -1, 0, 1, 2, 3, 4, -4, 0, 0, 0, 0, 0, 0, 0);
+  __m128i hv = _mm_hadd_epi16(_mm_maddubs_epi16(ht, wh), _mm_maddubs_epi16(vt, wv));
+  hv = _mm_madd_epi16(hv, _mm_set1_epi16(34));
+  hv = _mm_add_epi32(hv, _mm_shuffle_epi32(hv, 0xB1));               // 34 H', 34 H', 34 V', 34 V'
+  hv = _mm_srai_epi32(_mm_add_epi32(hv, _mm_set1_epi32(32)), 6);     // b, b, c, c
+  const __m128i b = _mm_shuffle_epi8(hv, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1));
+  const __m128i c = _mm_shuffle_epi8(hv, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9));
+  // a + 16 = 16 (p[-1, 7] + p[7, -1] + 1).
+  const __m128i l7 = _mm_shuffle_epi8(vt, _mm_setr_epi8(7, -1, 7, -1, 7, -1, 7, -1, 7, -1, 7, -1, 7, -1, 7, -1));
+  const __m128i t7 =
+      _mm_shuffle_epi8(ht, _mm_setr_epi8(15, -1, 15, -1, 15, -1, 15, -1, 15, -1, 15, -1, 15, -1, 15, -1));
+  const __m128i a = _mm_slli_epi16(_mm_add_epi16(_mm_add_epi16(l7, t7), _mm_set1_epi16(1)), 4);
+  const __m128i c2 = _mm_add_epi16(c, c);
+  __m128i v0 = _mm_sub_epi16(_mm_add_epi16(a, _mm_mullo_epi16(b, _mm_setr_epi16(-3, -2, -1, 0, 1, 2, 3, 4))),
+                             _mm_add_epi16(c2, c));
+  __m128i v1 = _mm_add_epi16(v0, c);
+#pragma GCC unroll 4
+  for (int y = 0; y < 8; y += 2) {
+    const __m128i r = _mm_packus_epi16(_mm_srai_epi16(v0, 5), _mm_srai_epi16(v1, 5));
+    store8(p + s * y, r);
+    store8High(p + s * (y + 1), r);
+    v0 = _mm_add_epi16(v0, c2);
+    v1 = _mm_add_epi16(v1, c2);
+  }
+}
 
 // One plane (stride 1).
 void predictPlane1(uint8_t* p, int32_t step, uint32_t mode, bool top, bool left) {
@@ -97,20 +131,9 @@ void predictPlane1(uint8_t* p, int32_t step, uint32_t mode, bool top, bool left)
       for (int y = 0; y < 8; ++y) store8(p + ptrdiff_t(step) * y, t);
       return;
     }
-    default: {
-      const PlaneParams q = planeParams1(p, step);
-      const __m128i cv = _mm_set1_epi16(int16_t(q.c));
-      __m128i v = planeRow0(q);
-#pragma GCC unroll 4
-      for (int y = 0; y < 8; y += 2) {
-        const __m128i v1 = _mm_add_epi16(v, cv);
-        const __m128i s = _mm_packus_epi16(_mm_srai_epi16(v, 5), _mm_srai_epi16(v1, 5));
-        store8(p + ptrdiff_t(step) * y, s);
-        store8(p + ptrdiff_t(step) * (y + 1), _mm_srli_si128(s, 8));
-        v = _mm_add_epi16(v1, cv);
-      }
+    default:
+      planeOne(p, step);
       return;
-    }
   }
 }
 
@@ -247,9 +270,13 @@ extern "C" ZORVC_API ZorStatus zoriPredictIntraChroma8x8_H264_8u_C1IR(uint8_t* p
   ZORVC_TRY(checkNotNull(pSrcDst));
   if (step < 8) return StatusBadStep;
   if (mode > 3) return StatusOutOfRange;
-  const bool top = availFlags & kAvailTop, left = availFlags & kAvailLeft, topLeft = availFlags & kAvailTopLeft;
-  if ((mode == kHorizontal && !left) || (mode == kVertical && !top) || (mode == kPlane && !(top && left && topLeft)))
-    return StatusIntraNeighbourMissing;
-  predictPlane1(pSrcDst, step, mode, top, left);
+  // IntraAvailFlags each mode needs: DC none, horizontal left, vertical top, plane all three.
+  static constexpr uint32_t kNeeds[4] = {0, kAvailLeft, kAvailTop, kAvailTop | kAvailLeft | kAvailTopLeft};
+  if ((availFlags & kNeeds[mode]) != kNeeds[mode]) return StatusIntraNeighbourMissing;
+  if (mode == kPlane) {
+    planeOne(pSrcDst, step);
+    return StatusOk;
+  }
+  predictPlane1(pSrcDst, step, mode, availFlags & kAvailTop, availFlags & kAvailLeft);
   return StatusOk;
 }

@@ -280,11 +280,65 @@ TEST(IntraPredict16x16AndChroma, ChecksAndHandCases) {
   EXPECT_EQ(zoriPredictIntra_16x16_H264_8u_C1IR(page.data(), kStep, 2, 0), StatusOk);
   EXPECT_EQ(page.data()[5 * kStep + 5], 128);
   EXPECT_EQ(zoriPredictIntraChroma8x8_H264_8u_C1IR(page.data() + 1, kStep, 0, IntraAvailLeft), StatusOk);
+  // Horizontal and DC with top and left, the corner as the first readable
+  // byte: nothing left of the column or above the row is read.
+  zt::GuardPage page17(17 * kStep, zt::GuardPage::Side::Before);
+  for (uint32_t mode : {1u, 2u}) {
+    zt::fillRandom(page17.data(), page17.size(), 0, 255);
+    std::vector<uint8_t> want(page17.data(), page17.data() + page17.size());
+    zorvc::predictIntra16x16(want.data() + 1 + kStep, kStep, mode, false, false, 128, 255);
+    ASSERT_EQ(zoriPredictIntra_16x16_H264_8u_C1IR(page17.data() + 1 + kStep, kStep, mode, 0x23), StatusOk);
+    EXPECT_EQ(std::vector<uint8_t>(page17.data(), page17.data() + page17.size()), want) << "mode " << mode;
+  }
+  // DC at the ends of its sum.
+  for (int level : {0, 255}) {
+    Plane dc;
+    std::memset(dc.px.data(), level, dc.px.size());
+    dc.at(0, 0) = uint8_t(255 - level);
+    ASSERT_EQ(zoriPredictIntra_16x16_H264_8u_C1IR(dc.block(), kStep, 2, 0x03), StatusOk);
+    EXPECT_EQ(dc.at(0, 0), level);
+    EXPECT_EQ(dc.at(15, 15), level);
+  }
   // Chroma DC with only the top: the bottom-left quadrant from T0.
   for (int x = 0; x < 8; ++x) pl.at(x, -1) = uint8_t(x < 4 ? 10 : 200);
   ASSERT_EQ(zoriPredictIntraChroma8x8_H264_8u_C1IR(pl.block(), kStep, 0, IntraAvailTop), StatusOk);
   EXPECT_EQ(pl.at(1, 6), 10);
   EXPECT_EQ(pl.at(6, 6), 200);
+}
+
+// Chroma plane where H' and V' reach their ends (0/255 steps against every
+// weight, either sign, either corner) and at flat levels; the export and the
+// one-plane kernel the reconstruction uses, against the formula. Then with
+// the corner as the first readable byte: nothing left of or above it is read.
+TEST(IntraPredict16x16AndChroma, ChromaPlaneOverTheRangeOfItsSums) {
+  auto side = [](int shape, int level, int i) {  // i = -1..7
+    if (shape == 0) return level;
+    return (i >= 4) == (shape > 0) ? 255 : 0;
+  };
+  for (int hs = -1; hs <= 1; ++hs)
+    for (int vs = -1; vs <= 1; ++vs)
+      for (int level : {0, 1, 127, 254, 255})
+        for (int corner : {-1, 0, 255}) {
+          Plane pl;
+          for (int i = -1; i < 8; ++i) pl.at(i, -1) = uint8_t(side(hs, level, i)), pl.at(-1, i) = uint8_t(side(vs, level, i));
+          if (corner >= 0) pl.at(-1, -1) = uint8_t(corner);
+          const Square sq = square(pl, 8);
+          Plane a = pl, b = pl;
+          ASSERT_EQ(zoriPredictIntraChroma8x8_H264_8u_C1IR(a.block(), kStep, 3, 0x23), StatusOk);
+          zorvc::predictChroma8x8Plane1(b.block(), kStep, 3, true, true);
+          for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+              ASSERT_EQ(a.at(x, y), plane(sq, x, y)) << hs << " " << vs << " " << level << " " << corner;
+              ASSERT_EQ(b.at(x, y), plane(sq, x, y)) << hs << " " << vs << " " << level << " " << corner;
+            }
+        }
+  zt::GuardPage page(16 * kStep, zt::GuardPage::Side::Before);
+  zt::fillRandom(page.data(), page.size(), 0, 255);
+  uint8_t* p = page.data() + 1 + kStep;
+  std::vector<uint8_t> ref(page.data(), page.data() + page.size());
+  zorvc::ref::predictChroma8x8(ref.data() + 1 + kStep, kStep, 1, 3, true, true);
+  ASSERT_EQ(zoriPredictIntraChroma8x8_H264_8u_C1IR(p, kStep, 3, 0x23), StatusOk);
+  EXPECT_EQ(std::vector<uint8_t>(page.data(), page.data() + page.size()), ref);
 }
 
 // ---- vector kernels against the plain forms ----------------------------------------------
