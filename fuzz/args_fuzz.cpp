@@ -153,6 +153,8 @@ class Ctx {
     const int64_t first = std::min(rowA, rowB) + all.c0 * es;
     const int64_t last = std::max(rowA, rowB) + all.c1 * es + es - 1;
     if (last - first + 1 > kMaxSpan) return nullptr;
+    // An origin that far from its area would not be an address at all.
+    if (first > (int64_t(1) << 40) || first < -(int64_t(1) << 40)) return nullptr;
     if (!rd.empty() && (rd.r1 - rd.r0 + 1) * (rd.c1 - rd.c0 + 1) > kMaxSpan) return nullptr;
     const size_t len = size_t(last - first + 1);
     const size_t dataLen = (len + 16 + kPage - 1) / kPage * kPage;

@@ -53,7 +53,8 @@ ZorStatus BicubicKernelT<W, H, K>::run(const QPInterpolationArgs_VC1* a) {
     const int f = K == Bicubic::Hor ? a->dx : a->dy;
     const int s = kShift[f];
     // roundControl enters unmasked: any value, so the sums wrap.
-    const __m128i round = _mm_set1_epi16(wrap16(K == Bicubic::Hor ? subw32(1 << (s - 1), rc) : addw32((1 << (s - 1)) - 1, rc)));
+    const __m128i round =
+        _mm_set1_epi16(wrap16(K == Bicubic::Hor ? subw32(1 << (s - 1), rc) : addw32((1 << (s - 1)) - 1, rc)));
     const __m128i count = _mm_cvtsi32_si128(s);
     const ptrdiff_t d = K == Bicubic::Hor ? 1 : ss;
     for (int y = 0; y < H; ++y)
