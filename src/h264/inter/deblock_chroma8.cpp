@@ -122,6 +122,21 @@ ZORVC_DBK_INLINE void horC2(uint8_t* q, ptrdiff_t s, const LineParams& lp) {
   store(q, q0);
 }
 
+// The top edge, whose halves (bytes 0..7, 8..15) are passed over by
+// themselves: a half with both bS 0 takes row 0 for rows -2 and -1, leaves
+// it unchanged and writes it back before row 0 goes back, so nothing above
+// row 0 is touched there.
+template <bool Bytes>
+ZORVC_DBK_INLINE void horC2Top(uint8_t* q, ptrdiff_t s, const LineParams& lp, uint32_t bs) {
+  const ptrdiff_t up0 = (bs & 0xFFFFu) != 0 ? s : 0, up1 = (bs >> 16) != 0 ? s : 0;
+  const __m128i p1 = loadPair(q - 2 * up0, q + 8 - 2 * up1), q1 = load(q + s);
+  __m128i p0 = loadPair(q - up0, q + 8 - up1), q0 = load(q);
+  if (!chromaFilter<Bytes>(p1, p0, q0, q1, lp)) return;
+  storeLo(q - up0, p0);
+  storeHi(q + 8 - up1, p0);
+  store(q, q0);
+}
+
 template <bool Bytes>
 void horC2Edges(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr, const uint8_t* bs, uint8_t* p,
                 ptrdiff_t s, bool rec) {
@@ -129,8 +144,15 @@ void horC2Edges(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr, c
     if (load32(bs + 8 * k) == 0) continue;
     LineParams lp = interleaved(alpha, beta, thr, bs, k, rec);
     // Top edge: each half of 4 chroma columns is strong when its two bS are 4.
-    if (k == 0)
-      lp.strong = _mm_set_epi64x((load32(bs) >> 16) == 0x0404u ? -1 : 0, (load32(bs) & 0xFFFFu) == 0x0404u ? -1 : 0);
+    if (k == 0) {
+      const uint32_t b = load32(bs);
+      lp.strong = _mm_set_epi64x((b >> 16) == 0x0404u ? -1 : 0, (b & 0xFFFFu) == 0x0404u ? -1 : 0);
+      if ((b & 0xFFFFu) != 0 && (b >> 16) != 0)
+        horC2<Bytes>(p, s, lp);
+      else
+        horC2Top<Bytes>(p, s, lp, b);
+      continue;
+    }
     horC2<Bytes>(p + 4 * k * s, s, lp);
   }
 }

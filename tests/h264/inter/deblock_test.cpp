@@ -476,12 +476,12 @@ const Form& form(const char* name) {
 }
 
 // ---- passed-over edges read nothing of the neighbour -----------------------------------------
-// Every row has a slot of two pages, column 0 at the start of the second:
-// the first page (columns < 0) or the whole slot (rows above row 0) can be
-// protected row by row, so a read left of column 0 or above row 0 faults.
+// Every row has a slot of two pages, column `split` at the start of the
+// second: the columns before it, those from it, or the whole row can be
+// protected row by row, so a read there faults.
 class SlotPlane {
  public:
-  SlotPlane(int rowMin, int rowMax) : page_(size_t(sysconf(_SC_PAGESIZE))), rowMin_(rowMin) {
+  SlotPlane(int rowMin, int rowMax, int split) : page_(size_t(sysconf(_SC_PAGESIZE))), rowMin_(rowMin), split_(split) {
     len_ = size_t(rowMax - rowMin + 1) * 2 * page_;
     void* m = mmap(nullptr, len_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (m == MAP_FAILED) std::abort();
@@ -491,21 +491,25 @@ class SlotPlane {
   SlotPlane(const SlotPlane&) = delete;
   SlotPlane& operator=(const SlotPlane&) = delete;
   int step() const { return int(2 * page_); }
-  uint8_t* origin() { return map_ + size_t(-rowMin_) * 2 * page_ + page_; }
-  void protectLeft(int r) { mprotect(origin() + ptrdiff_t(r) * step() - page_, page_, PROT_NONE); }
-  void protectRow(int r) { mprotect(origin() + ptrdiff_t(r) * step() - page_, 2 * page_, PROT_NONE); }
+  uint8_t* origin() { return map_ + size_t(-rowMin_) * 2 * page_ + page_ - split_; }
+  // Columns before `split` (first), from it (second), of row r.
+  void protect(int r, bool first, bool second) {
+    uint8_t* slot = origin() + ptrdiff_t(r) * step() + split_ - page_;
+    if (first) mprotect(slot, page_, PROT_NONE);
+    if (second) mprotect(slot + page_, page_, PROT_NONE);
+  }
 
  private:
   size_t page_, len_;
-  int rowMin_;
+  int rowMin_, split_;
   uint8_t* map_;
 };
 
 // Edge 0's halves (bS bytes 0, 1 and 2, 3) each 0, normal (some bS not 0,
-// not both 4) or strong (both 4), the internal edges off or filtered: rows of
-// a half edge passed over (luma vertical) or all rows of an edge passed over
-// (the others) have no memory on the neighbour's side; the results match
-// the line model.
+// not both 4) or strong (both 4), the internal edges off or filtered: the
+// neighbour's samples of a half edge passed over (luma vertical, interleaved
+// chroma horizontal) or of an edge passed over (the others) have no memory;
+// the results match the line model.
 const char* const kPassedOverForms[] = {"LumaVer8",      "LumaHor8",      "ChromaVer8",   "ChromaHor8",
                                         "ChromaVerC2IR", "ChromaHorC2IR", "ChromaVerC2I", "ChromaHorC2I"};
 class DeblockPassedOver : public ::testing::TestWithParam<const char*> {};
@@ -515,6 +519,8 @@ TEST_P(DeblockPassedOver, ZeroEdgeReadsNoNeighbour) {
   zt::reseed(470);
   const Form& f = form(name);
   const bool vertical = f.rowMin == 0, luma = std::strncmp(name, "Luma", 4) == 0;
+  const bool halvesAbove = std::strstr(name, "HorC2") != nullptr;  // bytes 0..7 and 8..15 each by itself
+  const int split = halvesAbove ? 8 : 0;
   for (int kind = 0; kind < 18; ++kind) {
     const int half[2] = {kind % 3, kind / 3 % 3};  // 0: all 0, 1: normal, 2: strong
     const bool inner = kind >= 9;
@@ -529,28 +535,26 @@ TEST_P(DeblockPassedOver, ZeroEdgeReadsNoNeighbour) {
       }
       for (int i = 4; i < 16; ++i)
         if (luma || (i >= 8 && i < 12)) P.bs[i] = uint8_t(inner ? zt::randInt(1, 4) : 0);
-      // Rows with no left neighbour (vertical), or none above.
-      bool noLeft[16] = {};
+      // Rows with no left neighbour (vertical); columns before / from
+      // `split` with none above (horizontal).
       const bool edge0Off = half[0] == 0 && half[1] == 0;
+      bool noLeft[16] = {};
       for (int r = 0; r <= f.rowMax; ++r) noLeft[r] = vertical && (luma ? half[r / 8] == 0 : edge0Off);
-      const bool noAbove = !vertical && edge0Off;
+      const bool noAbove[2] = {!vertical && (halvesAbove ? half[0] == 0 : edge0Off),
+                               !vertical && (halvesAbove ? half[1] == 0 : edge0Off)};
 
       const int rstep = 64;
       std::vector<uint8_t> ref(size_t(f.rowMax - f.rowMin + 1) * rstep);
       uint8_t* want = ref.data() - ptrdiff_t(f.rowMin) * rstep - f.colMin;
       fillTexture(want, rstep, f, P, trial == 3);
-      SlotPlane plane(f.rowMin, f.rowMax);
+      SlotPlane plane(f.rowMin, f.rowMax, split);
       uint8_t* got = plane.origin();
       const int s = plane.step();
-      auto readable = [&](int r, int c) { return !(r < 0 ? noAbove : (c < 0 && noLeft[r])); };
+      auto readable = [&](int r, int c) { return !(r < 0 ? noAbove[c >= split] : (c < 0 && noLeft[r])); };
       for (int r = f.rowMin; r <= f.rowMax; ++r)
         for (int c = f.colMin; c <= f.colMax; ++c)
           if (readable(r, c)) got[r * s + c] = want[r * rstep + c];
-      for (int r = f.rowMin; r <= f.rowMax; ++r)
-        if (r < 0 && noAbove)
-          plane.protectRow(r);
-        else if (r >= 0 && noLeft[r])
-          plane.protectLeft(r);
+      for (int r = f.rowMin; r <= f.rowMax; ++r) plane.protect(r, r < 0 ? noAbove[0] : noLeft[r], r < 0 && noAbove[1]);
       ASSERT_EQ(invoke(f, got, s, P), StatusOk) << name;
       Lines lines;
       f.lines(lines, rstep, P);
