@@ -344,6 +344,7 @@ static const Entry kEntries[] = {
 #include "args_videoproc.inc"
 #include "args_h264inter16.inc"
 #include "args_tables.inc"
+#include "args_rvlc.inc"
 };
 static constexpr size_t kEntryCount = sizeof(kEntries) / sizeof(kEntries[0]);
 

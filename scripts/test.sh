@@ -6,7 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=${JOBS:-$(nproc)}
-fuzz_seconds=${FUZZ_SECONDS:-30}
 # Elapsed time after each tree, for keeping the whole run within its budget.
 took() { echo "-- $1 done after ${SECONDS}s"; }
 
