@@ -210,6 +210,14 @@ void verC2Edges(const uint8_t* alpha, const uint8_t* beta, const uint8_t* thr, c
     verC2Rows<Bytes, false>(alpha, beta, thr, bs, p, s, rec);
 }
 
+// Planar vertical edges with edge 0's bS all 0: apart from the usual path,
+// which it would slow.
+__attribute__((noinline)) void verEdge1Only(uint8_t* pSrcDst, ptrdiff_t step, const uint8_t* pAlpha,
+                                            const uint8_t* pBeta, const uint8_t* pThresholds, const uint8_t* pBS) {
+  const LineParams lp = planar420(pAlpha, pBeta, pThresholds, pBS);
+  withBytes(pThresholds, 8, [&](auto b) { verRows8<b.value, false>(pSrcDst, step, lp); });
+}
+
 }  // namespace
 
 void ownzoriFilterDeblockingChromaHorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
@@ -228,11 +236,12 @@ void ownzoriFilterDeblockingChromaVerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t
                                                        const uint8_t* pBeta, const uint8_t* pThresholds,
                                                        const uint8_t* pBS) {
   if ((load32(pBS) | load32(pBS + 8)) == 0) return;
+  if (load32(pBS) == 0) {
+    verEdge1Only(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+    return;
+  }
   const LineParams lp = planar420(pAlpha, pBeta, pThresholds, pBS);
-  if (load32(pBS) != 0)
-    withBytes(pThresholds, 8, [&](auto b) { verRows8<b.value>(pSrcDst, step, lp); });
-  else
-    withBytes(pThresholds, 8, [&](auto b) { verRows8<b.value, false>(pSrcDst, step, lp); });
+  withBytes(pThresholds, 8, [&](auto b) { verRows8<b.value>(pSrcDst, step, lp); });
 }
 
 void ownzoriFilterDeblockingChromaHorEdge_H264_8u_C2IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,

@@ -50,12 +50,12 @@ ZORVC_DBK_INLINE __m128i transpose4x4Bytes(__m128i v) {
   return pick(v, _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
 }
 
-// Columns x..x+3 of Rows (8 or 16) rows as four vectors (lane = row; lanes
-// past the rows are 0).
-template <int Rows = 16>
+// Columns x..x+3 of rows 4 From .. 4 To - 1 as four vectors (lane = row;
+// the other lanes are 0, their rows not read).
+template <int From = 0, int To = 4>
 ZORVC_DBK_INLINE void loadColumns4(const uint8_t* p, ptrdiff_t step, __m128i* c) {
   __m128i g[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
-  for (int j = 0; j < Rows / 4; ++j) {
+  for (int j = From; j < To; ++j) {
     const uint8_t* r = p + ptrdiff_t(4 * j) * step;
     g[j] = transpose4x4Bytes(
         _mm_setr_epi32(int(load32(r)), int(load32(r + step)), int(load32(r + 2 * step)), int(load32(r + 3 * step))));
@@ -64,11 +64,11 @@ ZORVC_DBK_INLINE void loadColumns4(const uint8_t* p, ptrdiff_t step, __m128i* c)
   for (int j = 0; j < 4; ++j) c[j] = g[j];
 }
 
-template <int Rows = 16>
+template <int From = 0, int To = 4>
 ZORVC_DBK_INLINE void storeColumns4(uint8_t* p, ptrdiff_t step, const __m128i* c) {
   __m128i g[4] = {c[0], c[1], c[2], c[3]};
   transpose4x32(g[0], g[1], g[2], g[3]);
-  for (int j = 0; j < Rows / 4; ++j) {
+  for (int j = From; j < To; ++j) {
     const __m128i v = transpose4x4Bytes(g[j]);
     uint8_t* r = p + ptrdiff_t(4 * j) * step;
     store32(r, uint32_t(_mm_cvtsi128_si32(v)));
@@ -82,17 +82,18 @@ ZORVC_DBK_INLINE void storeColumns4(uint8_t* p, ptrdiff_t step, const __m128i* c
 // lanes; only columns -3..2 are written back.
 template <int Rows, bool MayStrong, bool Bytes, bool AllStrong = false>
 ZORVC_DBK_INLINE void verEdgeColumns(uint8_t* p, ptrdiff_t s, const LineParams& lp) {
+  constexpr int G = Rows / 4;
   __m128i c[8];
-  loadColumns4<Rows>(p - 4, s, c);
-  loadColumns4<Rows>(p, s, c + 4);
+  loadColumns4<0, G>(p - 4, s, c);
+  loadColumns4<0, G>(p, s, c + 4);
   LumaLines l = {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]};
   if (!lumaFilter<MayStrong, Bytes, AllStrong>(l, lp)) return;
   putBack(c, l);
   if (MayStrong) {
-    storeColumns4<Rows>(p - 3, s, c + 1);
-    storeColumns4<Rows>(p - 1, s, c + 3);
+    storeColumns4<0, G>(p - 3, s, c + 1);
+    storeColumns4<0, G>(p - 1, s, c + 3);
   } else {  // the normal filter changes columns -2..1 only
-    storeColumns4<Rows>(p - 2, s, c + 2);
+    storeColumns4<0, G>(p - 2, s, c + 2);
   }
 }
 
@@ -208,28 +209,20 @@ void lumaHor(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t
   }
 }
 
-template <bool Bytes>
-void lumaVer(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t* pBeta, const uint8_t* pThresholds,
-             const uint8_t* pBS) {
-  uint64_t inner;
-  std::memcpy(&inner, pBS + 8, 8);
-  if ((inner | load32(pBS + 4)) == 0) {
-    // Only the left edge: its 8 columns alone are transposed.
-    const uint32_t bs4 = load32(pBS);
-    LineParams lp = edgeParams(bs4, load32(pThresholds), pAlpha[0], pBeta[0]);
-    const bool top = (bs4 & 0xFFFFu) == 0x0404u, bottom = (bs4 >> 16) == 0x0404u;
-    lp.strong = _mm_set_epi64x(bottom ? -1 : 0, top ? -1 : 0);
-    if (top && bottom)
-      leftEdgeStrong<Bytes, true>(pSrcDst, s, lp);
-    else if (top || bottom)
-      leftEdgeStrong<Bytes, false>(pSrcDst, s, lp);
-    else
-      verEdgeColumns<16, false, Bytes>(pSrcDst, s, lp);
-    return;
-  }
+// All four edges. Left: bit 0 (1) set when rows 0..7 (8..15) of the left
+// edge have a bS that is not 0; the rows of a half passed over read and write
+// nothing left of column 0, where the left neighbour may not exist.
+template <bool Bytes, int Left>
+ZORVC_DBK_INLINE void lumaVerEdges(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t* pBeta,
+                                   const uint8_t* pThresholds, const uint8_t* pBS) {
+  constexpr bool top0 = (Left & 1) != 0, bottom0 = (Left & 2) != 0;
+  constexpr int from = top0 ? 0 : 2, to = bottom0 ? 4 : 2;
   // col[0..3]: columns -4..-1; col[4 + x]: column x (lane = row).
   __m128i col[20];
-  loadColumns4<16>(pSrcDst - 4, s, col);
+  if constexpr (Left != 0)
+    loadColumns4<from, to>(pSrcDst - 4, s, col);
+  else
+    col[0] = col[1] = col[2] = col[3] = _mm_setzero_si128();
 #pragma GCC unroll 16
   for (int r = 0; r < 16; ++r) col[4 + r] = load(pSrcDst + r * s);
   transpose16(col + 4);
@@ -257,58 +250,78 @@ void lumaVer(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t
   }
   if (!changed) return;
   // Rows go back as columns -2..13, the most that can change but column -3,
-  // which only the strong filter changes (stored with columns -2..0 again).
-  if (strongLeft) storeColumns4<16>(pSrcDst - 3, s, col + 1);
+  // which only the strong filter changes (stored with columns -2..0 again;
+  // a strong half is never one passed over).
+  if constexpr (Left != 0)
+    if (strongLeft) storeColumns4<from, to>(pSrcDst - 3, s, col + 1);
   transpose16(col + 2);
+  if constexpr (Left == 3) {
 #pragma GCC unroll 16
-  for (int r = 0; r < 16; ++r) store(pSrcDst - 2 + r * s, col[2 + r]);
+    for (int r = 0; r < 16; ++r) store(pSrcDst - 2 + r * s, col[2 + r]);
+  } else {
+#pragma GCC unroll 16
+    for (int r = 0; r < 16; ++r) {
+      uint8_t* row = pSrcDst + r * s;
+      if ((r < 8 && top0) || (r >= 8 && bottom0)) {
+        store(row - 2, col[2 + r]);
+      } else {  // columns 0..7 and 6..13
+        storeLo(row, _mm_srli_si128(col[2 + r], 2));
+        storeHi(row + 6, col[2 + r]);
+      }
+    }
+  }
 }
 
-// A half of the left edge whose two bS are 0 is passed over: its rows have
-// no sample read or written left of column 0, where the left neighbour may
-// not exist. Rare, so the macroblock is filtered in a copy whose columns
-// -4..-1 are 0 on those rows (their lines are off there), and columns -3..13
-// of the other rows and 0..13 of those go back.
+// The left edge with both halves on.
+template <bool Bytes>
+void lumaVer(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t* pBeta, const uint8_t* pThresholds,
+             const uint8_t* pBS) {
+  uint64_t inner;
+  std::memcpy(&inner, pBS + 8, 8);
+  if ((inner | load32(pBS + 4)) == 0) {
+    // Only the left edge: its 8 columns alone are transposed.
+    const uint32_t bs4 = load32(pBS);
+    LineParams lp = edgeParams(bs4, load32(pThresholds), pAlpha[0], pBeta[0]);
+    const bool top = (bs4 & 0xFFFFu) == 0x0404u, bottom = (bs4 >> 16) == 0x0404u;
+    lp.strong = _mm_set_epi64x(bottom ? -1 : 0, top ? -1 : 0);
+    if (top && bottom)
+      leftEdgeStrong<Bytes, true>(pSrcDst, s, lp);
+    else if (top || bottom)
+      leftEdgeStrong<Bytes, false>(pSrcDst, s, lp);
+    else
+      verEdgeColumns<16, false, Bytes>(pSrcDst, s, lp);
+    return;
+  }
+  lumaVerEdges<Bytes, 3>(pSrcDst, s, pAlpha, pBeta, pThresholds, pBS);
+}
+
+// A half of the left edge passed over (`left` 0, 1 or 2, as above); apart from
+// the path with both halves on, which it would slow.
+template <bool Bytes>
 __attribute__((noinline)) void lumaVerPassed(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t* pBeta,
-                                             const uint8_t* pThresholds, const uint8_t* pBS) {
-  constexpr int kStep = 32;
-  alignas(16) uint8_t buf[16 * kStep];
-  uint8_t* const c0 = buf + 4;  // column 0 of row 0
-  const bool on[2] = {(load32(pBS) & 0xFFFFu) != 0, (load32(pBS) >> 16) != 0};
-  for (int h = 0; h < 2; ++h) {
-    const uint8_t* row = pSrcDst + 8 * h * s;
-    uint8_t* b = c0 + 8 * h * kStep;
-#pragma GCC unroll 8
-    for (int r = 0; r < 8; ++r) store(b + r * kStep, load(row + r * s));
-    if (on[h]) {
-#pragma GCC unroll 8
-      for (int r = 0; r < 8; ++r) store32(b + r * kStep - 4, load32(row + r * s - 4));
+                                             const uint8_t* pThresholds, const uint8_t* pBS, int left) {
+  uint64_t inner;
+  std::memcpy(&inner, pBS + 8, 8);
+  if ((inner | load32(pBS + 4)) == 0) {
+    // Only one half of the left edge: its 8 rows alone.
+    const int h = left >> 1;
+    const uint32_t bs2 = load32(pBS) >> (16 * h);
+    LineParams lp = edgeParams(bs2, load32(pThresholds) >> (16 * h), pAlpha[0], pBeta[0]);
+    uint8_t* p = pSrcDst + 8 * h * s;
+    if (bs2 == 0x0404u) {
+      lp.strong = _mm_set_epi64x(0, -1);
+      verEdgeColumns<8, true, Bytes>(p, s, lp);
     } else {
-#pragma GCC unroll 8
-      for (int r = 0; r < 8; ++r) store32(b + r * kStep - 4, 0);
+      verEdgeColumns<8, false, Bytes>(p, s, lp);
     }
+    return;
   }
-  if (bytesServe(pThresholds, 16))
-    lumaVer<true>(c0, kStep, pAlpha, pBeta, pThresholds, pBS);
+  if (left == 2)
+    lumaVerEdges<Bytes, 2>(pSrcDst, s, pAlpha, pBeta, pThresholds, pBS);
+  else if (left == 1)
+    lumaVerEdges<Bytes, 1>(pSrcDst, s, pAlpha, pBeta, pThresholds, pBS);
   else
-    lumaVer<false>(c0, kStep, pAlpha, pBeta, pThresholds, pBS);
-  for (int h = 0; h < 2; ++h) {
-    uint8_t* row = pSrcDst + 8 * h * s;
-    const uint8_t* b = c0 + 8 * h * kStep;
-    if (on[h]) {
-#pragma GCC unroll 8
-      for (int r = 0; r < 8; ++r) {
-        store(row + r * s - 3, load(b + r * kStep - 3));
-        row[r * s + 13] = b[r * kStep + 13];
-      }
-    } else {
-#pragma GCC unroll 8
-      for (int r = 0; r < 8; ++r) {
-        storeLo(row + r * s, loadLo(b + r * kStep));
-        storeLo(row + r * s + 6, loadLo(b + r * kStep + 6));
-      }
-    }
-  }
+    lumaVerEdges<Bytes, 0>(pSrcDst, s, pAlpha, pBeta, pThresholds, pBS);
 }
 
 }  // namespace
@@ -337,8 +350,13 @@ void ownzoriFilterDeblockingLumaVerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t s
   std::memcpy(&bsLo, pBS, 8);
   std::memcpy(&bsHi, pBS + 8, 8);
   if ((bsLo | bsHi) == 0) return;
+  // A half of the left edge with bS 0 reads nothing left of column 0.
   if ((bsLo & 0xFFFFu) == 0 || (bsLo & 0xFFFF0000u) == 0) {
-    lumaVerPassed(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+    const int left = (bsLo & 0xFFFFu) != 0 ? 1 : ((bsLo & 0xFFFF0000u) != 0 ? 2 : 0);
+    if (bytesServe(pThresholds, 16))
+      lumaVerPassed<true>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS, left);
+    else
+      lumaVerPassed<false>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS, left);
     return;
   }
   if (bytesServe(pThresholds, 16))
