@@ -278,7 +278,12 @@ void ownzoriFilterDeblockingChroma422VerEdge_H264_8u_C1IR(const DeblockEdgeArgs&
     const __m128i on = nonZero(b);
     const LineParams lp = {halves(a.pAlpha), halves(a.pBeta), pick(tc, idx8(j, j + 1, 4 + j, 5 + j)), on,
                            _mm_and_si128(isFour(b), on)};
-    withBytes(a.pThresholds, 8, [&](auto b) { verRows8<b.value>(a.pSrcDst + 8 * h * ptrdiff_t(a.step), a.step, lp); });
+    uint8_t* p = a.pSrcDst + 8 * h * ptrdiff_t(a.step);
+    // Edge 0 off on these rows: nothing left of column 0 is read.
+    if (a.pBS[j] | a.pBS[j + 1])
+      withBytes(a.pThresholds, 8, [&](auto b) { verRows8<b.value>(p, a.step, lp); });
+    else
+      withBytes(a.pThresholds, 8, [&](auto b) { verRows8<b.value, false>(p, a.step, lp); });
   }
 }
 
@@ -290,8 +295,11 @@ void ownzoriFilterDeblockingChroma422HorEdge_H264_8u_C1IR(const DeblockEdgeArgs&
     const LineParams lp = {m ? _mm_set1_epi8(char(a.pAlpha[1])) : halves(a.pAlpha),
                            m ? _mm_set1_epi8(char(a.pBeta[1])) : halves(a.pBeta),
                            pick(loadLo(a.pThresholds + 8 * m), dup2()), nonZero(b), isFour(b)};
-    withBytes(a.pThresholds, 16,
-              [&](auto b) { horPair<b.value>(a.pSrcDst + 8 * m * s, a.pSrcDst + (8 * m + 4) * s, s, lp); });
+    // With edge 0's bS all 0 its lanes take edge 1's rows and change nothing
+    // (their stores go first): no row above row 0 is read.
+    uint8_t* e1 = a.pSrcDst + (8 * m + 4) * s;
+    uint8_t* e0 = m != 0 || load32(a.pBS) != 0 ? a.pSrcDst + 8 * m * s : e1;
+    withBytes(a.pThresholds, 16, [&](auto b) { horPair<b.value>(e0, e1, s, lp); });
   }
 }
 

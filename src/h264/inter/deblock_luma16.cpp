@@ -207,6 +207,71 @@ ZORVC_DBK_INLINE bool verEdge16(__m128i* c, const uint8_t* bs, const uint16_t* t
   return hit;
 }
 
+// Rows of a left-edge segment whose bS is 0 touch nothing left of column 0,
+// where the left neighbour may not exist: they are read and written from
+// column 0 (columns 0..7), and the transposed columns are moved into place
+// by lane blends, without a branch on the bS (which follow the picture).
+struct LeftOff {
+  __m128i lanes;  // lanes (rows) of the segments passed over
+  int shift[2];   // per segment: 4 where it is passed over, else 0
+};
+ZORVC_DBK_INLINE LeftOff leftOff(const uint8_t* bs) {
+  const __m128i z = _mm_cmpeq_epi16(
+      pick(_mm_cvtsi32_si128(bs[0] | (bs[1] << 8)), _mm_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1)),
+      _mm_setzero_si128());
+  return {z, {bs[0] == 0 ? 4 : 0, bs[1] == 0 ? 4 : 0}};
+}
+
+// Columns -4..3 of 8 rows from row p, transposed into c[0..7]; on rows
+// passed over, c[4..7] get columns 0..3 and `hi` keeps columns 4..7.
+template <bool Guard>
+ZORVC_DBK_INLINE void loadLeft(const uint16_t* p, ptrdiff_t s, const LeftOff& lo, __m128i* c, __m128i* hi) {
+#pragma GCC unroll 8
+  for (int r = 0; r < 8; ++r) c[r] = load16(p + r * s - 4 + (Guard ? lo.shift[r / 4] : 0));
+  transpose8x8Epi16(c);
+  if constexpr (Guard) {
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+      if (hi) hi[j] = c[4 + j];
+      c[4 + j] = _mm_blendv_epi8(c[4 + j], c[j], lo.lanes);
+    }
+  }
+}
+
+// The inverse of loadLeft; without `hi` the rows passed over get columns
+// 4..7 from the caller's later stores.
+template <bool Guard>
+ZORVC_DBK_INLINE void storeLeft(uint16_t* p, ptrdiff_t s, const LeftOff& lo, __m128i* c, const __m128i* hi) {
+  if constexpr (Guard) {
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+      c[j] = _mm_blendv_epi8(c[j], c[4 + j], lo.lanes);
+      if (hi) c[4 + j] = _mm_blendv_epi8(c[4 + j], hi[j], lo.lanes);
+    }
+  }
+  transpose8x8Epi16(c);
+#pragma GCC unroll 8
+  for (int r = 0; r < 8; ++r) store16x8(p + r * s - 4 + (Guard ? lo.shift[r / 4] : 0), c[r]);
+}
+
+// Only the left edge: columns -4..3 of each half of 8 rows. Guard: some
+// segment of it is passed over.
+template <bool Split, bool Guard>
+ZORVC_DBK_INLINE void lumaVerLeft16(const DeblockEdge16uArgs& a, __m128i maxVal) {
+  const ptrdiff_t s = a.step;
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    const uint8_t* bs = a.pBS + 2 * h;
+    if ((bs[0] | bs[1]) == 0) continue;
+    uint16_t* p = a.pSrcDst + 8 * h * s;
+    const LeftOff lo = Guard ? leftOff(bs) : LeftOff{};
+    __m128i c[8], hi[4];
+    loadLeft<Guard>(p, s, lo, c, hi);
+    if (!verEdge16<Split>(c, bs, a.pThresholds + 2 * h, a.pAlpha[0], a.pBeta[0], maxVal)) continue;
+    storeLeft<Guard>(p, s, lo, c, hi);
+  }
+}
+
 template <bool Split>
 void lumaVer16(const DeblockEdge16uArgs& a) {
   const ptrdiff_t s = a.step;
@@ -214,21 +279,11 @@ void lumaVer16(const DeblockEdge16uArgs& a) {
   uint64_t inner;
   std::memcpy(&inner, a.pBS + 8, 8);
   if ((inner | load32(a.pBS + 4)) == 0) {
-    // Only the left edge: columns -4..3 of each half of 8 rows.
-#pragma GCC unroll 2
-    for (int h = 0; h < 2; ++h) {
-      const uint8_t* bs = a.pBS + 2 * h;
-      if ((bs[0] | bs[1]) == 0) continue;
-      uint16_t* p = a.pSrcDst + 8 * h * s - 4;
-      __m128i c[8];
-#pragma GCC unroll 8
-      for (int r = 0; r < 8; ++r) c[r] = load16(p + r * s);
-      transpose8x8Epi16(c);
-      if (!verEdge16<Split>(c, bs, a.pThresholds + 2 * h, a.pAlpha[0], a.pBeta[0], maxVal)) continue;
-      transpose8x8Epi16(c);
-#pragma GCC unroll 8
-      for (int r = 0; r < 8; ++r) store16x8(p + r * s, c[r]);
-    }
+    const uint32_t left = load32(a.pBS);
+    if (((left - 0x01010101u) & ~left & 0x80808080u) != 0)  // a byte 0
+      lumaVerLeft16<Split, true>(a, maxVal);
+    else
+      lumaVerLeft16<Split, false>(a, maxVal);
     return;
   }
   for (int h = 0; h < 2; ++h) {  // rows 8h..8h+7
@@ -237,13 +292,16 @@ void lumaVer16(const DeblockEdge16uArgs& a) {
     for (int k = 0; k < 4; ++k) any |= (a.pBS[4 * k + 2 * h] | a.pBS[4 * k + 2 * h + 1]) != 0;
     if (!any) continue;
     // col[j]: column j - 4 (lane = row). Rows are stored back whole, columns
-    // -4..15, unchanged samples with their own values.
+    // -4..15 (0..15 on rows passed over on the left edge), unchanged samples
+    // with their own values.
     __m128i col[24];
-#pragma GCC unroll 3
-    for (int g = 0; g < 3; ++g) {
+    const LeftOff lo = leftOff(a.pBS + 2 * h);
+    loadLeft<true>(p, s, lo, col, nullptr);
+#pragma GCC unroll 2
+    for (int g = 1; g < 3; ++g) {
       __m128i* c = col + 8 * g;
 #pragma GCC unroll 8
-      for (int r = 0; r < 8; ++r) c[r] = g < 2 ? load16(p + r * s - 4 + 8 * g) : load16x4(p + r * s + 12);
+      for (int r = 0; r < 8; ++r) c[r] = g < 2 ? load16(p + r * s + 4) : load16x4(p + r * s + 12);
       transpose8x8Epi16(c);
     }
 #pragma GCC unroll 4
@@ -252,14 +310,16 @@ void lumaVer16(const DeblockEdge16uArgs& a) {
       if ((bs[0] | bs[1]) == 0) continue;
       verEdge16<Split>(col + 4 * k, bs, a.pThresholds + 4 * k + 2 * h, a.pAlpha[k ? 1 : 0], a.pBeta[k ? 1 : 0], maxVal);
     }
-#pragma GCC unroll 3
-    for (int g = 0; g < 3; ++g) {
+    // Columns -4..3 (0..7) first: columns 4..11 go over them.
+    storeLeft<true>(p, s, lo, col, nullptr);
+#pragma GCC unroll 2
+    for (int g = 1; g < 3; ++g) {
       __m128i* c = col + 8 * g;
       transpose8x8Epi16(c);
 #pragma GCC unroll 8
       for (int r = 0; r < 8; ++r) {
         if (g < 2)
-          store16x8(p + r * s - 4 + 8 * g, c[r]);
+          store16x8(p + r * s + 4, c[r]);
         else
           _mm_storel_epi64(reinterpret_cast<__m128i*>(p + r * s + 12), c[r]);
       }

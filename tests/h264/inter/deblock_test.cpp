@@ -418,11 +418,10 @@ TEST_P(DeblockForms, NothingToFilterReadsNothing) {
 }
 
 // A macroblock edge whose bS are all 0, the internal edges filtered: nothing
-// is read left of column 0 (row 0 starts a page) or above row 0. (The
-// 16-bit luma vertical form moves whole rows from column -4 when it filters.)
+// is read left of column 0 (row 0 starts a page) or above row 0.
 TEST_P(DeblockForms, ZeroMacroblockEdgeReadsNoNeighbour) {
   const Form& f = kForms[GetParam()];
-  const char* covered[] = {"ChromaVer16", "ChromaHor16", "LumaHor16"};
+  const char* covered[] = {"ChromaVer16", "ChromaHor16", "LumaHor16", "LumaVer16", "Chroma422Ver16", "Chroma422Hor16"};
   if (std::none_of(std::begin(covered), std::end(covered), [&](const char* n) { return std::strcmp(n, f.name) == 0; }))
     GTEST_SKIP() << "form not covered";
   zt::reseed(450 + GetParam());
@@ -507,20 +506,25 @@ class SlotPlane {
 
 // Edge 0's halves (bS bytes 0, 1 and 2, 3) each 0, normal (some bS not 0,
 // not both 4) or strong (both 4), the internal edges off or filtered: the
-// neighbour's samples of a half edge passed over (luma vertical, interleaved
-// chroma horizontal) or of an edge passed over (the others) have no memory;
-// the results match the line model.
-const char* const kPassedOverForms[] = {"LumaVer8",      "LumaHor8",      "ChromaVer8",   "ChromaHor8",
-                                        "ChromaVerC2IR", "ChromaHorC2IR", "ChromaVerC2I", "ChromaHorC2I"};
+// neighbour's samples of a segment passed over (16-bit luma vertical), of a
+// half edge passed over (8-bit luma vertical, interleaved chroma horizontal)
+// or of an edge passed over (the others) have no memory; the results match
+// the line model.
+const char* const kPassedOverForms[] = {
+    "LumaVer8",      "LumaHor8",      "ChromaVer8",    "ChromaHor8",     "ChromaVerC2IR",  "ChromaHorC2IR",
+    "ChromaVerC2I",  "ChromaHorC2I",  "Chroma422Ver8", "Chroma422Hor8",  "LumaVer16",      "LumaHor16",
+    "ChromaVer16",   "ChromaHor16",   "Chroma422Ver16", "Chroma422Hor16"};
 class DeblockPassedOver : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(DeblockPassedOver, ZeroEdgeReadsNoNeighbour) {
-  const char* name = GetParam();
-  zt::reseed(470);
+template <class T>
+void zeroEdgeReadsNoNeighbour(const char* name) {
   const Form& f = form(name);
   const bool vertical = f.rowMin == 0, luma = std::strncmp(name, "Luma", 4) == 0;
   const bool halvesAbove = std::strstr(name, "HorC2") != nullptr;  // bytes 0..7 and 8..15 each by itself
+  const bool perSegment = std::strcmp(name, "LumaVer16") == 0;    // rows 4j..4j+3 by bS byte j
+  const bool innerAll = luma || std::strstr(name, "422Hor") != nullptr;  // bytes 4..15 internal edges
   const int split = halvesAbove ? 8 : 0;
+  constexpr int es = int(sizeof(T));
   for (int kind = 0; kind < 18; ++kind) {
     const int half[2] = {kind % 3, kind / 3 % 3};  // 0: all 0, 1: normal, 2: strong
     const bool inner = kind >= 9;
@@ -534,22 +538,23 @@ TEST_P(DeblockPassedOver, ZeroEdgeReadsNoNeighbour) {
             b[0] = uint8_t(zt::randInt(0, 4)), b[1] = uint8_t(zt::randInt(0, 4));
       }
       for (int i = 4; i < 16; ++i)
-        if (luma || (i >= 8 && i < 12)) P.bs[i] = uint8_t(inner ? zt::randInt(1, 4) : 0);
+        if (innerAll || (i >= 8 && i < 12)) P.bs[i] = uint8_t(inner ? zt::randInt(1, 4) : 0);
       // Rows with no left neighbour (vertical); columns before / from
       // `split` with none above (horizontal).
       const bool edge0Off = half[0] == 0 && half[1] == 0;
       bool noLeft[16] = {};
-      for (int r = 0; r <= f.rowMax; ++r) noLeft[r] = vertical && (luma ? half[r / 8] == 0 : edge0Off);
+      for (int r = 0; r <= f.rowMax; ++r)
+        noLeft[r] = vertical && (perSegment ? P.bs[r / 4] == 0 : (luma ? half[r / 8] == 0 : edge0Off));
       const bool noAbove[2] = {!vertical && (halvesAbove ? half[0] == 0 : edge0Off),
                                !vertical && (halvesAbove ? half[1] == 0 : edge0Off)};
 
       const int rstep = 64;
-      std::vector<uint8_t> ref(size_t(f.rowMax - f.rowMin + 1) * rstep);
-      uint8_t* want = ref.data() - ptrdiff_t(f.rowMin) * rstep - f.colMin;
+      std::vector<T> ref(size_t(f.rowMax - f.rowMin + 1) * rstep);
+      T* want = ref.data() - ptrdiff_t(f.rowMin) * rstep - f.colMin;
       fillTexture(want, rstep, f, P, trial == 3);
-      SlotPlane plane(f.rowMin, f.rowMax, split);
-      uint8_t* got = plane.origin();
-      const int s = plane.step();
+      SlotPlane plane(f.rowMin, f.rowMax, split * es);
+      T* got = reinterpret_cast<T*>(plane.origin());
+      const int s = plane.step() / es;
       auto readable = [&](int r, int c) { return !(r < 0 ? noAbove[c >= split] : (c < 0 && noLeft[r])); };
       for (int r = f.rowMin; r <= f.rowMax; ++r)
         for (int c = f.colMin; c <= f.colMax; ++c)
@@ -558,15 +563,23 @@ TEST_P(DeblockPassedOver, ZeroEdgeReadsNoNeighbour) {
       ASSERT_EQ(invoke(f, got, s, P), StatusOk) << name;
       Lines lines;
       f.lines(lines, rstep, P);
-      for (const LineSpec& l : lines) filterLine(want, l, 255);
+      for (const LineSpec& l : lines) filterLine(want, l, (1 << P.bitDepth) - 1);
       for (int r = f.rowMin; r <= f.rowMax; ++r)
         for (int c = f.colMin; c <= f.colMax; ++c) {
           if (!readable(r, c)) continue;
-          ASSERT_EQ(got[r * s + c], want[r * rstep + c])
-              << name << " halves " << half[0] << half[1] << " inner " << inner << " row " << r << " col " << c;
+          ASSERT_EQ(got[r * s + c], want[r * rstep + c]) << name << " halves " << half[0] << half[1] << " inner "
+                                                         << inner << " row " << r << " col " << c;
         }
     }
   }
+}
+
+TEST_P(DeblockPassedOver, ZeroEdgeReadsNoNeighbour) {
+  zt::reseed(470);
+  if (form(GetParam()).wide())
+    zeroEdgeReadsNoNeighbour<uint16_t>(GetParam());
+  else
+    zeroEdgeReadsNoNeighbour<uint8_t>(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Deblock, DeblockPassedOver, ::testing::ValuesIn(kPassedOverForms),
