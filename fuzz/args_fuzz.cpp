@@ -300,6 +300,49 @@ struct CavlcTables : CavlcBuiltTables {
     runLevel = t;
   }
 };
+// MPEG-1/2 code tables built once: "10" end of block, "000001" escape and
+// sign-bit codes of up to 7 bits for a few (run, |level|) pairs (first level
+// 9 bits); DC sizes 0..11 with a complete code of lengths 2..9.
+struct Mpeg12Tables {
+  std::vector<int32_t> dcPairs;  // {code, length} per size, for the writers
+  const int32_t *ac, *dc, *enc;
+  Mpeg12Tables() {
+    struct C { uint32_t bits; int len, run, level; };
+    const C base[] = {{0b11, 2, 0, 1},    {0b011, 3, 1, 1},   {0b0100, 4, 0, 2},  {0b0101, 4, 2, 1}, {0b00101, 5, 0, 3},
+                      {0b00111, 5, 3, 1}, {0b00110, 5, 4, 1}, {0b000110, 6, 1, 2}, {0b000111, 6, 5, 1}};
+    std::vector<std::vector<int32_t>> rl(10), dcs(10);
+    rl[2] = {0b10, 254, 0};
+    rl[6] = {0b000001, 255, 0};
+    for (const C& k : base) {
+      rl[size_t(k.len + 1)].insert(rl[size_t(k.len + 1)].end(), {int32_t(k.bits << 1), k.run, k.level});
+      rl[size_t(k.len + 1)].insert(rl[size_t(k.len + 1)].end(), {int32_t(k.bits << 1 | 1), k.run, -k.level});
+    }
+    const int lens[12] = {2, 2, 3, 3, 3, 4, 5, 6, 7, 8, 9, 9};
+    uint32_t next = 0;
+    for (int s = 0, prev = 2; s < 12; ++s) {
+      next <<= lens[s] - prev;
+      prev = lens[s];
+      dcPairs.insert(dcPairs.end(), {int32_t(next), lens[s]});
+      dcs[size_t(lens[s])].insert(dcs[size_t(lens[s])].end(), {int32_t(next), s});
+      ++next;
+    }
+    auto list = [](std::vector<int32_t> head, const std::vector<std::vector<int32_t>>& byLen, size_t rec) {
+      for (size_t len = 1; len < byLen.size(); ++len) {
+        head.push_back(int32_t(byLen[len].size() / rec));
+        head.insert(head.end(), byLen[len].begin(), byLen[len].end());
+      }
+      head.push_back(-1);
+      return head;
+    };
+    const std::vector<int32_t> rlList = list({0, 2, 9, 8}, rl, 3), dcList = list({0, 2, 4, 6}, dcs, 2);
+    int32_t *a = nullptr, *d = nullptr, *e = nullptr;
+    if (zoriHuffmanRunLevelTableInitAlloc_32s(rlList.data(), &a) != StatusOk ||
+        zoriHuffmanTableInitAlloc_32s(dcList.data(), &d) != StatusOk || zoriCreateRLEncodeTable(rlList.data(), &e) != StatusOk)
+      abort();
+    ac = a, dc = d, enc = e;
+  }
+};
+
 constexpr int32_t kCavlcScan[16] = {0, 1, 4, 8, 5, 2, 3, 6, 9, 12, 13, 10, 7, 11, 14, 15};
 
 // Rows of the H.264 picture-edge interpolations: the filter's rows and the
@@ -345,6 +388,7 @@ static const Entry kEntries[] = {
 #include "args_h264inter16.inc"
 #include "args_tables.inc"
 #include "args_rvlc.inc"
+#include "args_more.inc"
 };
 static constexpr size_t kEntryCount = sizeof(kEntries) / sizeof(kEntries[0]);
 

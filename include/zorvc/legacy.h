@@ -65,7 +65,10 @@ ZORVC_API ZorStatus zoriReconstructDCTBlock_MPEG2_32s(uint32_t** ppStream, int32
    released with zoriHuffmanTableFree_32s. The writers OR codes into the
    current word at *ppStream (free bits *pFreeBits, 1..32; the free bits and
    every later word must be zero). pDcSizeCodes holds {code, length} per DC
-   size. */
+   size. A block takes B bits at most: the DC size code and its size bits,
+   max(24, longest run/level code) per coefficient (24 is the escape) and
+   eobLength; from a word with f free bits it touches at most
+   ceil((32 - f + B) / 32) words from *ppStream. */
 ZORVC_API ZorStatus zoriCreateRLEncodeTable(const int32_t* pSrcTable, int32_t** ppTable);
 ZORVC_API ZorStatus zoriPutIntraBlock(uint32_t** ppStream, int32_t* pFreeBits, const int16_t* pCoeffs,
                                       int32_t* pDcPred, const int32_t* pDcSizeCodes, const int32_t* pRunLevelTable,

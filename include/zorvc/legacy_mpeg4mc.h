@@ -58,7 +58,10 @@ typedef struct WarpRect {
    size (384 bytes), used from its first 16-byte boundary. du and dv hold
    pointCount (0..4) displacements in half samples; accuracy 0..3 selects
    1/2 .. 1/16 sample warping; fcode 1..7 bounds the global vectors. Samples
-   outside the sprite rectangle are taken from its nearest edge. */
+   outside the sprite rectangle are taken from its nearest edge. The source
+   pointers are the sprite's top-left sample: the warps read only its width x
+   height samples (chroma: (width + 1) >> 1 x (height + 1) >> 1) and write the
+   destination rectangle's width x height samples from pDst. */
 ZORVC_API ZorStatus zoriWarpGetSize_MPEG4(int32_t* pSize);
 ZORVC_API ZorStatus zoriWarpInit_MPEG4(void* pSpecBuffer, const int32_t* du, const int32_t* dv, int32_t pointCount,
                                        int32_t spriteType, int32_t accuracy, int32_t rounding, int32_t quarterPel,

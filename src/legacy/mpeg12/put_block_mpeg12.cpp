@@ -174,7 +174,8 @@ ZorStatus zoriPutNonIntraBlock(uint32_t** ppStream, int32_t* pFreeBits, const in
     written = 1;
     run = 0;
   }
-  putAcRuns(w, pCoeffs, pRunLevelTable, pScan, 1, nonzeroCount - written, run);
+  // The count is not validated: a negative one must not overflow.
+  putAcRuns(w, pCoeffs, pRunLevelTable, pScan, 1, nonzeroCount > written ? nonzeroCount - written : 0, run);
   w.put(uint32_t(eobCode), eobLength);
   storeWriter(w, ppStream, pFreeBits);
   return StatusOk;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <numeric>
 #include <vector>
 
@@ -145,6 +146,17 @@ TEST(Mpeg12PutBlock, KnownBits) {
   words.assign(4, 0);
   ASSERT_EQ(zoriPutNonIntraBlock(&p, &free, c.data(), t.enc, scan.data(), 2, 2, 0), StatusOk);
   EXPECT_EQ(free, 30);
+  // Counts below the first coefficient write it and the end of block: "11" "10".
+  c[0] = -1;
+  for (const int32_t count : {0, -5, INT32_MIN}) {
+    words.assign(4, 0);
+    p = words.data();
+    free = 32;
+    ASSERT_EQ(zoriPutNonIntraBlock(&p, &free, c.data(), t.enc, scan.data(), 2, 2, count), StatusOk);
+    EXPECT_EQ(free, 28) << count;
+    EXPECT_EQ(words[0] >> 28, 0b1110u) << count;
+  }
+  c[0] = 0;
   // A code that ends on the last bit of a word leaves the next word unstored.
   words.assign(4, 0xFFFFFFFFu);
   words[0] = 0;
