@@ -207,10 +207,10 @@ ZORVC_DBK_INLINE bool verEdge16(__m128i* c, const uint8_t* bs, const uint16_t* t
   return hit;
 }
 
-// Rows of a left-edge segment whose bS is 0 touch nothing left of column 0,
-// where the left neighbour may not exist: they are read and written from
-// column 0 (columns 0..7), and the transposed columns are moved into place
-// by lane blends, without a branch on the bS (which follow the picture).
+// The left edge alone: rows of a segment whose bS is 0 touch nothing left of
+// column 0, where the left neighbour may not exist. They are read and written
+// from column 0 (columns 0..7), and the transposed columns are moved into
+// place by lane blends, without a branch on the bS.
 struct LeftOff {
   __m128i lanes;  // lanes (rows) of the segments passed over
   int shift[2];   // per segment: 4 where it is passed over, else 0
@@ -232,21 +232,20 @@ ZORVC_DBK_INLINE void loadLeft(const uint16_t* p, ptrdiff_t s, const LeftOff& lo
   if constexpr (Guard) {
 #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
-      if (hi) hi[j] = c[4 + j];
+      hi[j] = c[4 + j];
       c[4 + j] = _mm_blendv_epi8(c[4 + j], c[j], lo.lanes);
     }
   }
 }
 
-// The inverse of loadLeft; without `hi` the rows passed over get columns
-// 4..7 from the caller's later stores.
+// The inverse of loadLeft.
 template <bool Guard>
 ZORVC_DBK_INLINE void storeLeft(uint16_t* p, ptrdiff_t s, const LeftOff& lo, __m128i* c, const __m128i* hi) {
   if constexpr (Guard) {
 #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
       c[j] = _mm_blendv_epi8(c[j], c[4 + j], lo.lanes);
-      if (hi) c[4 + j] = _mm_blendv_epi8(c[4 + j], hi[j], lo.lanes);
+      c[4 + j] = _mm_blendv_epi8(c[4 + j], hi[j], lo.lanes);
     }
   }
   transpose8x8Epi16(c);
@@ -257,7 +256,7 @@ ZORVC_DBK_INLINE void storeLeft(uint16_t* p, ptrdiff_t s, const LeftOff& lo, __m
 // Only the left edge: columns -4..3 of each half of 8 rows. Guard: some
 // segment of it is passed over.
 template <bool Split, bool Guard>
-ZORVC_DBK_INLINE void lumaVerLeft16(const DeblockEdge16uArgs& a, __m128i maxVal) {
+void lumaVerLeft16(const DeblockEdge16uArgs& a, __m128i maxVal) {
   const ptrdiff_t s = a.step;
 #pragma GCC unroll 2
   for (int h = 0; h < 2; ++h) {
@@ -272,59 +271,72 @@ ZORVC_DBK_INLINE void lumaVerLeft16(const DeblockEdge16uArgs& a, __m128i maxVal)
   }
 }
 
+// All four edges. Columns -4..-1 are read and written apart, four to a row,
+// from column 0 instead on the rows of a left-edge segment passed over (their
+// lines change nothing, and columns 0..7 are stored after them): only those
+// loads wait for the bS.
 template <bool Split>
-void lumaVer16(const DeblockEdge16uArgs& a) {
+void lumaVerAll16(const DeblockEdge16uArgs& a, __m128i maxVal) {
   const ptrdiff_t s = a.step;
-  const __m128i maxVal = maxOf16(a.bitDepth);
-  uint64_t inner;
-  std::memcpy(&inner, a.pBS + 8, 8);
-  if ((inner | load32(a.pBS + 4)) == 0) {
-    const uint32_t left = load32(a.pBS);
-    if (((left - 0x01010101u) & ~left & 0x80808080u) != 0)  // a byte 0
-      lumaVerLeft16<Split, true>(a, maxVal);
-    else
-      lumaVerLeft16<Split, false>(a, maxVal);
-    return;
-  }
   for (int h = 0; h < 2; ++h) {  // rows 8h..8h+7
     uint16_t* p = a.pSrcDst + 8 * h * s;
     bool any = false;
     for (int k = 0; k < 4; ++k) any |= (a.pBS[4 * k + 2 * h] | a.pBS[4 * k + 2 * h + 1]) != 0;
     if (!any) continue;
-    // col[j]: column j - 4 (lane = row). Rows are stored back whole, columns
-    // -4..15 (0..15 on rows passed over on the left edge), unchanged samples
-    // with their own values.
-    __m128i col[24];
-    const LeftOff lo = leftOff(a.pBS + 2 * h);
-    loadLeft<true>(p, s, lo, col, nullptr);
-#pragma GCC unroll 2
-    for (int g = 1; g < 3; ++g) {
-      __m128i* c = col + 8 * g;
+    const ptrdiff_t left[2] = {a.pBS[2 * h] != 0 ? -4 : 0, a.pBS[2 * h + 1] != 0 ? -4 : 0};
+    // col[j]: column j - 4 (lane = row).
+    __m128i col[20], l[8];
 #pragma GCC unroll 8
-      for (int r = 0; r < 8; ++r) c[r] = g < 2 ? load16(p + r * s + 4) : load16x4(p + r * s + 12);
-      transpose8x8Epi16(c);
+    for (int r = 0; r < 8; ++r) {
+      l[r] = load16x4(p + r * s + left[r / 4]);
+      col[4 + r] = load16(p + r * s);
+      col[12 + r] = load16(p + r * s + 8);
     }
+    transpose8x8Epi16(l);
+    transpose8x8Epi16(col + 4);
+    transpose8x8Epi16(col + 12);
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) col[j] = l[j];
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
       const uint8_t* bs = a.pBS + 4 * k + 2 * h;
       if ((bs[0] | bs[1]) == 0) continue;
       verEdge16<Split>(col + 4 * k, bs, a.pThresholds + 4 * k + 2 * h, a.pAlpha[k ? 1 : 0], a.pBeta[k ? 1 : 0], maxVal);
     }
-    // Columns -4..3 (0..7) first: columns 4..11 go over them.
-    storeLeft<true>(p, s, lo, col, nullptr);
-#pragma GCC unroll 2
-    for (int g = 1; g < 3; ++g) {
-      __m128i* c = col + 8 * g;
-      transpose8x8Epi16(c);
+    // Rows go back whole, unchanged samples with their own values.
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) l[j] = col[j], l[4 + j] = _mm_setzero_si128();
+    transpose8x8Epi16(l);
+    transpose8x8Epi16(col + 4);
+    transpose8x8Epi16(col + 12);
 #pragma GCC unroll 8
-      for (int r = 0; r < 8; ++r) {
-        if (g < 2)
-          store16x8(p + r * s + 4, c[r]);
-        else
-          _mm_storel_epi64(reinterpret_cast<__m128i*>(p + r * s + 12), c[r]);
-      }
+    for (int r = 0; r < 8; ++r) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p + r * s + left[r / 4]), l[r]);
+      store16x8(p + r * s, col[4 + r]);
+      store16x8(p + r * s + 8, col[12 + r]);
     }
   }
+}
+
+// A left edge alone with some segment passed over: apart, not to slow the
+// others.
+template <bool Split>
+__attribute__((noinline)) void lumaVerLeftGuarded16(const DeblockEdge16uArgs& a, __m128i maxVal) {
+  lumaVerLeft16<Split, true>(a, maxVal);
+}
+
+template <bool Split>
+void lumaVer16(const DeblockEdge16uArgs& a) {
+  const __m128i maxVal = maxOf16(a.bitDepth);
+  uint64_t inner;
+  std::memcpy(&inner, a.pBS + 8, 8);
+  if ((inner | load32(a.pBS + 4)) == 0) {
+    const uint32_t left = load32(a.pBS);
+    if (((left - 0x01010101u) & ~left & 0x80808080u) != 0)  // a byte 0
+      return lumaVerLeftGuarded16<Split>(a, maxVal);
+    return lumaVerLeft16<Split, false>(a, maxVal);
+  }
+  lumaVerAll16<Split>(a, maxVal);
 }
 
 using Kernel16 = void (*)(const DeblockEdge16uArgs&);
