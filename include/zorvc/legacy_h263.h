@@ -43,7 +43,8 @@ typedef struct WarpParams_H263 {
 /* Reference picture resampling of a 4:2:0 picture (luma sizes even, at least 4).
    fillMode 0: fill values at pFillColour (Y, Cb, Cr); 1 black; 2 grey; other:
    positions outside the source take the nearest sample inside. accuracy
-   nonzero: 1/16 sample, 0: half sample. */
+   nonzero: 1/16 sample, 0: half sample. Each plane is read and written only
+   within its size (chroma: half the luma width and height). */
 ZORVC_API ZorStatus zoriResample_H263_8u_P3R(const uint8_t* pSrcY, int32_t srcStepY, int32_t srcWidth, int32_t srcHeight,
                                              const uint8_t* pSrcCb, int32_t srcStepCb, const uint8_t* pSrcCr,
                                              int32_t srcStepCr, uint8_t* pDstY, int32_t dstStepY, int32_t dstWidth,

@@ -63,7 +63,11 @@ ZORVC_API ZorStatus zoriInterpolateQPBilinear_VC1_8u_C2R(const QPInterpolationAr
    (interleaved: the byte offset of the block's U byte, even), y a frame or
    field row; both may lie outside. Null tables leave their field's rows as
    they are. Blocks up to 16x16 (interleaved 8x8 pairs), refWidth >= 1 and
-   enough rows (two with interlaced padding in frame access), else -6. */
+   enough rows (two with interlaced padding in frame access), else -6. Only
+   reference samples inside refWidth x refHeight are read: in field access the
+   field's rows (every other frame row from pRef) and, with interlaced
+   padding, the frame's first and last rows (the first bottomField rows above
+   pRef). */
 typedef struct ICInterpolationArgs_VC1 {
   const uint8_t* pRef;
   int32_t refStep;
