@@ -66,8 +66,8 @@ ZORVC_API ZorStatus zoriInterpolateQPBilinear_VC1_8u_C2R(const QPInterpolationAr
    enough rows (two with interlaced padding in frame access), else -6. Only
    reference samples inside refWidth x refHeight are read: in field access the
    field's rows (every other frame row from pRef) and, with interlaced
-   padding, the frame's first and last rows (the first bottomField rows above
-   pRef). */
+   padding, the frame's first and last rows (the first one bottomField rows
+   above pRef). */
 typedef struct ICInterpolationArgs_VC1 {
   const uint8_t* pRef;
   int32_t refStep;
