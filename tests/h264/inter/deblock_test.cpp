@@ -417,28 +417,6 @@ TEST_P(DeblockForms, NothingToFilterReadsNothing) {
   }
 }
 
-// A macroblock edge whose bS are all 0, the internal edges filtered: nothing
-// is read left of column 0 (row 0 starts a page) or above row 0.
-TEST_P(DeblockForms, ZeroMacroblockEdgeReadsNoNeighbour) {
-  const Form& f = kForms[GetParam()];
-  const char* covered[] = {"ChromaVer16", "ChromaHor16", "LumaHor16", "LumaVer16", "Chroma422Ver16", "Chroma422Hor16"};
-  if (std::none_of(std::begin(covered), std::end(covered), [&](const char* n) { return std::strcmp(n, f.name) == 0; }))
-    GTEST_SKIP() << "form not covered";
-  zt::reseed(450 + GetParam());
-  const bool vertical = f.rowMin == 0;
-  const int es = 2, width = f.colMax + 1, rows = f.rowMax + 1;
-  for (int trial = 0; trial < 20; ++trial) {
-    const int step = width + 4 + int(zt::randInt(0, 3));
-    zt::GuardPage page(size_t((rows - 1) * step + width) * es, zt::GuardPage::Side::Before);
-    Params P = randomParams(f);
-    for (int i = 0; i < 16; ++i) P.bs[i] = uint8_t(i < 4 ? 0 : zt::randInt(1, 4));
-    uint16_t* origin = reinterpret_cast<uint16_t*>(page.data());
-    for (int r = 0; r < rows; ++r)
-      for (int c = 0; c < width; ++c) origin[r * step + c] = uint16_t(zt::randInt(0, (1 << P.bitDepth) - 1));
-    EXPECT_EQ(invoke(f, origin, step, P), StatusOk) << (vertical ? "vertical" : "horizontal");
-  }
-}
-
 // The read area ends right before a protected page (and starts right after
 // one): no read outside it.
 TEST_P(DeblockForms, ReadsStayInArea) {
@@ -473,6 +451,32 @@ const Form& form(const char* name) {
     if (std::strcmp(f.name, name) == 0) return f;
   std::abort();
 }
+
+// A macroblock edge whose bS are all 0, the internal edges filtered: nothing
+// is read left of column 0 (row 0 starts a page) or above row 0.
+class DeblockZeroEdge16 : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DeblockZeroEdge16, ZeroMacroblockEdgeReadsNoNeighbour) {
+  const Form& f = form(GetParam());
+  zt::reseed(450 + uint64_t(&f - kForms));
+  const bool vertical = f.rowMin == 0;
+  const int es = 2, width = f.colMax + 1, rows = f.rowMax + 1;
+  for (int trial = 0; trial < 20; ++trial) {
+    const int step = width + 4 + int(zt::randInt(0, 3));
+    zt::GuardPage page(size_t((rows - 1) * step + width) * es, zt::GuardPage::Side::Before);
+    Params P = randomParams(f);
+    for (int i = 0; i < 16; ++i) P.bs[i] = uint8_t(i < 4 ? 0 : zt::randInt(1, 4));
+    uint16_t* origin = reinterpret_cast<uint16_t*>(page.data());
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < width; ++c) origin[r * step + c] = uint16_t(zt::randInt(0, (1 << P.bitDepth) - 1));
+    EXPECT_EQ(invoke(f, origin, step, P), StatusOk) << (vertical ? "vertical" : "horizontal");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Deblock, DeblockZeroEdge16,
+                         ::testing::Values("ChromaVer16", "ChromaHor16", "LumaHor16", "LumaVer16", "Chroma422Ver16",
+                                           "Chroma422Hor16"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 // ---- passed-over edges read nothing of the neighbour -----------------------------------------
 // Every row has a slot of two pages, column `split` at the start of the
