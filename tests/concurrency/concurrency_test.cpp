@@ -113,13 +113,11 @@ struct Shared {
     const std::vector<int32_t> hs =
         canonicalSource({1, 2, 3, 4, 5, 5}, {{0}, {1}, {2}, {3}, {4}, {5}}, 5);
     huffman = table(hs.data());
-    using namespace cavlc_data;
-    const int32_t* ct[3] = {kCoeffToken0to1, kCoeffToken2to3, kCoeffToken4to7};
-    for (size_t i = 0; i < 3; ++i) coeffToken[i] = table(ct[i]);
-    for (size_t i = 0; i < 15; ++i) totalZeros[i + 1] = table(cavlc_test::kTotalZeros4x4Sources[i]);
-    const int32_t* rb[7] = {kRunBefore_1, kRunBefore_2, kRunBefore_3, kRunBefore_4,
-                            kRunBefore_5, kRunBefore_6, kRunBefore_7};
-    for (size_t i = 1; i < 16; ++i) runBefore[i] = i < 8 ? table(rb[i - 1]) : runBefore[7];
+    CavlcDecodeTables cavlc;
+    cavlc.buildAll([this](const int32_t* src) -> const int32_t* { return table(src); });
+    std::copy(std::begin(cavlc.ct), std::end(cavlc.ct), coeffToken.begin());
+    std::copy(std::begin(cavlc.tz), std::end(cavlc.tz), totalZeros.begin());
+    std::copy(std::begin(cavlc.rb), std::end(cavlc.rb), runBefore.begin());
     for (int i = 0; i < 16; ++i) scan4x4[size_t(i)] = i;
 
     // MPEG-1/2 run-level set: end of block, escape, runs 0..3 with levels

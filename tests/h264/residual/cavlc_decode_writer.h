@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/cavlc_tables.h"
+#include "data/cavlc_built_tables.h"
 
 namespace cavlc_test {
 
@@ -49,32 +49,20 @@ inline CodeMap codeMap(const int32_t* src) {
   return m;
 }
 
-// total_zeros sources of 4x4 blocks, by TotalCoeff - 1.
-inline const int32_t* const kTotalZeros4x4Sources[15] = {
-    cavlc_data::kTotalZeros4x4_1,  cavlc_data::kTotalZeros4x4_2,  cavlc_data::kTotalZeros4x4_3,
-    cavlc_data::kTotalZeros4x4_4,  cavlc_data::kTotalZeros4x4_5,  cavlc_data::kTotalZeros4x4_6,
-    cavlc_data::kTotalZeros4x4_7,  cavlc_data::kTotalZeros4x4_8,  cavlc_data::kTotalZeros4x4_9,
-    cavlc_data::kTotalZeros4x4_10, cavlc_data::kTotalZeros4x4_11, cavlc_data::kTotalZeros4x4_12,
-    cavlc_data::kTotalZeros4x4_13, cavlc_data::kTotalZeros4x4_14, cavlc_data::kTotalZeros4x4_15};
-
+// The code maps of every table, in the decoders' slots.
 struct Tables {
   CodeMap coeffToken[5];  // nC 0-1, 2-3, 4-7, chroma DC 4:2:0, 4:2:2
   CodeMap totalZeros4x4[16], totalZeros420[4], totalZeros422[8], runBefore[8];
   Tables() {
-    using namespace cavlc_data;
-    const int32_t* ct[5] = {kCoeffToken0to1, kCoeffToken2to3, kCoeffToken4to7, kCoeffTokenChromaDc420,
-                            kCoeffTokenChromaDc422};
-    for (int i = 0; i < 5; ++i) coeffToken[i] = codeMap(ct[i]);
-    for (int i = 0; i < 15; ++i) totalZeros4x4[i + 1] = codeMap(kTotalZeros4x4Sources[i]);
-    const int32_t* t420[3] = {kTotalZerosChromaDc420_1, kTotalZerosChromaDc420_2, kTotalZerosChromaDc420_3};
-    for (int i = 0; i < 3; ++i) totalZeros420[i + 1] = codeMap(t420[i]);
-    const int32_t* t422[7] = {kTotalZerosChromaDc422_1, kTotalZerosChromaDc422_2, kTotalZerosChromaDc422_3,
-                              kTotalZerosChromaDc422_4, kTotalZerosChromaDc422_5, kTotalZerosChromaDc422_6,
-                              kTotalZerosChromaDc422_7};
-    for (int i = 0; i < 7; ++i) totalZeros422[i + 1] = codeMap(t422[i]);
-    const int32_t* rb[7] = {kRunBefore_1, kRunBefore_2, kRunBefore_3, kRunBefore_4,
-                            kRunBefore_5, kRunBefore_6, kRunBefore_7};
-    for (int i = 0; i < 7; ++i) runBefore[i + 1] = codeMap(rb[i]);
+    CavlcSlots<CodeMap> s;
+    s.buildAll(codeMap);
+    for (int i = 0; i < 3; ++i) coeffToken[i] = s.ct[i];
+    coeffToken[3] = s.ct420;
+    coeffToken[4] = s.ct422;
+    std::copy(std::begin(s.tz), std::end(s.tz), totalZeros4x4);
+    std::copy(std::begin(s.tz420), std::end(s.tz420), totalZeros420);
+    std::copy(std::begin(s.tz422), std::end(s.tz422), totalZeros422);
+    std::copy(s.rb, s.rb + 8, runBefore);
   }
 };
 

@@ -1,19 +1,22 @@
-// The standard CAVLC code lists built into the decode tables a caller
-// passes: every table through `build` (code list -> table), run_before
-// entries 8..15 sharing entry 7.
+// The standard CAVLC code lists, each passed through `build` (code list ->
+// slot) into the slots a caller hands the decoders; run_before entries
+// 8..15 share entry 7.
 #pragma once
 #include <cstdint>
 
 #include "cavlc_tables.h"
 
-struct CavlcDecodeTables {
-  const int32_t* ct[3];
-  const int32_t* ct420;
-  const int32_t* ct422;
-  const int32_t* tz[16] = {};
-  const int32_t* tz420[4] = {};
-  const int32_t* tz422[8] = {};
-  const int32_t* rb[16] = {};
+// One slot per table a CAVLC decoder takes, of any kind: built decode
+// tables for the decoders, code maps for the test-side writer.
+template <class T>
+struct CavlcSlots {
+  T ct[3] = {};
+  T ct420 = {};
+  T ct422 = {};
+  T tz[16] = {};
+  T tz420[4] = {};
+  T tz422[8] = {};
+  T rb[16] = {};
   template <class Build>
   void buildAll(Build build) {
     using namespace cavlc_data;
@@ -39,3 +42,5 @@ struct CavlcDecodeTables {
     for (int i = 8; i < 16; ++i) rb[i] = rb[7];
   }
 };
+
+using CavlcDecodeTables = CavlcSlots<const int32_t*>;
