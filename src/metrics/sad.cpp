@@ -58,7 +58,7 @@ template <int W, int H>
 }
 
 // The codes a comparison-dispatched export knows: 0, 4, 8, 12 exactly.
-constexpr bool exactCode(int32_t mcType) { return mcType == 0 || mcType == 4 || mcType == 8 || mcType == 12; }
+constexpr bool exactCode(int32_t mcType) { return (uint32_t(mcType) & ~12u) == 0; }  // one test
 
 }  // namespace
 }  // namespace zorvc
@@ -67,78 +67,87 @@ using namespace zorvc;
 
 extern "C" {
 
-ZORVC_API ZorStatus zoriSAD16x16_8u32s(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
-                                       int32_t* pSAD, int32_t mcType) {
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriSAD16x16_8u32s(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
+                                                          int32_t refStep, int32_t* pSAD, int32_t mcType) {
   return inlineMetric<metrics::Sad8u, 16, 16>(pSrc, srcStep, pRef, refStep, pSAD, mcType);
 }
-ZORVC_API ZorStatus zoriSAD16x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
-                                          int32_t* pSAD, int32_t mcType) {
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriSAD16x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
+                                                             int32_t refStep, int32_t* pSAD, int32_t mcType) {
   return inlineMetric<metrics::Sad8u, 16, 8>(pSrc, srcStep, pRef, refStep, pSAD, mcType);
 }
-ZORVC_API ZorStatus zoriSAD8x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
-                                         int32_t* pSAD, int32_t mcType) {
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriSAD8x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
+                                                            int32_t refStep, int32_t* pSAD, int32_t mcType) {
   return inlineMetric<metrics::Sad8u, 8, 8>(pSrc, srcStep, pRef, refStep, pSAD, mcType);
 }
-ZORVC_API ZorStatus zoriSAD16x16_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep, const uint16_t* pRef,
-                                            int32_t refStep, int32_t* pSAD, int32_t mcType) {
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriSAD16x16_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep,
+                                                               const uint16_t* pRef, int32_t refStep, int32_t* pSAD,
+                                                               int32_t mcType) {
   return tableMetric(ownzoriSAD16x16_16u32s_C1R, pSrc, srcStep, pRef, refStep, pSAD, mcType);
 }
-ZORVC_API ZorStatus zoriSAD8x8_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep, const uint16_t* pRef,
-                                          int32_t refStep, int32_t* pSAD, int32_t mcType) {
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriSAD8x8_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep,
+                                                             const uint16_t* pRef, int32_t refStep, int32_t* pSAD,
+                                                             int32_t mcType) {
   return tableMetric(ownzoriSAD8x8_16u32s_C1R, pSrc, srcStep, pRef, refStep, pSAD, mcType);
 }
-ZORVC_API ZorStatus zoriSAD4x4_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep, const uint16_t* pRef,
-                                          int32_t refStep, int32_t* pSAD, int32_t mcType) {
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriSAD4x4_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep,
+                                                             const uint16_t* pRef, int32_t refStep, int32_t* pSAD,
+                                                             int32_t mcType) {
   return tableMetric(ownzoriSAD4x4_16u32s_C1R, pSrc, srcStep, pRef, refStep, pSAD, mcType);
 }
-ZORVC_API ZorStatus zoriSAD8x8_8u32s_C2R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
-                                         int32_t* pSAD1, int32_t* pSAD2, int32_t mcType) {
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriSAD8x8_8u32s_C2R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
+                                                            int32_t refStep, int32_t* pSAD1, int32_t* pSAD2,
+                                                            int32_t mcType) {
   ZORVC_TRY(checkNotNull(pSrc, pRef, pSAD1, pSAD2));
   if (srcStep <= 0 || refStep <= 0) return StatusBadStep;
   ownzoriSAD8x8_8u32s_C2R[entryOf(mcType)](pSrc, srcStep, pRef, refStep, pSAD1, pSAD2);
   return StatusOk;
 }
 
-ZORVC_API ZorStatus zoriSAD4x4_8u32s(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
-                                     int32_t* pSAD, int32_t /*mcType*/) {
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriSAD4x4_8u32s(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
+                                                        int32_t refStep, int32_t* pSAD, int32_t /*mcType*/) {
   ZORVC_TRY(checkNotNull(pSrc, pRef, pSAD));
   *pSAD = ownzoriSAD4x4_8u32s(pSrc, srcStep, pRef, refStep);
   return StatusOk;
 }
-ZORVC_API ZorStatus zoriSAD4x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
-                                         int32_t* pSAD, int32_t /*mcType*/) {
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriSAD4x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
+                                                            int32_t refStep, int32_t* pSAD, int32_t /*mcType*/) {
   return fullSad<4, 8>(pSrc, srcStep, pRef, refStep, pSAD);
 }
-ZORVC_API ZorStatus zoriSAD8x16_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
-                                          int32_t* pSAD, int32_t /*mcType*/) {
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriSAD8x16_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
+                                                             int32_t refStep, int32_t* pSAD, int32_t /*mcType*/) {
   return fullSad<8, 16>(pSrc, srcStep, pRef, refStep, pSAD);
 }
-ZORVC_API ZorStatus zoriSAD8x4_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
-                                         int32_t* pSAD, int32_t /*mcType*/) {
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriSAD8x4_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
+                                                            int32_t refStep, int32_t* pSAD, int32_t /*mcType*/) {
   return fullSad<8, 4>(pSrc, srcStep, pRef, refStep, pSAD);
 }
 
-ZORVC_API ZorStatus zoriSSD4x4_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
-                                         int32_t* pSSD, int32_t mcType) {
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriSSD4x4_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
+                                                            int32_t refStep, int32_t* pSSD, int32_t mcType) {
   return inlineMetric<metrics::Ssd8u, 4, 4>(pSrc, srcStep, pRef, refStep, pSSD, mcType);
 }
-ZORVC_API ZorStatus zoriSSD8x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
-                                         int32_t* pSSD, int32_t mcType) {
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriSSD8x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
+                                                            int32_t refStep, int32_t* pSSD, int32_t mcType) {
   return inlineMetric<metrics::Ssd8u, 8, 8>(pSrc, srcStep, pRef, refStep, pSSD, mcType);
 }
 
 // Unknown codes write nothing and say so with a warning.
-ZORVC_API __attribute__((flatten)) ZorStatus zoriSqrDiff16x16_8u32s(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
-                                                            int32_t refStep, int32_t mcType, int32_t* pResult) {
+ZORVC_API ZORVC_LINE_ALIGNED __attribute__((flatten)) ZorStatus zoriSqrDiff16x16_8u32s(
+    const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep, int32_t mcType, int32_t* pResult) {
   ZORVC_TRY(checkNotNull(pSrc, pRef, pResult));
+  if (mcType == 0) [[likely]] {
+    metrics::Ssd8u<16, 16, mc::Pos::Full>::run(pSrc, srcStep, pRef, refStep, pResult);
+    return StatusOk;
+  }
   if (!exactCode(mcType)) return StatusUnknownModeWarning;
   runAt<metrics::Ssd8u, 16, 16>(mcType, pSrc, srcStep, pRef, refStep, pResult);
   return StatusOk;
 }
 
-ZORVC_API ZorStatus zoriSqrDiff16x16B_8u32s(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRefF, int32_t stepF,
-                                            int32_t mcTypeF, const uint8_t* pRefB, int32_t stepB, int32_t mcTypeB,
-                                            int32_t* pResult) {
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriSqrDiff16x16B_8u32s(const uint8_t* pSrc, int32_t srcStep,
+                                                               const uint8_t* pRefF, int32_t stepF, int32_t mcTypeF,
+                                                               const uint8_t* pRefB, int32_t stepB, int32_t mcTypeB,
+                                                               int32_t* pResult) {
   ZORVC_TRY(checkNotNull(pSrc, pRefF, pRefB, pResult));
   *pResult = ownzoriSqrDiff16x16B_8u32s[4 * entryOf(mcTypeF) + entryOf(mcTypeB)](pSrc, srcStep, pRefF, stepF, pRefB,
                                                                                   stepB);

@@ -28,32 +28,36 @@ using namespace zorvc;
 
 extern "C" {
 
-ZORVC_API ZorStatus zoriSAD16x16xN_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
-                                             int32_t refStep, uint16_t* pSAD, int32_t N) {
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriSAD16x16xN_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                                const uint8_t* pRef, int32_t refStep, uint16_t* pSAD,
+                                                                int32_t N) {
   return sadXN(ownzoriSAD16x16xN_8u16u_C1R, pSrc, srcStep, pRef, refStep, pSAD, N, nullptr, false);
 }
-ZORVC_API ZorStatus zoriSAD8x8xN_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
-                                           uint16_t* pSAD, int32_t N) {
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriSAD8x8xN_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
+                                                              int32_t refStep, uint16_t* pSAD, int32_t N) {
   return sadXN(ownzoriSAD8x8xN_8u16u_C1R, pSrc, srcStep, pRef, refStep, pSAD, N, nullptr, false);
 }
-ZORVC_API ZorStatus zoriSAD4x4xN_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
-                                           uint16_t* pSAD, int32_t N) {
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriSAD4x4xN_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
+                                                              int32_t refStep, uint16_t* pSAD, int32_t N) {
   return sadXN(ownzoriSAD4x4xN_8u16u_C1R, pSrc, srcStep, pRef, refStep, pSAD, N, nullptr, false);
 }
-ZORVC_API ZorStatus zoriSAD2x2xN_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
-                                           uint16_t* pSAD, int32_t N) {
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriSAD2x2xN_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
+                                                              int32_t refStep, uint16_t* pSAD, int32_t N) {
   return sadXN(ownzoriSAD2x2xN_8u16u_C1R, pSrc, srcStep, pRef, refStep, pSAD, N, nullptr, false);
 }
-ZORVC_API ZorStatus zoriSAD16x16xNI_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
-                                              int32_t refStep, uint16_t* pSAD, int32_t N, int32_t* pIndex) {
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriSAD16x16xNI_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                                 const uint8_t* pRef, int32_t refStep, uint16_t* pSAD,
+                                                                 int32_t N, int32_t* pIndex) {
   return sadXN(ownzoriSAD16x16xN_8u16u_C1R, pSrc, srcStep, pRef, refStep, pSAD, N, pIndex, true);
 }
-ZORVC_API ZorStatus zoriSAD8x8xNI_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
-                                            int32_t refStep, uint16_t* pSAD, int32_t N, int32_t* pIndex) {
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriSAD8x8xNI_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                               const uint8_t* pRef, int32_t refStep, uint16_t* pSAD,
+                                                               int32_t N, int32_t* pIndex) {
   return sadXN(ownzoriSAD8x8xN_8u16u_C1R, pSrc, srcStep, pRef, refStep, pSAD, N, pIndex, true);
 }
-ZORVC_API ZorStatus zoriSAD4x4xNI_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
-                                            int32_t refStep, uint16_t* pSAD, int32_t N, int32_t* pIndex) {
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriSAD4x4xNI_8u16u_C1R(const uint8_t* pSrc, int32_t srcStep,
+                                                               const uint8_t* pRef, int32_t refStep, uint16_t* pSAD,
+                                                               int32_t N, int32_t* pIndex) {
   return sadXN(ownzoriSAD4x4xN_8u16u_C1R, pSrc, srcStep, pRef, refStep, pSAD, N, pIndex, true);
 }
 

@@ -2,6 +2,7 @@
 // StatusNullPointer with nothing written, and the checks come in order.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 #include "metrics_test_util.h"
@@ -157,6 +158,18 @@ TEST(Checks, OrderOfLaterChecks) {
                                 StatusNullPointer, snap);
   EXPECT_STATUS_NOTHING_WRITTEN(zoriVarMeanDiff16x16_8u32s_C1R(x.s8, 64, x.r8, 64, x.sums, o, o + 4, -4),
                                 StatusUnknownModeWarning, snap);
+  // Every code but 0, 4, 8 and 12 is unknown, whatever its other bits.
+  const int32_t unknown[] = {
+      -16, -12, -4, -1, 1, 2, 3, 5, 13, 16, 20, 28, 0x100, 0x10c, 0x4000000c, INT32_MIN, INT32_MIN + 12, INT32_MAX};
+  for (int32_t c : unknown)
+    EXPECT_STATUS_NOTHING_WRITTEN(zoriSqrDiff16x16_8u32s(x.s8, 64, x.r8, 64, c, o), StatusUnknownModeWarning, snap);
+  for (int c = -64; c <= 64; ++c) {
+    int32_t v = -1;
+    const ZorStatus st = zoriSqrDiff16x16_8u32s(x.s8, 64, x.r8, 64, c, &v);
+    const bool known = c == 0 || c == 4 || c == 8 || c == 12;
+    EXPECT_EQ(st, known ? StatusOk : StatusUnknownModeWarning) << c;
+    EXPECT_EQ(v == -1, !known) << c;
+  }
   // 16-bit edges: pointers before the threshold and count ranges.
   EXPECT_STATUS_NOTHING_WRITTEN(zoriEdgesDetect16x16_16u_C1R(x.s16, 64, 70000, 300, nullptr), StatusNullPointer, snap);
   // Sums of differences: a missing difference buffer is no error.
