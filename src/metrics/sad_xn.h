@@ -1,7 +1,9 @@
-// SADs of a W x W block at consecutive horizontal positions, eight per pass
-// with the multiple-SAD instruction. Every load stays inside the reference
-// rows' (N & ~7) + W - 1 bytes: the last pass builds its window from loads
-// that end at the last byte.
+// SADs of a W x W block at consecutive horizontal positions, eight per pass:
+// 16 wide with one SAD instruction per row and position (the multiple-SAD
+// instruction costs four times as much here), the smaller sizes with the
+// multiple-SAD instruction. Every load stays inside the reference rows'
+// (N & ~7) + W - 1 bytes: the last pass builds its window from loads that end
+// at the last byte.
 #pragma once
 #include "metrics/common.h"
 
@@ -37,15 +39,6 @@ template <int W, bool Last>
 struct RowPass;
 
 template <bool Last>
-struct RowPass<16, Last> {  // window of 23 bytes
-  static __m128i run(__m128i src, const uint8_t* r) {
-    const __m128i a = load16(r);
-    const __m128i b = _mm_srli_si128(load16(r + 7), 1);  // bytes 8..22
-    __m128i s = _mm_add_epi16(_mm_mpsadbw_epu8(a, src, 0), _mm_mpsadbw_epu8(a, src, 5));
-    return _mm_add_epi16(s, _mm_add_epi16(_mm_mpsadbw_epu8(b, src, 2), _mm_mpsadbw_epu8(b, src, 7)));
-  }
-};
-template <bool Last>
 struct RowPass<8, Last> {  // window of 15 bytes
   static __m128i run(__m128i src, const uint8_t* r) {
     const __m128i a = Last ? loadFirst<15>(r) : load16(r);
@@ -60,15 +53,45 @@ inline __m128i pass4(__m128i src, const uint8_t* r) {
 }
 
 template <int W>
-struct SadXN {  // 16 and 8
+struct SadXN {  // 8
   template <bool Last>
   static __m128i pass(const SADxNArgs& a, const uint8_t* r) {
     __m128i acc = _mm_setzero_si128();
     for (int y = 0; y < W; ++y) {
       const uint8_t* s = rowAt(a.pSrc, a.srcStep, y);
-      acc = _mm_add_epi16(acc, RowPass<W, Last>::run(W == 16 ? load16(s) : load8(s), rowAt(r, a.refStep, y)));
+      acc = _mm_add_epi16(acc, RowPass<W, Last>::run(load8(s), rowAt(r, a.refStep, y)));
     }
     return acc;
+  }
+};
+// 16: position k of a row compares the source row with the 16 bytes at k
+// (the window's bytes 0..22, so every pass reads inside it). Each psadbw sum
+// holds bytes 0-7 in word 0 and bytes 8-15 in word 4 (at most 16 x 2040 =
+// 32640 over the rows); the words of eight positions are gathered into two
+// registers and their halves added (at most 65280).
+template <>
+struct SadXN<16> {
+  template <bool>
+  static __m128i pass(const SADxNArgs& a, const uint8_t* r) {
+    const Rows4<const uint8_t> src(a.pSrc, a.srcStep), ref(r, a.refStep);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i acc[8] = {zero, zero, zero, zero, zero, zero, zero, zero};
+#pragma GCC unroll 16
+    for (int y = 0; y < 16; ++y) {
+      const __m128i s = load16(src.at(y));
+      const uint8_t* rr = ref.at(y);
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k) {
+        acc[k] = _mm_add_epi16(acc[k], _mm_sad_epu8(s, load16(rr + k)));
+        asm("" : "+x"(acc[k]));  // running sums: re-associated, the terms of all rows would be live and spill
+      }
+    }
+    auto gather = [](__m128i v0, __m128i v1, __m128i v2, __m128i v3) {  // words 0, 4 of vi to words i, 4 + i
+      return _mm_or_si128(_mm_or_si128(v0, _mm_slli_epi64(v1, 16)),
+                          _mm_or_si128(_mm_slli_epi64(v2, 32), _mm_slli_epi64(v3, 48)));
+    };
+    const __m128i lo = gather(acc[0], acc[1], acc[2], acc[3]), hi = gather(acc[4], acc[5], acc[6], acc[7]);
+    return _mm_add_epi16(_mm_unpacklo_epi64(lo, hi), _mm_unpackhi_epi64(lo, hi));
   }
 };
 template <>
