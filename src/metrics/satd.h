@@ -53,6 +53,21 @@ inline __m128i band4(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs)
   return _mm_add_epi16(foldPairs(_mm_add_epi16(lo, hi)), foldPairs(_mm_sub_epi16(hi, lo)));
 }
 
+// 4x8: both 4x4 blocks in every register (row y of the upper block low, of
+// the lower block high), so the vertical stages run on whole registers with
+// no unpacking; each lane at most 4 x 2040.
+inline __m128i band4Pair(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
+  const Rows4<const uint8_t> src(s, ss), ref(r, rs);
+  __m128i x[4];
+#pragma GCC unroll 4
+  for (int y = 0; y < 4; ++y) x[y] = rowStage4(src.at(y), src.at(y + 4), ref.at(y), ref.at(y + 4));
+  const __m128i b0 = _mm_add_epi16(x[0], x[2]), b1 = _mm_add_epi16(x[1], x[3]);
+  const __m128i b2 = _mm_sub_epi16(x[2], x[0]), b3 = _mm_sub_epi16(x[3], x[1]);
+  const __m128i c0 = _mm_add_epi16(b0, b1), c1 = _mm_add_epi16(b2, b3);
+  const __m128i c2 = _mm_sub_epi16(b1, b0), c3 = _mm_sub_epi16(b3, b2);
+  return _mm_add_epi16(_mm_add_epi16(foldPairs(c0), foldPairs(c1)), _mm_add_epi16(foldPairs(c2), foldPairs(c3)));
+}
+
 // Lanes summed as unsigned 16-bit totals (at most 65280 each), in lane 0.
 inline __m128i sumU16v(__m128i v) {
   const __m128i zero = _mm_setzero_si128();
@@ -62,6 +77,7 @@ inline __m128i sumU16v(__m128i v) {
 // Lane 0 holds the total. Fully unrolled, the bands summed in two chains.
 template <int W, int H>
 __m128i satdTotal(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
+  if constexpr (W == 4 && H == 8) return sum32v(_mm_madd_epi16(band4Pair(s, ss, r, rs), ones16()));
   const Rows4<const uint8_t> src(s, ss), ref(r, rs);
   __m128i acc[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
 #pragma GCC unroll 4

@@ -274,6 +274,17 @@ TEST(MetricKernels, Satd) {
       ASSERT_EQ(z.f(s.p, s.step, r.p, r.step, &out), StatusOk);
       ASSERT_EQ(out, want) << "export " << z.w << "x" << z.h;
     }
+  // Samples 0 and 255 only: the largest coefficients and 16-bit lane sums.
+  for (const Size& z : sizes)
+    for (int t = 0; t < kTrials; ++t) {
+      Plane<uint8_t> s(z.w, z.h, mt::randomStep(z.w), t % 16), r(z.w, z.h, mt::randomStep(z.w), (t * 5) % 16);
+      for (int y = 0; y < z.h; ++y)
+        for (int x = 0; x < z.w; ++x) {
+          s.set(x, y, s.get(x, y) & 1 ? 255 : 0);
+          r.set(x, y, t % 3 == 0 ? uint8_t(255 - s.get(x, y)) : r.get(x, y) & 1 ? 255 : 0);
+        }
+      ASSERT_EQ(z.k(s.p, s.step, r.p, r.step), ref::satd(s.p, s.step, r.p, r.step, z.w, z.h)) << z.w << "x" << z.h;
+    }
   for (int t = 0; t < kTrials; ++t) {
     Plane<uint8_t> s(8, 8, mt::randomStep(8), t % 16), r(8, 8, mt::randomStep(8), (t * 3) % 16);
     const int32_t want = ref::sat8x8d(s.p, s.step, r.p, r.step);
