@@ -225,7 +225,24 @@ const bool kExportsRegistered = [] {
   registerSatd("zoriSATD4x8_8u32s_C1R", zoriSATD4x8_8u32s_C1R, [](auto... a) { return ref::satd(a..., 4, 8); });
   registerSatd("zoriSATD8x8_8u32s_C1R", zoriSATD8x8_8u32s_C1R, [](auto... a) { return ref::satd(a..., 8, 8); });
   registerSatd("zoriSATD16x16_8u32s_C1R", zoriSATD16x16_8u32s_C1R, [](auto... a) { return ref::satd(a..., 16, 16); });
+  registerSatd("zoriSATD8x4_8u32s_C1R", zoriSATD8x4_8u32s_C1R, [](auto... a) { return ref::satd(a..., 8, 4); });
   registerSatd("zoriSAT8x8D_8u32s_C1R", zoriSAT8x8D_8u32s_C1R, [](auto... a) { return ref::sat8x8d(a...); });
+  // Eight positions, one pass.
+  benchmark::RegisterBenchmark("BM_zoriSAD16x16xN_8u16u_C1R", [](benchmark::State& st) {
+    loop(st, [](Planes& p, int i) {
+      alignas(16) uint16_t o[8];
+      zoriSAD16x16xN_8u16u_C1R(p.s(i), Planes::kStep, p.r(i), Planes::kStep, o, 8);
+      benchmark::DoNotOptimize(o[5]);
+    });
+  });
+  benchmark::RegisterBenchmark("BM_zoriSAD16x16xN_8u16u_C1R_ref", [](benchmark::State& st) {
+    loop(st, [](Planes& p, int i) {
+      alignas(16) uint16_t o[8];
+      const SADxNArgs a{p.s(i), Planes::kStep, p.r(i), Planes::kStep, o, 8, nullptr};
+      ref::sadXN<16>(&a);
+      benchmark::DoNotOptimize(o[5]);
+    });
+  });
   return true;
 }();
 
