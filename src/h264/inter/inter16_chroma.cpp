@@ -245,9 +245,11 @@ int32_t ownzoriInterpolateChromaReplicated_H264_16u_P2R(int32_t borderFlags, Ref
 
 namespace {
 
-// Every other block of the plain form, out of line so that the common one
-// keeps the registers.
-[[gnu::noinline]] void interpolateChroma16u(const ChromaInterpolation16uArgs& a) {
+// The checks in order, then any block; out of line so that the export's
+// path for the common one keeps the registers.
+[[gnu::noinline]] ZorStatus interpolateChroma16u(const ChromaInterpolation16uArgs* pArgs) {
+  ZORVC_TRY(checkChroma(pArgs));
+  const ChromaInterpolation16uArgs& a = *pArgs;
   if (a.dx != 0 && a.dy != 0) {
     filterBlock<true, true>(a.pSrc, a.srcStep, a.pDst, a.dstStep, a.dx, a.dy, a.width, a.height);
   } else if (a.dx != 0) {
@@ -258,6 +260,7 @@ namespace {
     const ReferenceArea16uArgs k = kernelRecordOf(a, a.pSrc, a.srcStep);
     ownzoriCopy_16u_C1R(&k);
   }
+  return StatusOk;
 }
 
 }  // namespace
@@ -269,14 +272,16 @@ using namespace zorvc;
 extern "C" {
 
 ZorStatus zoriInterpolateChroma_H264_16u_C1R(const ChromaInterpolation16uArgs* pArgs) {
-  ZORVC_TRY(checkChroma(pArgs));
-  const ChromaInterpolation16uArgs& a = *pArgs;
-  if (a.dx != 0 && a.dy != 0 && a.width == 8 && a.height == 8) {  // the common block, inline and unrolled
-    twoAxisBlock8<8>(a.pSrc, a.srcStep, a.pDst, a.dstStep, a.dx, a.dy);
-    return StatusOk;
+  // The common block, inline and unrolled: one test that every check passes.
+  if (pArgs != nullptr) {
+    const ChromaInterpolation16uArgs& a = *pArgs;
+    if (a.pSrc != nullptr && a.pDst != nullptr && a.srcStep >= 8 && a.dstStep >= 8 && uint32_t(a.dx - 1) < 7u &&
+        uint32_t(a.dy - 1) < 7u && ((a.width ^ 8) | (a.height ^ 8)) == 0) {
+      twoAxisBlock8<8>(a.pSrc, a.srcStep, a.pDst, a.dstStep, a.dx, a.dy);
+      return StatusOk;
+    }
   }
-  interpolateChroma16u(a);
-  return StatusOk;
+  return interpolateChroma16u(pArgs);
 }
 
 ZorStatus zoriInterpolateChromaTop_H264_16u_C1R(const ChromaInterpolation16uArgs* pArgs, int32_t outsideRows) {

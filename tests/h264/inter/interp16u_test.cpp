@@ -330,6 +330,40 @@ TEST(Chroma16u, EightByEightBlockSeesEverySampleOfItsFootprint) {
   }
 }
 
+// The same block's shortcut past the checks: at the edges of its conditions
+// (pointers, steps of 7 and 8, fractions 0, 1, 7 and 8, sizes beside 8x8)
+// each call gets the status of the checks in order, writes nothing when
+// refused and the formula otherwise.
+TEST(Chroma16u, EightByEightShortcutKeepsTheChecks) {
+  zt::reseed(109);
+  Plane ref(8, 8, 24, 1, [](int, int) { return int(zt::randInt(0, 1023)); });
+  for (int w : {4, 8})
+    for (int h : {4, 8})
+      for (int dx : {-1, 0, 1, 7, 8})
+        for (int dy : {-1, 0, 1, 7, 8})
+          for (int bad = 0; bad < 5; ++bad) {  // 1, 2: a null pointer; 3, 4: a step of 7
+            uint16_t dst[8 * 8] = {};
+            const ChromaInterpolation16uArgs a{bad == 1 ? nullptr : ref.origin(), bad == 3 ? 7 : ref.step,
+                                               bad == 2 ? nullptr : dst,         bad == 4 ? 7 : 8,
+                                               dx,                               dy,
+                                               w,                                h};
+            const ZorStatus want = (bad == 1 || bad == 2)                      ? StatusNullPointer
+                                   : bad >= 3                                   ? StatusBadStep
+                                   : (dx < 0 || dx > 7 || dy < 0 || dy > 7) ? StatusBadArgument
+                                                                            : StatusOk;
+            if (want != StatusOk) {
+              zt::Snapshot snap;
+              snap.add(dst, sizeof dst);
+              EXPECT_STATUS_NOTHING_WRITTEN(zoriInterpolateChroma_H264_16u_C1R(&a), want, snap);
+              continue;
+            }
+            ASSERT_EQ(zoriInterpolateChroma_H264_16u_C1R(&a), StatusOk);
+            ASSERT_EQ(readBlock(dst, 8, w, h), chromaExpected(ref, dx, dy, w, h)) << w << "x" << h << " " << dx << ","
+                                                                                 << dy;
+          }
+  EXPECT_EQ(zoriInterpolateChroma_H264_16u_C1R(nullptr), StatusNullPointer);
+}
+
 TEST(Chroma16u, KernelsReadOnlyTheFootprint) {
   zt::reseed(105);
   for (int w = 2; w <= 14; w += 2)
