@@ -120,8 +120,9 @@ BENCH_PAIR(ownzoriMC16xNBUV_8u_C1, mcTwo, bidirEntries, 8)
 BENCH_PAIR(ownzoriMC8xNB_8u_C1, mcTwo, bidirEntries, 8)
 BENCH_PAIR(ownzoriMC8xNB_16s8u_P2C2R, mcChromaTwo, bidirEntries)
 
-// The half-sample copy exports as a user calls them (rounding 0), beside the
-// plain member of the same entry; the position appended to the name.
+// The half-sample copy and interpolate-average exports as a user calls them
+// (rounding 0), beside the plain member of the same entry; the position
+// appended to the name.
 using CopyExport = ZorStatus (*)(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t, int32_t);
 void registerCopy(const std::string& name, CopyExport f, const HalfSampleKernelTable& plain) {
   static const char* const kSuffix[] = {"", "_horz", "_vert", "_quad"};  // by acc
@@ -151,6 +152,10 @@ void registerCopy(const std::string& name, CopyExport f, const HalfSampleKernelT
 const bool kExportsRegistered = [] {
   registerCopy("zoriCopy16x16HP_8u_C1R", zoriCopy16x16HP_8u_C1R, ref::ownzoriCopyHalfSample16x16_8u_C1R);
   registerCopy("zoriCopy8x8HP_8u_C1R", zoriCopy8x8HP_8u_C1R, ref::ownzoriCopyHalfSample8x8_8u_C1R);
+  registerCopy("zoriInterpolateAverage16x16_8u_C1IR", zoriInterpolateAverage16x16_8u_C1IR,
+               ref::ownzoriInterpolateAverage16x16_8u_C1IR);
+  registerCopy("zoriInterpolateAverage8x8_8u_C1IR", zoriInterpolateAverage8x8_8u_C1IR,
+               ref::ownzoriInterpolateAverage8x8_8u_C1IR);
   return true;
 }();
 

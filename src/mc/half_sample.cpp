@@ -10,29 +10,12 @@ namespace zorvc {
 namespace {
 
 // The members of the size's table, inlined and chosen by the same entry: no
-// call where the export fixes the size. Each arm takes its own copy of the
-// pointers, or the compiler hoists the loads the arms share above the branch.
+// call where the export fixes the size.
 template <int W, int H>
-[[gnu::flatten]] ZorStatus copyHalfSample(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
-                                          int entry) {
+[[gnu::always_inline]] inline ZorStatus copyHalfSample(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                                       int32_t dstStep, int entry) {
   ZORVC_TRY(checkNotNull(pSrc, pDst));
-  auto arm = [&](auto kernel) {
-    const uint8_t* s = pSrc;
-    uint8_t* d = pDst;
-    int32_t ss = srcStep, ds = dstStep;
-    asm("" : "+r"(s), "+r"(d), "+r"(ss), "+r"(ds));
-    kernel(s, ss, d, ds);
-  };
-  using mc::Pos;
-  switch (entry & 7) {
-    case kHalfSampleHorizontal0: arm(&mc::CopyHalfSample<W, H, Pos::Horz, 0>::run); break;
-    case kHalfSampleHorizontal1: arm(&mc::CopyHalfSample<W, H, Pos::Horz, 1>::run); break;
-    case kHalfSampleVertical0: arm(&mc::CopyHalfSample<W, H, Pos::Vert, 0>::run); break;
-    case kHalfSampleVertical1: arm(&mc::CopyHalfSample<W, H, Pos::Vert, 1>::run); break;
-    case kHalfSampleFourPoint0: arm(&mc::CopyHalfSample<W, H, Pos::Quad, 0>::run); break;
-    case kHalfSampleFourPoint1: arm(&mc::CopyHalfSample<W, H, Pos::Quad, 1>::run); break;
-    default: arm(&mc::CopyHalfSample<W, H, Pos::Full, 0>::run); break;  // entries 0 and 1
-  }
+  mc::runHalfSampleEntry<mc::CopyHalfSample, W, H>(entry, pSrc, srcStep, pDst, dstStep);
   return StatusOk;
 }
 

@@ -69,12 +69,13 @@ constexpr HalfSampleKernelTable halfSampleTable(HalfSampleKernel full = &K<W, Hg
            &K<W, Hgt, Pos::Vert, 1>::run, &K<W, Hgt, Pos::Quad, 0>::run, &K<W, Hgt, Pos::Quad, 1>::run}};
 }
 
-// Members: W x Hgt bytes predicted at P with rounding R, fully unrolled.
-// Four rows are loaded before they are stored: a store between the loads
-// of neighbouring rows would make each load wait until the processor knows
-// the two do not overlap.
-template <int W, int Hgt, mc::Pos P, int R>
-struct CopyHalfSample {
+// Members: W x Hgt bytes predicted at P with rounding R, fully unrolled;
+// Average: averaged, half up, into the bytes already in pDst. Four rows are
+// loaded before they are stored: a store between the loads of neighbouring
+// rows would make each load wait until the processor knows the two do not
+// overlap.
+template <int W, int Hgt, mc::Pos P, int R, bool Average>
+struct HalfSampleRows {
   static_assert(Hgt % 4 == 0);
   static void run(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep) {
     const Rows4<const uint8_t> src(pSrc, srcStep);
@@ -89,12 +90,54 @@ struct CopyHalfSample {
     for (int y = 0; y < Hgt; y += 4) {
       __m128i v[4];
 #pragma GCC unroll 4
-      for (int i = 0; i < 4; ++i) v[i] = row(y + i);
+      for (int i = 0; i < 4; ++i) {
+        v[i] = row(y + i);
+        if constexpr (Average) v[i] = _mm_avg_epu8(simd::load<W>(dst.at(y + i)), v[i]);
+      }
 #pragma GCC unroll 4
       for (int i = 0; i < 4; ++i) simd::store<W>(dst.at(y + i), v[i]);
     }
   }
 };
+
+// Runs K<W, Hgt, P, R>::run for the position and rounding of a table entry,
+// inlined, chosen by bit tests of the entry (2: horizontal, 4: vertical, 1:
+// rounding down; 0 and 1 the copy) rather than through a jump table. Each arm
+// takes its own copy of the pointers, or the compiler hoists the loads the
+// arms share above the branch.
+template <template <int, int, mc::Pos, int> class K, int W, int Hgt>
+[[gnu::always_inline]] inline void runHalfSampleEntry(int entry, const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                                      int32_t dstStep) {
+  auto arm = [&]<Pos P, int R>() {
+    const uint8_t* s = pSrc;
+    uint8_t* d = pDst;
+    int32_t ss = srcStep, ds = dstStep;
+    asm("" : "+r"(s), "+r"(d), "+r"(ss), "+r"(ds));
+    K<W, Hgt, P, R>::run(s, ss, d, ds);
+  };
+  auto rounded = [&]<Pos P>() {
+    if (entry & 1)
+      arm.template operator()<P, 1>();
+    else
+      arm.template operator()<P, 0>();
+  };
+  static_assert(kHalfSampleHorizontal0 == 2 && kHalfSampleVertical0 == 4 && kHalfSampleFourPoint0 == 6);
+  if (entry & 2) {
+    if (entry & 4)
+      rounded.template operator()<Pos::Quad>();
+    else
+      rounded.template operator()<Pos::Horz>();
+  } else if (entry & 4) {
+    rounded.template operator()<Pos::Vert>();
+  } else {
+    arm.template operator()<Pos::Full, 0>();
+  }
+}
+
+template <int W, int Hgt, mc::Pos P, int R>
+struct CopyHalfSample : HalfSampleRows<W, Hgt, P, R, false> {};
+template <int W, int Hgt, mc::Pos P, int R>
+struct AverageHalfSample : HalfSampleRows<W, Hgt, P, R, true> {};
 
 template <int W, int Hgt, mc::Pos P, int R>
 struct CopyHalfSampleRef {

@@ -11,16 +11,9 @@ namespace {
 
 using mc::Pos;
 
+// The half-sample rows averaged into the destination four rows at a time.
 template <int W, int Hgt, Pos P, int R>
-struct InterpolateAverage {
-  static void run(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst, int32_t srcDstStep) {
-    mc::simd::Predictor<W, 1, P, R> pr(pSrc, srcStep);
-    for (int y = 0; y < Hgt; ++y) {
-      uint8_t* d = mc::rowAt(pSrcDst, srcDstStep, y);
-      mc::simd::store<W>(d, _mm_avg_epu8(mc::simd::load<W>(d), pr.row(y)));
-    }
-  }
-};
+using InterpolateAverage = mc::AverageHalfSample<W, Hgt, P, R>;
 
 template <int W, int Hgt, Pos P, int R>
 struct InterpolateAverageRef {
@@ -54,10 +47,14 @@ constexpr HalfSampleKernelTable ownzoriInterpolateAverage8x4_8u_C1IR =
 }  // namespace ref
 
 namespace {
-inline ZorStatus interpolateAverage(const HalfSampleKernelTable& table, const uint8_t* pSrc, int32_t srcStep,
-                                    uint8_t* pSrcDst, int32_t srcDstStep, int32_t acc, int32_t rounding) {
+// The members of the table inlined (the copy position averages the block
+// itself, as the table's plain average does).
+template <int W, int Hgt>
+[[gnu::always_inline]] inline ZorStatus interpolateAverage(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst,
+                                                           int32_t srcDstStep, int32_t acc, int32_t rounding) {
   ZORVC_TRY(checkNotNull(pSrc, pSrcDst));
-  table[halfSampleEntry(acc, rounding)](pSrc, srcStep, pSrcDst, srcDstStep);
+  mc::runHalfSampleEntry<mc::AverageHalfSample, W, Hgt>(halfSampleEntry(acc, rounding), pSrc, srcStep, pSrcDst,
+                                                        srcDstStep);
   return StatusOk;
 }
 }  // namespace
@@ -68,17 +65,17 @@ using namespace zorvc;
 
 ZorStatus zoriInterpolateAverage16x16_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst,
                                               int32_t srcDstStep, int32_t acc, int32_t rounding) {
-  return interpolateAverage(ownzoriInterpolateAverage16x16_8u_C1IR, pSrc, srcStep, pSrcDst, srcDstStep, acc, rounding);
+  return interpolateAverage<16, 16>(pSrc, srcStep, pSrcDst, srcDstStep, acc, rounding);
 }
 ZorStatus zoriInterpolateAverage16x8_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst, int32_t srcDstStep,
                                              int32_t acc, int32_t rounding) {
-  return interpolateAverage(ownzoriInterpolateAverage16x8_8u_C1IR, pSrc, srcStep, pSrcDst, srcDstStep, acc, rounding);
+  return interpolateAverage<16, 8>(pSrc, srcStep, pSrcDst, srcDstStep, acc, rounding);
 }
 ZorStatus zoriInterpolateAverage8x8_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst, int32_t srcDstStep,
                                             int32_t acc, int32_t rounding) {
-  return interpolateAverage(ownzoriInterpolateAverage8x8_8u_C1IR, pSrc, srcStep, pSrcDst, srcDstStep, acc, rounding);
+  return interpolateAverage<8, 8>(pSrc, srcStep, pSrcDst, srcDstStep, acc, rounding);
 }
 ZorStatus zoriInterpolateAverage8x4_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst, int32_t srcDstStep,
                                             int32_t acc, int32_t rounding) {
-  return interpolateAverage(ownzoriInterpolateAverage8x4_8u_C1IR, pSrc, srcStep, pSrcDst, srcDstStep, acc, rounding);
+  return interpolateAverage<8, 4>(pSrc, srcStep, pSrcDst, srcDstStep, acc, rounding);
 }

@@ -112,6 +112,22 @@ inline ZorStatus checkFractions(int32_t dx, int32_t dy) {
   return (uint32_t(dx) | uint32_t(dy)) > 7u ? StatusBadArgument : StatusOk;
 }
 
+// The checks in order, then any block; apart from the common block so that
+// the export's path for it saves no registers.
+[[gnu::noinline]] ZorStatus interpolateChroma8u(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+                                                int32_t dx, int32_t dy, int32_t width, int32_t height) {
+  if (pSrc == nullptr || pDst == nullptr) return StatusNullPointer;
+  if ((uint32_t(dx) | uint32_t(dy)) > 7u) return StatusBadArgument;
+  if (!planarHeightOk(width, height)) return StatusBadSize;
+  if (width == 8)
+    planarRows<8>(pSrc, srcStep, pDst, dstStep, dx, dy, height);
+  else if (width == 4)
+    planarRows<4>(pSrc, srcStep, pDst, dstStep, dx, dy, height);
+  else
+    planarRows<2>(pSrc, srcStep, pDst, dstStep, dx, dy, height);
+  return StatusOk;
+}
+
 enum class Edge { Top, Bottom };
 
 // Copies the rows the filter needs into a 16-byte-pitch buffer, repeating the
@@ -150,18 +166,13 @@ extern "C" {
 
 ZorStatus zoriInterpolateChroma_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
                                             int32_t dx, int32_t dy, int32_t width, int32_t height) {
-  if (pSrc == nullptr || pDst == nullptr) return StatusNullPointer;
-  if ((uint32_t(dx) | uint32_t(dy)) > 7u) return StatusBadArgument;
-  if (!planarHeightOk(width, height)) return StatusBadSize;
-  if (width == 8 && height == 8 && dx != 0 && dy != 0)  // the common block, inline and unrolled
+  // The common block, inline and unrolled: one test that every check passes.
+  if (pSrc != nullptr && pDst != nullptr && ((width ^ 8) | (height ^ 8)) == 0 && uint32_t(dx - 1) < 7u &&
+      uint32_t(dy - 1) < 7u) {
     chroma8::h264Rows<8, 1, true, true>(pSrc, srcStep, pDst, dstStep, dx, dy, 8);
-  else if (width == 8)
-    planarRows<8>(pSrc, srcStep, pDst, dstStep, dx, dy, height);
-  else if (width == 4)
-    planarRows<4>(pSrc, srcStep, pDst, dstStep, dx, dy, height);
-  else
-    planarRows<2>(pSrc, srcStep, pDst, dstStep, dx, dy, height);
-  return StatusOk;
+    return StatusOk;
+  }
+  return interpolateChroma8u(pSrc, srcStep, pDst, dstStep, dx, dy, width, height);
 }
 
 ZorStatus zoriInterpolateChromaTop_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,

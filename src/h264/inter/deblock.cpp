@@ -34,7 +34,6 @@ bool allZero4(const uint8_t* bs) {
   }
 
 ZORVC_DEBLOCK_EDGE_EXPORT(FilterDeblockingLuma_VerEdge_H264_8u_C1IR, ownzoriFilterDeblockingLumaVerEdge_H264_8u_C1IR)
-ZORVC_DEBLOCK_EDGE_EXPORT(FilterDeblockingLuma_HorEdge_H264_8u_C1IR, ownzoriFilterDeblockingLumaHorEdge_H264_8u_C1IR)
 ZORVC_DEBLOCK_EDGE_EXPORT(FilterDeblockingChroma_VerEdge_H264_8u_C1IR,
                           ownzoriFilterDeblockingChromaVerEdge_H264_8u_C1IR)
 ZORVC_DEBLOCK_EDGE_EXPORT(FilterDeblockingChroma_HorEdge_H264_8u_C1IR,

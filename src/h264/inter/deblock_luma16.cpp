@@ -278,19 +278,32 @@ void lumaVerLeft16(const DeblockEdge16uArgs& a, __m128i maxVal) {
 template <bool Split>
 void lumaVerAll16(const DeblockEdge16uArgs& a, __m128i maxVal) {
   const ptrdiff_t s = a.step;
-  for (int h = 0; h < 2; ++h) {  // rows 8h..8h+7
+  uint64_t bsLo, bsHi;
+  std::memcpy(&bsLo, a.pBS, 8);
+  std::memcpy(&bsHi, a.pBS + 8, 8);
+#pragma GCC unroll 1
+  for (int h = 0; h < 2; ++h) {  // rows 8h..8h+7: bytes 2h, 2h + 1 of each edge's four
     uint16_t* p = a.pSrcDst + 8 * h * s;
-    bool any = false;
-    for (int k = 0; k < 4; ++k) any |= (a.pBS[4 * k + 2 * h] | a.pBS[4 * k + 2 * h + 1]) != 0;
-    if (!any) continue;
-    const ptrdiff_t left[2] = {a.pBS[2 * h] != 0 ? -4 : 0, a.pBS[2 * h + 1] != 0 ? -4 : 0};
+    if (((bsLo | bsHi) & (0x0000FFFF0000FFFFull << (16 * h))) == 0) continue;
+    // Offsets as data, not branches: the bS follow the picture.
+    ptrdiff_t left[2];
+#pragma GCC unroll 2
+    for (int i = 0; i < 2; ++i) {
+      left[i] = -4 * ptrdiff_t(((bsLo >> (16 * h + 8 * i)) & 0xFF) != 0);
+      asm("" : "+r"(left[i]));
+    }
     // col[j]: column j - 4 (lane = row).
     __m128i col[20], l[8];
+    // Rows by a pointer moved a row at a time: precomputed row addresses
+    // would not stay in registers until the stores.
+    const uint16_t* row = p;
 #pragma GCC unroll 8
     for (int r = 0; r < 8; ++r) {
-      l[r] = load16x4(p + r * s + left[r / 4]);
-      col[4 + r] = load16(p + r * s);
-      col[12 + r] = load16(p + r * s + 8);
+      if (r != 0) row += s;  // no address formed past the last row
+      asm("" : "+r"(row));
+      l[r] = load16x4(row + left[r / 4]);
+      col[4 + r] = load16(row);
+      col[12 + r] = load16(row + 8);
     }
     transpose8x8Epi16(l);
     transpose8x8Epi16(col + 4);
@@ -309,11 +322,14 @@ void lumaVerAll16(const DeblockEdge16uArgs& a, __m128i maxVal) {
     transpose8x8Epi16(l);
     transpose8x8Epi16(col + 4);
     transpose8x8Epi16(col + 12);
+    uint16_t* out = p;
 #pragma GCC unroll 8
     for (int r = 0; r < 8; ++r) {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(p + r * s + left[r / 4]), l[r]);
-      store16x8(p + r * s, col[4 + r]);
-      store16x8(p + r * s + 8, col[12 + r]);
+      if (r != 0) out += s;
+      asm("" : "+r"(out));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + left[r / 4]), l[r]);
+      store16x8(out, col[4 + r]);
+      store16x8(out + 8, col[12 + r]);
     }
   }
 }

@@ -1,5 +1,6 @@
 // 8-bit luma edge kernels: horizontal edges filter whole 16-sample rows,
 // vertical edges work on the transposed macroblock.
+#include "core/checks.h"
 #include "core/simd_transpose.h"
 #include "h264/inter/deblock_kernels.h"
 #include "h264/inter/deblock_simd.h"
@@ -324,11 +325,22 @@ __attribute__((noinline)) void lumaVerPassed(uint8_t* pSrcDst, ptrdiff_t s, cons
     lumaVerEdges<Bytes, 0>(pSrcDst, s, pAlpha, pBeta, pThresholds, pBS);
 }
 
+// Every horizontal edge set but a lone strong top edge; apart, so that the
+// lone edge pays none of its register saves.
+__attribute__((noinline)) void lumaHorEdges(uint8_t* pSrcDst, ptrdiff_t step, const uint8_t* pAlpha,
+                                            const uint8_t* pBeta, const uint8_t* pThresholds, const uint8_t* pBS) {
+  // Edges whose bS are all 0 read nothing (lumaHor tests them first).
+  if (bytesServe(pThresholds, 16))
+    lumaHor<true>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+  else
+    lumaHor<false>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+}
+
 }  // namespace
 
-void ownzoriFilterDeblockingLumaHorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
-                                                     const uint8_t* pBeta, const uint8_t* pThresholds,
-                                                     const uint8_t* pBS) {
+namespace {
+ZORVC_DBK_INLINE void lumaHorEdge8(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha, const uint8_t* pBeta,
+                                   const uint8_t* pThresholds, const uint8_t* pBS) {
   // Only a strong top edge: no threshold needs the byte step.
   uint64_t inner;
   std::memcpy(&inner, pBS + 8, 8);
@@ -336,11 +348,14 @@ void ownzoriFilterDeblockingLumaHorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t s
     strongTopEdge(pSrcDst, step, pAlpha[0], pBeta[0]);
     return;
   }
-  // Edges whose bS are all 0 read nothing (lumaHor tests them first).
-  if (bytesServe(pThresholds, 16))
-    lumaHor<true>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
-  else
-    lumaHor<false>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+  lumaHorEdges(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+}
+}  // namespace
+
+void ownzoriFilterDeblockingLumaHorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
+                                                     const uint8_t* pBeta, const uint8_t* pThresholds,
+                                                     const uint8_t* pBS) {
+  lumaHorEdge8(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
 }
 
 void ownzoriFilterDeblockingLumaVerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
@@ -381,3 +396,14 @@ void ownzoriFilterDeblockingLumaVerEdgeMBAFF_H264_8u_C1IR(uint8_t* pSrcDst, int3
 }
 
 }  // namespace zorvc
+
+// The export holds the kernel: the lone strong top edge runs without a call.
+extern "C" ZORVC_API ZorStatus zoriFilterDeblockingLuma_HorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step,
+                                                                            const uint8_t* pAlpha,
+                                                                            const uint8_t* pBeta,
+                                                                            const uint8_t* pThresholds,
+                                                                            const uint8_t* pBS) {
+  ZORVC_TRY(zorvc::checkNotNull(pSrcDst, pAlpha, pBeta, pThresholds, pBS));
+  zorvc::lumaHorEdge8(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+  return StatusOk;
+}

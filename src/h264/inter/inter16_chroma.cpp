@@ -124,6 +124,34 @@ template <int N, bool kH, bool kV>
   }
 }
 
+// A two-axis block of H rows of 8 columns. The horizontal sums of all H + 1
+// rows are formed first and kept in registers while the loaded samples are
+// OR-ed together; one test of the whole footprint then decides between the
+// 16-bit lanes and the 32-bit ones, before anything is stored.
+template <int H>
+[[gnu::always_inline]] inline void twoAxisBlock8(const uint16_t* s, ptrdiff_t ss, uint16_t* d, ptrdiff_t ds,
+                                                 int32_t dx, int32_t dy) {
+  const __m128i wb = _mm_set1_epi16(int16_t(dx));
+  __m128i t[H + 1], any = _mm_setzero_si128();
+#pragma GCC unroll 17
+  for (int y = 0; y <= H; ++y) {
+    const __m128i a = load<8>(s + y * ss), b = load<8>(s + y * ss + 1);
+    any = _mm_or_si128(any, _mm_or_si128(a, b));
+    asm("" : "+x"(any));  // reduced row by row: the samples need not be kept
+    // (8 - dx) a + dx b: exact modulo 2^16 while the samples fit 10 bits.
+    t[y] = _mm_add_epi16(_mm_slli_epi16(a, 3), _mm_mullo_epi16(_mm_sub_epi16(b, a), wb));
+  }
+  if (!_mm_testz_si128(any, _mm_set1_epi16(int16_t(0xFC00)))) return columns32<8, true, true>(s, ss, d, ds, dx, dy, H);
+  const __m128i wd = _mm_set1_epi16(int16_t(dy)), rnd = _mm_set1_epi16(32);
+  // (8 - dy) t + dy u + 32 as 8 t + 32 + dy (u - t), at most 64 * 1023 + 32.
+#pragma GCC unroll 16
+  for (int y = 0; y < H; ++y)
+    store<8>(d + y * ds,
+             _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(t[y], 3), rnd),
+                                          _mm_mullo_epi16(_mm_sub_epi16(t[y + 1], t[y]), wd)),
+                            6));
+}
+
 // Filtering members on a block of any even width up to 16.
 template <bool kH, bool kV>
 [[gnu::always_inline]] inline void filterBlock(const uint16_t* src, ptrdiff_t ss, uint16_t* dst, ptrdiff_t ds,
@@ -217,9 +245,11 @@ int32_t ownzoriInterpolateChromaReplicated_H264_16u_P2R(int32_t borderFlags, Ref
 
 namespace {
 
-// Every other block of the plain form, out of line so that the common one
-// keeps the registers.
-[[gnu::noinline]] void interpolateChroma16u(const ChromaInterpolation16uArgs& a) {
+// The checks in order, then any block; out of line so that the export's
+// path for the common one keeps the registers.
+[[gnu::noinline]] ZorStatus interpolateChroma16u(const ChromaInterpolation16uArgs* pArgs) {
+  ZORVC_TRY(checkChroma(pArgs));
+  const ChromaInterpolation16uArgs& a = *pArgs;
   if (a.dx != 0 && a.dy != 0) {
     filterBlock<true, true>(a.pSrc, a.srcStep, a.pDst, a.dstStep, a.dx, a.dy, a.width, a.height);
   } else if (a.dx != 0) {
@@ -230,6 +260,7 @@ namespace {
     const ReferenceArea16uArgs k = kernelRecordOf(a, a.pSrc, a.srcStep);
     ownzoriCopy_16u_C1R(&k);
   }
+  return StatusOk;
 }
 
 }  // namespace
@@ -241,14 +272,16 @@ using namespace zorvc;
 extern "C" {
 
 ZorStatus zoriInterpolateChroma_H264_16u_C1R(const ChromaInterpolation16uArgs* pArgs) {
-  ZORVC_TRY(checkChroma(pArgs));
-  const ChromaInterpolation16uArgs& a = *pArgs;
-  if (a.dx != 0 && a.dy != 0 && a.width == 8 && a.height == 8) {  // the common block, inline and unrolled
-    columns16<8, true, true>(a.pSrc, a.srcStep, a.pDst, a.dstStep, a.dx, a.dy, 8);
-    return StatusOk;
+  // The common block, inline and unrolled: one test that every check passes.
+  if (pArgs != nullptr) {
+    const ChromaInterpolation16uArgs& a = *pArgs;
+    if (a.pSrc != nullptr && a.pDst != nullptr && a.srcStep >= 8 && a.dstStep >= 8 && uint32_t(a.dx - 1) < 7u &&
+        uint32_t(a.dy - 1) < 7u && ((a.width ^ 8) | (a.height ^ 8)) == 0) {
+      twoAxisBlock8<8>(a.pSrc, a.srcStep, a.pDst, a.dstStep, a.dx, a.dy);
+      return StatusOk;
+    }
   }
-  interpolateChroma16u(a);
-  return StatusOk;
+  return interpolateChroma16u(pArgs);
 }
 
 ZorStatus zoriInterpolateChromaTop_H264_16u_C1R(const ChromaInterpolation16uArgs* pArgs, int32_t outsideRows) {

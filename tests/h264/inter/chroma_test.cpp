@@ -77,6 +77,37 @@ TEST(H264Chroma, UniformReferenceStaysUniform) {
   }
 }
 
+// The 8x8 two-axis block takes a shortcut past the checks: at the edges of
+// its conditions each call still gets the status of the checks in order,
+// writes nothing when refused and the formula otherwise.
+TEST(H264Chroma, EightByEightShortcutKeepsTheChecks) {
+  uint8_t src[16 * 9];
+  for (int i = 0; i < int(sizeof src); ++i) src[i] = uint8_t(i * 37);
+  Sampler at = [&](int x, int y) { return int(src[16 * y + x]); };
+  for (int w : {4, 8})
+    for (int h : {4, 8})
+      for (int dx : {-1, 0, 1, 7, 8})
+        for (int dy : {-1, 0, 1, 7, 8})
+          for (int nulls = 0; nulls < 3; ++nulls) {
+            uint8_t dst[8 * 8] = {};
+            const uint8_t* s = nulls == 1 ? nullptr : src;
+            uint8_t* d = nulls == 2 ? nullptr : dst;
+            const ZorStatus want = nulls != 0 ? StatusNullPointer
+                                   : (dx < 0 || dx > 7 || dy < 0 || dy > 7) ? StatusBadArgument
+                                                                            : StatusOk;
+            if (want != StatusOk) {
+              zt::Snapshot snap;
+              snap.add(dst, sizeof dst);
+              EXPECT_STATUS_NOTHING_WRITTEN(zoriInterpolateChroma_H264_8u_C1R(s, 16, d, 8, dx, dy, w, h), want, snap);
+              continue;
+            }
+            ASSERT_EQ(zoriInterpolateChroma_H264_8u_C1R(s, 16, d, 8, dx, dy, w, h), StatusOk);
+            for (int y = 0; y < h; ++y)
+              for (int x = 0; x < w; ++x)
+                ASSERT_EQ(dst[8 * y + x], chromaSample(at, x, y, dx, dy)) << w << "x" << h << " " << dx << "," << dy;
+          }
+}
+
 TEST(H264Chroma, KnownAnswersAndChecks) {
   uint8_t src[48] = {0, 1};
   uint8_t dst[16];

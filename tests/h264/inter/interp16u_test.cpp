@@ -299,6 +299,71 @@ TEST(Chroma16u, NarrowLanesHandOverToWideOnesAtAnyRow) {
       }
 }
 
+// The export's 8x8 two-axis block tests its whole 9 x 9 footprint once:
+// one sample above 10 bits anywhere in it, the rest up to 1023, gives the
+// formula; so do footprints at the largest and smallest values that fit.
+TEST(Chroma16u, EightByEightBlockSeesEverySampleOfItsFootprint) {
+  zt::reseed(108);
+  auto check = [](Plane& ref, int dx, int dy, const char* what) {
+    zt::Guarded<uint16_t> dst{size_t(16) * 8, 2 * size_t(zt::randInt(0, 7))};
+    const ChromaInterpolation16uArgs a{ref.origin(), ref.step, dst.data(), 16, dx, dy, 8, 8};
+    ASSERT_EQ(zoriInterpolateChroma_H264_16u_C1R(&a), StatusOk);
+    ASSERT_TRUE(dst.guardsIntact());
+    ASSERT_EQ(readBlock(dst.data(), 16, 8, 8), chromaExpected(ref, dx, dy, 8, 8)) << what << " " << dx << "," << dy;
+  };
+  for (int r = 0; r <= 8; ++r)
+    for (int c = 0; c <= 8; ++c) {
+      const int wide = zt::randInt(0, 1) ? 1024 : int(zt::randInt(1024, 65535));
+      Value v = [&](int x, int y) {
+        if (x == c && y == r) return wide;
+        return zt::randInt(0, 2) == 0 ? 1023 : int(zt::randInt(0, 1023));
+      };
+      Plane ref(8, 8, 17 + int(zt::randInt(0, 15)), int(zt::randInt(0, 7)), v);
+      check(ref, int(zt::randInt(1, 7)), int(zt::randInt(1, 7)), "one wide sample");
+    }
+  for (int fill : {0, 1023}) {
+    // Samples beside the footprint may be anything.
+    Value v = [&](int x, int y) { return x >= 0 && x <= 8 && y >= 0 && y <= 8 ? fill : 65535; };
+    Plane ref(8, 8, 31, 3, v);
+    for (int dx = 1; dx < 8; ++dx)
+      for (int dy = 1; dy < 8; ++dy) check(ref, dx, dy, "uniform");
+  }
+}
+
+// The same block's shortcut past the checks: at the edges of its conditions
+// (pointers, steps of 7 and 8, fractions 0, 1, 7 and 8, sizes beside 8x8)
+// each call gets the status of the checks in order, writes nothing when
+// refused and the formula otherwise.
+TEST(Chroma16u, EightByEightShortcutKeepsTheChecks) {
+  zt::reseed(109);
+  Plane ref(8, 8, 24, 1, [](int, int) { return int(zt::randInt(0, 1023)); });
+  for (int w : {4, 8})
+    for (int h : {4, 8})
+      for (int dx : {-1, 0, 1, 7, 8})
+        for (int dy : {-1, 0, 1, 7, 8})
+          for (int bad = 0; bad < 5; ++bad) {  // 1, 2: a null pointer; 3, 4: a step of 7
+            uint16_t dst[8 * 8] = {};
+            const ChromaInterpolation16uArgs a{bad == 1 ? nullptr : ref.origin(), bad == 3 ? 7 : ref.step,
+                                               bad == 2 ? nullptr : dst,         bad == 4 ? 7 : 8,
+                                               dx,                               dy,
+                                               w,                                h};
+            const ZorStatus want = (bad == 1 || bad == 2)                      ? StatusNullPointer
+                                   : bad >= 3                                   ? StatusBadStep
+                                   : (dx < 0 || dx > 7 || dy < 0 || dy > 7) ? StatusBadArgument
+                                                                            : StatusOk;
+            if (want != StatusOk) {
+              zt::Snapshot snap;
+              snap.add(dst, sizeof dst);
+              EXPECT_STATUS_NOTHING_WRITTEN(zoriInterpolateChroma_H264_16u_C1R(&a), want, snap);
+              continue;
+            }
+            ASSERT_EQ(zoriInterpolateChroma_H264_16u_C1R(&a), StatusOk);
+            ASSERT_EQ(readBlock(dst, 8, w, h), chromaExpected(ref, dx, dy, w, h)) << w << "x" << h << " " << dx << ","
+                                                                                 << dy;
+          }
+  EXPECT_EQ(zoriInterpolateChroma_H264_16u_C1R(nullptr), StatusNullPointer);
+}
+
 TEST(Chroma16u, KernelsReadOnlyTheFootprint) {
   zt::reseed(105);
   for (int w = 2; w <= 14; w += 2)
