@@ -95,19 +95,21 @@ template <bool Even>
 [[gnu::always_inline]] inline void storePrefix(void* dst, __m128i v, uint32_t n) {
   auto* p = static_cast<uint8_t*>(dst);
   const __m128i t = _mm_shuffle_epi8(v, loadTable(kWalk.tail[n]));
-  if (n >= 8) {
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + n - 8), t);
-  } else if (n >= 4) {
+  if (n < 4) [[likely]] {
+    if (n >= 2) {
+      const uint16_t lo = uint16_t(_mm_cvtsi128_si32(v)), hi = uint16_t(_mm_cvtsi128_si32(t));
+      __builtin_memcpy(p, &lo, 2);
+      __builtin_memcpy(p + n - 2, &hi, 2);
+    } else if (!Even && n) {
+      *p = uint8_t(_mm_cvtsi128_si32(v));
+    }
+  } else if (n < 8) {
     const uint32_t lo = uint32_t(_mm_cvtsi128_si32(v)), hi = uint32_t(_mm_cvtsi128_si32(t));
     __builtin_memcpy(p, &lo, 4);
     __builtin_memcpy(p + n - 4, &hi, 4);
-  } else if (n >= 2) {
-    const uint16_t lo = uint16_t(_mm_cvtsi128_si32(v)), hi = uint16_t(_mm_cvtsi128_si32(t));
-    __builtin_memcpy(p, &lo, 2);
-    __builtin_memcpy(p + n - 2, &hi, 2);
-  } else if (!Even && n) {
-    *p = uint8_t(_mm_cvtsi128_si32(v));
+  } else {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + n - 8), t);
   }
 }
 
@@ -127,7 +129,7 @@ inline __m128i walkOfScan(const int32_t* order) {
 // of walk positions; the runs follow from it, and the low and high bytes of
 // the compacted values from the block split into bytes; the trailing ones
 // are then skipped by one shuffle. Levels and runs are stored to their
-// exact lengths. Every load comes before the first store.
+// exact lengths. The block and the scan table are read before the first store.
 [[gnu::always_inline]] inline void analyseWalk16(const int16_t* src, const int32_t* order, uint32_t range, int first,
                                                  const CavlcBlockSyntax<int16_t>& out) {
   const __m128i a = load128(src), b = load128(src + 8);
@@ -146,6 +148,9 @@ inline __m128i walkOfScan(const int32_t* order) {
   const uint32_t lead = uint32_t(__builtin_popcount(ones & ((nz ^ ones) - 1)));
   const uint32_t t1 = lead < 3 ? lead : 3;
   const uint32_t tc = uint32_t(__builtin_popcount(nz));
+  *out.pTotalCoeff = uint8_t(tc);
+  *out.pTotalZeros = uint8_t(16 - first - __builtin_ctz(nz) - int(tc));
+  *out.pTrailingOnes = uint8_t(t1);
   const uint32_t m0 = nz & 0xFF;
   const __m128i both = _mm_castpd_si128(
       _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kWalk.low[m0]))),
@@ -159,25 +164,19 @@ inline __m128i walkOfScan(const int32_t* order) {
   const __m128i skip = loadTable(kWalk.skip[lead]);
   const __m128i lv = _mm_unpacklo_epi8(_mm_shuffle_epi8(lowB, skip), _mm_shuffle_epi8(highB, skip));
   const uint32_t w = tc - t1;
-  __m128i lvTail = lv;
-  if (w >= 8) {
-    const __m128i d = loadTable(kWalk.down[tc - 8]);
-    lvTail = _mm_unpacklo_epi8(_mm_shuffle_epi8(lowB, d), _mm_shuffle_epi8(highB, d));
-  }
   // run_before of each coefficient: the gap to the next one down.
   const __m128i runs = _mm_sub_epi8(_mm_sub_epi8(_mm_srli_si128(pos, 1), pos), loadTable(kWalk.one));
-  *out.pTotalCoeff = uint8_t(tc);
-  *out.pTotalZeros = uint8_t(16 - first - __builtin_ctz(nz) - int(tc));
-  *out.pTrailingOnes = uint8_t(t1);
   // The trailing ones' signs (high bytes 0 or -1), the first found highest.
   *out.pTrailingOneSigns =
       uint8_t(_mm_movemask_epi8(_mm_shuffle_epi8(highB, loadTable(kWalk.firstReversed[lead]))));
   storePrefix<false>(out.pRuns, runs, tc - 1);
-  if (w >= 8) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.pLevels), lv);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.pLevels + w - 8), lvTail);
-  } else {
+  if (w < 8) [[likely]] {
     storePrefix<true>(out.pLevels, lv, 2 * w);
+  } else {
+    const __m128i d = loadTable(kWalk.down[tc - 8]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.pLevels), lv);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.pLevels + w - 8),
+                     _mm_unpacklo_epi8(_mm_shuffle_epi8(lowB, d), _mm_shuffle_epi8(highB, d)));
   }
 }
 
