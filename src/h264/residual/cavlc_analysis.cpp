@@ -18,41 +18,61 @@ template <class T>
 
 inline __m128i load128(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 
-// Positions of the set bits of each 8-bit mask as bytes, lowest first,
-// zero padded.
-struct BitPositions {
-  uint64_t v[256];
+// Tables of the 4x4 walk, in one object so that one base register serves
+// them all. Byte-shuffle controls: -128 clears a byte.
+struct WalkTables {
+  // Positions of the set bits of each 8-bit mask as bytes, lowest first,
+  // plus 0 (low) or 8 (high); the padding bytes are don't-care.
+  uint64_t low[256], high[256];
+  // squeeze[c]: the c low bytes, then the high half's bytes after them.
+  alignas(16) int8_t squeeze[9][16];
+  // skip[lead]: bytes moved min(lead, 3) places down, past the trailing ones.
+  alignas(16) int8_t skip[17][16];
+  // firstReversed[lead]: the first min(lead, 3) bytes in reverse order,
+  // the others cleared.
+  alignas(16) int8_t firstReversed[17][16];
+  // down[k]: bytes moved k places down.
+  alignas(16) int8_t down[9][16];
+  // tail[n]: the bytes ending at n of a prefix store of n bytes moved to
+  // the bottom: by n - 8, n - 4 or n - 2 for prefixes of 8.., 4.. or 2...
+  alignas(16) int8_t tail[17][16];
+  // The low bytes of eight int16 values, then their high bytes.
+  alignas(16) int8_t split[16];
+  alignas(16) int8_t reverse[16];
+  alignas(16) int32_t mod16[4];
+  alignas(16) int8_t one[16];
 };
-constexpr BitPositions makeBitPositions() {
-  BitPositions t{};
+constexpr WalkTables makeWalkTables() {
+  WalkTables t{};
   for (int m = 0; m < 256; ++m) {
     int k = 0;
     for (int b = 0; b < 8; ++b)
-      if ((m >> b) & 1) t.v[m] |= uint64_t(b) << (8 * k++);
+      if ((m >> b) & 1) {
+        t.low[m] |= uint64_t(b) << (8 * k);
+        t.high[m] |= uint64_t(b + 8) << (8 * k++);
+      }
   }
-  return t;
-}
-constexpr BitPositions kBitPositions = makeBitPositions();
-
-// Byte-shuffle controls: up[s] moves the bytes s places up and clears the
-// s below; down[s] moves them s places down (the top s are don't-care).
-struct ByteShifts {
-  alignas(16) int8_t up[9][16];
-  alignas(16) int8_t down[4][16];
-  alignas(16) int8_t firstReversed[4][16];  // the lowest s bytes in reverse order, the others cleared
-};
-constexpr ByteShifts makeByteShifts() {
-  ByteShifts t{};
-  for (int s = 0; s < 9; ++s)
-    for (int i = 0; i < 16; ++i) t.up[s][i] = int8_t(i < s ? -128 : i - s);
-  for (int s = 0; s < 4; ++s)
+  for (int c = 0; c < 9; ++c)
+    for (int i = 0; i < 16; ++i) t.squeeze[c][i] = int8_t(i < c ? i : (i - c + 8 < 16 ? i - c + 8 : -128));
+  for (int l = 0; l < 17; ++l) {
+    const int n = l < 3 ? l : 3;
     for (int i = 0; i < 16; ++i) {
-      t.down[s][i] = int8_t((i + s) & 15);
-      t.firstReversed[s][i] = int8_t(i < s ? s - 1 - i : -128);
+      t.skip[l][i] = int8_t((i + n) & 15);
+      t.firstReversed[l][i] = int8_t(i < n ? n - 1 - i : -128);
     }
+  }
+  for (int k = 0; k < 9; ++k)
+    for (int i = 0; i < 16; ++i) t.down[k][i] = int8_t((i + k) & 15);
+  for (int n = 0; n < 17; ++n) {
+    const int s = n >= 8 ? n - 8 : (n >= 4 ? n - 4 : (n >= 2 ? n - 2 : 0));
+    for (int i = 0; i < 16; ++i) t.tail[n][i] = int8_t((i + s) & 15);
+  }
+  for (int i = 0; i < 8; ++i) t.split[i] = int8_t(2 * i), t.split[i + 8] = int8_t(2 * i + 1);
+  for (int i = 0; i < 16; ++i) t.reverse[i] = int8_t(15 - i), t.one[i] = 1;
+  for (int i = 0; i < 4; ++i) t.mod16[i] = 15;
   return t;
 }
-constexpr ByteShifts kByteShifts = makeByteShifts();
+constexpr WalkTables kWalk = makeWalkTables();
 
 // Walk lanes 15 - last .. 15 - first of the examined scan indexes.
 struct RangeMasks {
@@ -66,101 +86,98 @@ constexpr RangeMasks makeRangeMasks() {
 }
 constexpr RangeMasks kRangeMasks = makeRangeMasks();
 
-inline __m128i loadShift(const int8_t* c) { return _mm_load_si128(reinterpret_cast<const __m128i*>(c)); }
+inline __m128i loadTable(const void* c) { return _mm_load_si128(static_cast<const __m128i*>(c)); }
 
-// Stores the low n bytes of v (n = 0..16), nothing beyond.
+// Stores the low n bytes of v (n = 0..16), nothing beyond: two overlapping
+// pieces of the largest size that fits, the upper one from tail[n]. With
+// Even, n is even.
+template <bool Even>
 [[gnu::always_inline]] inline void storePrefix(void* dst, __m128i v, uint32_t n) {
   auto* p = static_cast<uint8_t*>(dst);
-  if (n & 16) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-    return;
-  }
-  if (n & 8) {
+  const __m128i t = _mm_shuffle_epi8(v, loadTable(kWalk.tail[n]));
+  if (n < 4) [[likely]] {
+    if (n >= 2) {
+      const uint16_t lo = uint16_t(_mm_cvtsi128_si32(v)), hi = uint16_t(_mm_cvtsi128_si32(t));
+      __builtin_memcpy(p, &lo, 2);
+      __builtin_memcpy(p + n - 2, &hi, 2);
+    } else if (!Even && n) {
+      *p = uint8_t(_mm_cvtsi128_si32(v));
+    }
+  } else if (n < 8) {
+    const uint32_t lo = uint32_t(_mm_cvtsi128_si32(v)), hi = uint32_t(_mm_cvtsi128_si32(t));
+    __builtin_memcpy(p, &lo, 4);
+    __builtin_memcpy(p + n - 4, &hi, 4);
+  } else {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
-    v = _mm_srli_si128(v, 8);
-    p += 8;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + n - 8), t);
   }
-  uint32_t w = uint32_t(_mm_cvtsi128_si32(v));
-  if (n & 4) {
-    __builtin_memcpy(p, &w, 4);
-    w = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(v, 4)));
-    p += 4;
-  }
-  if (n & 2) {
-    __builtin_memcpy(p, &w, 2);
-    w >>= 16;
-    p += 2;
-  }
-  if (n & 1) *p = uint8_t(w);
 }
 
-// Eight int16 values of the raster block a:b, lane k from raster position
-// r[k] (bytes 0..15, duplicated in both bytes of each word).
-inline __m128i gatherWords(__m128i a, __m128i b, __m128i r2) {
-  const __m128i low = _mm_and_si128(r2, _mm_set1_epi8(7));
-  const __m128i c = _mm_add_epi8(_mm_add_epi8(low, low), _mm_set1_epi16(0x0100));
-  return _mm_blendv_epi8(_mm_shuffle_epi8(a, c), _mm_shuffle_epi8(b, c), _mm_cmpgt_epi8(r2, _mm_set1_epi8(7)));
+// Walk positions of a scan table: byte j holds the raster position of scan
+// index 15 - j (entries taken modulo 16).
+inline __m128i walkOfScan(const int32_t* order) {
+  const __m128i f = loadTable(kWalk.mod16);
+  auto q = [&](int k) { return _mm_and_si128(load128(order + k), f); };
+  const __m128i b = _mm_packs_epi16(_mm_packs_epi32(q(0), q(4)), _mm_packs_epi32(q(8), q(12)));
+  return _mm_shuffle_epi8(b, loadTable(kWalk.reverse));
 }
 
 // The 4x4 analysis in vector registers. Lane j of the walk is the scan
 // index 15 - j; walk[j] (bytes) is its raster position. Values are
 // classified after saturation to bytes, which keeps zero, +1 and -1 exact
 // and the sign of every value. The nonzero lanes are compacted into a list
-// of walk positions from which the runs, the trailing-one signs and the
-// raster positions of the levels follow by shuffles; levels and runs are
-// stored to their exact lengths. Every load comes before the first store.
-[[gnu::always_inline]] inline void analyseWalk16(const int16_t* src, __m128i walk, uint32_t range, int bottom, int n,
+// of walk positions; the runs follow from it, and the low and high bytes of
+// the compacted values from the block split into bytes; the trailing ones
+// are then skipped by one shuffle. Levels and runs are stored to their
+// exact lengths. The block and the scan table are read before the first store.
+[[gnu::always_inline]] inline void analyseWalk16(const int16_t* src, const int32_t* order, uint32_t range, int first,
                                                  const CavlcBlockSyntax<int16_t>& out) {
   const __m128i a = load128(src), b = load128(src + 8);
+  const __m128i walk = walkOfScan(order);
   const __m128i v8 = _mm_shuffle_epi8(_mm_packs_epi16(a, b), walk);
-  const uint32_t nz = ~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v8, _mm_setzero_si128()))) & range;
+  const uint32_t nz = (uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v8, _mm_setzero_si128()))) ^ 0xFFFF) & range;
   if (nz == 0) {
     *out.pTrailingOnes = 0;
     *out.pTrailingOneSigns = 0;
     *out.pTotalCoeff = 0;
-    *out.pTotalZeros = uint8_t(n);
+    *out.pTotalZeros = uint8_t(__builtin_popcount(range));
     return;
   }
-  const uint32_t ones = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_abs_epi8(v8), _mm_set1_epi8(1))));
-  // Trailing ones: the +-1 lanes above the first other value, at most three.
-  const uint32_t big = nz & ~ones;
-  const int lead = __builtin_popcount(nz & (big - 1) & ~big);
-  const int t1 = lead < 3 ? lead : 3;
-  const int tc = __builtin_popcount(nz);
+  // Trailing ones: the +-1 lanes below the first other nonzero lane.
+  const uint32_t ones = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_abs_epi8(v8), loadTable(kWalk.one)))) & nz;
+  const uint32_t lead = uint32_t(__builtin_popcount(ones & ((nz ^ ones) - 1)));
+  const uint32_t t1 = lead < 3 ? lead : 3;
+  const uint32_t tc = uint32_t(__builtin_popcount(nz));
   *out.pTotalCoeff = uint8_t(tc);
-  *out.pTotalZeros = uint8_t(bottom - __builtin_ctz(nz) - (tc - 1));
+  *out.pTotalZeros = uint8_t(16 - first - __builtin_ctz(nz) - int(tc));
   *out.pTrailingOnes = uint8_t(t1);
   const uint32_t m0 = nz & 0xFF;
-  const __m128i hi = _mm_add_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kBitPositions.v[nz >> 8])),
-                                  _mm_set1_epi8(8));
-  const __m128i pos =
-      _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kBitPositions.v[m0])),
-                   _mm_shuffle_epi8(hi, loadShift(kByteShifts.up[__builtin_popcount(m0)])));
-  const __m128i raster = _mm_shuffle_epi8(walk, _mm_shuffle_epi8(pos, loadShift(kByteShifts.down[t1])));
-  // The trailing ones' signs, the first found in the highest bit.
-  const __m128i ones1 = _mm_shuffle_epi8(_mm_shuffle_epi8(v8, pos), loadShift(kByteShifts.firstReversed[t1]));
-  *out.pTrailingOneSigns = uint8_t(_mm_movemask_epi8(ones1));
+  const __m128i both = _mm_castpd_si128(
+      _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kWalk.low[m0]))),
+                   reinterpret_cast<const double*>(&kWalk.high[nz >> 8])));
+  const __m128i pos = _mm_shuffle_epi8(both, loadTable(kWalk.squeeze[__builtin_popcount(m0)]));
+  // Low and high bytes of the nonzero values, highest frequency first.
+  const __m128i raster = _mm_shuffle_epi8(walk, pos);
+  const __m128i sa = _mm_shuffle_epi8(a, loadTable(kWalk.split)), sb = _mm_shuffle_epi8(b, loadTable(kWalk.split));
+  const __m128i lowB = _mm_shuffle_epi8(_mm_unpacklo_epi64(sa, sb), raster);
+  const __m128i highB = _mm_shuffle_epi8(_mm_unpackhi_epi64(sa, sb), raster);
+  const __m128i skip = loadTable(kWalk.skip[lead]);
+  const __m128i lv = _mm_unpacklo_epi8(_mm_shuffle_epi8(lowB, skip), _mm_shuffle_epi8(highB, skip));
+  const uint32_t w = tc - t1;
   // run_before of each coefficient: the gap to the next one down.
-  storePrefix(out.pRuns, _mm_sub_epi8(_mm_sub_epi8(_mm_srli_si128(pos, 1), pos), _mm_set1_epi8(1)), uint32_t(tc - 1));
-  uint32_t bytes = uint32_t(2 * (tc - t1));
-  int16_t* levels = out.pLevels;
-  __m128i lv = gatherWords(a, b, _mm_unpacklo_epi8(raster, raster));
-  if (bytes > 16) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(levels), lv);
-    levels += 8;
-    bytes -= 16;
-    lv = gatherWords(a, b, _mm_unpackhi_epi8(raster, raster));
+  const __m128i runs = _mm_sub_epi8(_mm_sub_epi8(_mm_srli_si128(pos, 1), pos), loadTable(kWalk.one));
+  // The trailing ones' signs (high bytes 0 or -1), the first found highest.
+  *out.pTrailingOneSigns =
+      uint8_t(_mm_movemask_epi8(_mm_shuffle_epi8(highB, loadTable(kWalk.firstReversed[lead]))));
+  storePrefix<false>(out.pRuns, runs, tc - 1);
+  if (w < 8) [[likely]] {
+    storePrefix<true>(out.pLevels, lv, 2 * w);
+  } else {
+    const __m128i d = loadTable(kWalk.down[tc - 8]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.pLevels), lv);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.pLevels + w - 8),
+                     _mm_unpacklo_epi8(_mm_shuffle_epi8(lowB, d), _mm_shuffle_epi8(highB, d)));
   }
-  storePrefix(levels, lv, bytes);
-}
-
-// Walk positions of a scan table: byte j holds the raster position of scan
-// index 15 - j (entries taken modulo 16).
-inline __m128i walkOfScan(const int32_t* order) {
-  const __m128i f = _mm_set1_epi32(15);
-  auto q = [&](int k) { return _mm_and_si128(load128(order + k), f); };
-  const __m128i b = _mm_packs_epi16(_mm_packs_epi32(q(0), q(4)), _mm_packs_epi32(q(8), q(12)));
-  return _mm_shuffle_epi8(b, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
 }
 
 // get(j): the value j places below the highest scan index.
@@ -222,7 +239,7 @@ ZorStatus analyseScanned(const T* pSrc, int32_t firstIdx, const int32_t* pScanOr
   ZORVC_TRY(checkNotNull(pScanOrder));
   if (lastIdx > 15 || lastIdx < firstIdx || firstIdx < 0) return StatusOutOfRange;
   if constexpr (sizeof(T) == 2) {
-    analyseWalk16(pSrc, walkOfScan(pScanOrder), kRangeMasks.v[firstIdx][lastIdx], 15 - firstIdx, lastIdx - firstIdx + 1, out);
+    analyseWalk16(pSrc, pScanOrder, kRangeMasks.v[firstIdx][lastIdx], firstIdx, out);
   } else {
     auto get = [pSrc, pScanOrder](int j) { return pSrc[pScanOrder[15 - j] & 15]; };
     uint32_t nz = 0;

@@ -1,6 +1,7 @@
 // CAVLC block analysis: hand cases, rebuilding the block from the syntax
 // elements, the fast walk against the plain one, check order.
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <vector>
 
@@ -177,9 +178,27 @@ TEST(CavlcAnalysis, EveryBlockKindRebuildsExactly) {
   }
 }
 
-// The zigzag table takes fixed shuffles, any other table shuffles built
-// from it: both against the plain walk, over the whole int16 range (the
-// classification saturates to bytes: +-1 and zero must stay exact).
+// The 16s 4x4 export against the plain walk over the examined values (and
+// the expected count where given); entries beyond those written untouched.
+void expectPlainWalk16(const int16_t* src, const int32_t* order, int first, int last, int tc = -1) {
+  Syntax<int16_t> s, r;
+  ASSERT_EQ(zoriEncodeCoeffsCAVLC_H264_16s(src, uint8_t(first), order, uint8_t(last), &s.t1, &s.signs, &s.tc, &s.tz,
+                                           s.levels, s.runs),
+            StatusOk);
+  std::vector<int16_t> g;
+  for (int k = first; k <= last; ++k) g.push_back(src[order[k]]);
+  z::ref::cavlcAnalyse(g.data(), int(g.size()), r.out());
+  if (tc >= 0) {
+    ASSERT_EQ(s.tc, tc);
+  }
+  ASSERT_EQ(std::vector<int>({s.t1, s.signs, s.tc, s.tz}), std::vector<int>({r.t1, r.signs, r.tc, r.tz}));
+  ASSERT_TRUE(std::equal(s.levels, s.levels + 16, r.levels));
+  ASSERT_TRUE(std::equal(s.runs, s.runs + 16, r.runs));
+}
+
+// The zigzag table and shuffled tables against the plain walk, over the
+// whole int16 range (the classification saturates to bytes: +-1 and zero
+// must stay exact).
 TEST(CavlcAnalysis, AnyScanTableAndValueRangeMatchThePlainWalk) {
   zt::reseed(32);
   const int16_t extremes[] = {-32768, -32767, -256, -255, -129, -128, -2, -1, 0, 1, 2, 127, 128, 255, 256, 32767};
@@ -195,17 +214,47 @@ TEST(CavlcAnalysis, AnyScanTableAndValueRangeMatchThePlainWalk) {
       v = kind == 0 ? 0 : (kind == 1 ? extremes[zt::randInt(0, 15)] : int16_t(zt::randInt(-2, 2)));
     }
     const int first = int(zt::randInt(0, 15)), last = int(zt::randInt(first, 15));
-    Syntax<int16_t> s, r;
-    ASSERT_EQ(zoriEncodeCoeffsCAVLC_H264_16s(src, uint8_t(first), order, uint8_t(last), &s.t1, &s.signs, &s.tc,
-                                             &s.tz, s.levels, s.runs),
-              StatusOk);
-    std::vector<int16_t> g;
-    for (int k = first; k <= last; ++k) g.push_back(src[order[k]]);
-    z::ref::cavlcAnalyse(g.data(), int(g.size()), r.out());
-    ASSERT_EQ(std::vector<int>({s.t1, s.signs, s.tc, s.tz}), std::vector<int>({r.t1, r.signs, r.tc, r.tz})) << iter;
-    ASSERT_TRUE(std::equal(s.levels, s.levels + 16, r.levels)) << iter;
-    ASSERT_TRUE(std::equal(s.runs, s.runs + 16, r.runs)) << iter;
+    ASSERT_NO_FATAL_FAILURE(expectPlainWalk16(src, order, first, last)) << iter;
   }
+}
+
+// Every count of coefficients (0..16) with every number of leading +-1
+// (which decides the trailing ones and the levels' start), over random
+// examined ranges and scan tables: each exact-length store of runs
+// (0..15 bytes) and levels (0..16 entries) against the plain walk, with
+// the entries beyond left untouched.
+TEST(CavlcAnalysis, EveryCoefficientCountAndLeadingOnesMatchThePlainWalk) {
+  zt::reseed(33);
+  const int16_t bigValues[] = {-32768, -32767, -256, -129, -128, -2, 2, 127, 128, 255, 256, 32767};
+  for (int tc = 0; tc <= 16; ++tc)
+    for (int lead = 0; lead <= tc; ++lead)
+      for (int rep = 0; rep < 12; ++rep) {
+        int32_t order[16];
+        std::iota(order, order + 16, 0);
+        for (int i = 15; i > 0; --i) std::swap(order[i], order[zt::randInt(0, i)]);
+        // An examined range wide enough for tc coefficients.
+        const int n = int(zt::randInt(std::max(tc, 1), 16));
+        const int first = int(zt::randInt(0, 16 - n)), last = first + n - 1;
+        std::vector<int> idx(static_cast<size_t>(n));
+        std::iota(idx.begin(), idx.end(), first);
+        for (int i = n - 1; i > 0; --i) std::swap(idx[static_cast<size_t>(i)], idx[static_cast<size_t>(zt::randInt(0, i))]);
+        std::sort(idx.begin(), idx.begin() + tc, std::greater<int>());  // highest scan index first
+        int16_t src[16];
+        // Outside the range anything may stand; inside, zeros but for tc.
+        for (int16_t& v : src) v = int16_t(zt::randInt(-3, 3));
+        for (int k = first; k <= last; ++k) src[order[k]] = 0;
+        for (int i = 0; i < tc; ++i) {
+          int16_t v;
+          if (i < lead)
+            v = int16_t(zt::randInt(0, 1) ? 1 : -1);
+          else if (i == lead)
+            v = bigValues[zt::randInt(0, 11)];
+          else
+            v = int16_t(zt::randInt(0, 2) ? (zt::randInt(0, 1) ? 1 : -1) : bigValues[zt::randInt(0, 11)]);
+          src[order[idx[static_cast<size_t>(i)]]] = v;
+        }
+        ASSERT_NO_FATAL_FAILURE(expectPlainWalk16(src, order, first, last, tc)) << tc << " " << lead;
+      }
 }
 
 TEST(CavlcAnalysis, ChecksInOrderWriteNothing) {
