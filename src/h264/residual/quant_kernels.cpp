@@ -253,7 +253,7 @@ ZorStatus zoriQuantizeResidual4x4Fwd_H264_16s_C1(const int16_t* pSrc, int16_t* p
   ZORVC_TRY(checkQp(qp, 51));
   const int16_t* s = kQuantScale4x4ByQp[qp].data();
   const QuantVectors* qv = &kQuantVectors4x4[qp][0][intra != 0];
-  if (pQuantScale) {
+  if (__builtin_expect(pQuantScale != nullptr, 0)) {  // flat matrices are the common case
     s = pQuantScale;
     qv += 2;  // the entry for a given table
   }
