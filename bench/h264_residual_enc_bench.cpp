@@ -120,7 +120,7 @@ void BM_zoriTransformFwdLuma8x8_H264_16s_C1(benchmark::State& st) {
   forwardExport<64>(st, zoriTransformFwdLuma8x8_H264_16s_C1);
 }
 BENCHMARK(BM_zoriTransformFwdLuma8x8_H264_16s_C1);
-// Values beyond the differences of 8-bit blocks: the saturating path.
+// Values beyond the differences of 8-bit blocks.
 void BM_zoriTransformFwdLuma8x8_H264_16s_C1_wide(benchmark::State& st) {
   forwardExport<64>(st, zoriTransformFwdLuma8x8_H264_16s_C1, 4000);
 }

@@ -199,9 +199,6 @@ void chromaDc2x2Wrap16(const int16_t* src, int16_t* dst);
 void chromaDc2x2Wrap32(const int32_t* src, int32_t* dst);
 void chromaDc2x4Mixed16(const int16_t* src, int16_t* dst);  // saturated pairs, wrapping sums
 void chromaDc2x4Wrap32(const int32_t* src, int32_t* dst);
-// Inputs within -kFwd8x8Small..kFwd8x8Small - 1 (every difference of two
-// 8-bit blocks) take a path without saturating additions.
-inline constexpr int16_t kFwd8x8Small = 256;
 void fwd8x8Sat16(const int16_t* src, int16_t* dst);
 void fwd8x8Wrap32(const int16_t* src, int32_t* dst);
 

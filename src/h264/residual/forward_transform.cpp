@@ -256,41 +256,14 @@ void chromaDc2x4Wrap32(const int32_t* src, int32_t* dst) {
   store128(dst + 4, _mm_unpackhi_epi32(p, m));
 }
 
-namespace {
-
-// Both passes of the 8x8 transform on rows held in registers.
-template <class V>
-[[gnu::always_inline]] inline void fwd8x8Rows(__m128i* r, int16_t* dst) {
-  transpose8x8Epi16(r);
-  core8<V>(r);
-  transpose8x8Epi16(r);
-  core8<V>(r);
-  for (int i = 0; i < 8; ++i) store128(dst + 8 * i, r[i]);
-}
-
-// True when every value lies in -kFwd8x8Small..kFwd8x8Small - 1: bound
-// arithmetic over both passes keeps every intermediate within 19640 there,
-// so no addition saturates and the plain 16-bit sums (which run on more
-// execution units than the saturating ones) give the same results.
-inline bool allSmall8x8(const __m128i* r) {
-  const __m128i bias = _mm_set1_epi16(kFwd8x8Small);
-  const __m128i a = _mm_or_si128(_mm_add_epi16(r[0], bias), _mm_add_epi16(r[1], bias));
-  const __m128i b = _mm_or_si128(_mm_add_epi16(r[2], bias), _mm_add_epi16(r[3], bias));
-  const __m128i c = _mm_or_si128(_mm_add_epi16(r[4], bias), _mm_add_epi16(r[5], bias));
-  const __m128i d = _mm_or_si128(_mm_add_epi16(r[6], bias), _mm_add_epi16(r[7], bias));
-  const __m128i acc = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
-  return _mm_testz_si128(acc, _mm_set1_epi16(int16_t(-2 * kFwd8x8Small))) != 0;
-}
-
-}  // namespace
-
 void fwd8x8Sat16(const int16_t* src, int16_t* dst) {
   __m128i r[8];
   for (int i = 0; i < 8; ++i) r[i] = load128(src + 8 * i);
-  if (allSmall8x8(r))
-    fwd8x8Rows<VWrap16>(r, dst);
-  else
-    fwd8x8Rows<VSat16>(r, dst);
+  transpose8x8Epi16(r);
+  core8<VSat16>(r);
+  transpose8x8Epi16(r);
+  core8<VSat16>(r);
+  for (int i = 0; i < 8; ++i) store128(dst + 8 * i, r[i]);
 }
 
 void fwd8x8Wrap32(const int16_t* src, int32_t* dst) {

@@ -236,47 +236,6 @@ TEST(ForwardTransform8x8, KernelsMatchTheirPlainFormsOnAnyInput) {
   }
 }
 
-TEST(ForwardTransform8x8, SmallInputPathMatchesThePlainFormAtItsBound) {
-  zt::reseed(11);
-  const int lo = -z::kFwd8x8Small, hi = z::kFwd8x8Small - 1;
-  auto check = [](const int16_t* x) {
-    int16_t a[64], b[64];
-    z::fwd8x8Sat16(x, a);
-    z::ref::fwd8x8<z::OpSat16>(x, b);
-    for (int i = 0; i < 64; ++i) ASSERT_EQ(a[i], b[i]) << i;
-  };
-  for (int iter = 0; iter < 20000; ++iter) {
-    // Values at or near the bound in random sign patterns, at times one
-    // value just outside it (the saturating path then runs).
-    int16_t x[64];
-    for (auto& v : x) {
-      const int k = zt::randInt(0, 3);
-      v = int16_t(k == 0 ? lo : k == 1 ? hi : zt::randInt(lo, hi));
-    }
-    if (iter % 2) x[zt::randInt(0, 63)] = int16_t(zt::randInt(0, 1) ? lo - 1 : hi + 1);
-    check(x);
-    if (iter % 2 == 0) {
-      // Inside the bound no saturating step ever clips.
-      int16_t w[64], s[64];
-      z::ref::fwd8x8<z::OpWrap16>(x, w);
-      z::ref::fwd8x8<z::OpSat16>(x, s);
-      for (int i = 0; i < 64; ++i) ASSERT_EQ(w[i], s[i]) << i;
-    }
-  }
-  // Flat blocks of 1023 or -1024 clip in the column pass: a bound that let
-  // them take the plain path would give wrapped results here.
-  for (int v : {-1024, 1023, lo - 1, hi + 1, lo, hi}) {
-    int16_t x[64];
-    for (auto& e : x) e = int16_t(v);
-    check(x);
-  }
-  int16_t x[64], w[64], s[64];
-  for (auto& e : x) e = 1023;
-  z::ref::fwd8x8<z::OpWrap16>(x, w);
-  z::ref::fwd8x8<z::OpSat16>(x, s);
-  EXPECT_NE(w[0], s[0]);
-}
-
 TEST(ForwardTransform8x8, EdgeBlocks) {
   struct Case {
     int16_t fill;   // every position, or only position 0 when single
