@@ -251,7 +251,7 @@ ZorStatus zoriQuantizeResidual4x4Fwd_H264_16s_C1(const int16_t* pSrc, int16_t* p
                                                  const int16_t* pScanPos, uint32_t qp, int32_t intra) {
   ZORVC_TRY(checkNotNull(pSrc, pDst, pNumLevels, pLastPos, pScanPos));
   ZORVC_TRY(checkQp(qp, 51));
-  const int16_t* s = kQuantScale4x4ByQp[qp].data();
+  const int16_t* s = kQuantScale4x4ByQp[qp].s;
   const QuantVectors* qv = &kQuantVectors4x4[qp][0][intra != 0];
   if (__builtin_expect(pQuantScale != nullptr, 0)) {  // flat matrices are the common case
     s = pQuantScale;

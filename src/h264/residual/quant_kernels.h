@@ -76,10 +76,15 @@ inline constexpr auto kQuantVectors4x4 = [] {
       }
   return t;
 }();
-// The built-in 4x4 scales by QP (0..51).
-alignas(16) inline constexpr auto kQuantScale4x4ByQp = [] {
-  std::array<std::array<int16_t, 16>, 52> t{};
-  for (int qp = 0; qp < 52; ++qp) t[qp] = kQuantScale4x4Default[qp % 6];
+// The built-in 4x4 scales by QP (0..51), a row every 128 bytes as the
+// vectors above, so that one scaled QP addresses both.
+struct alignas(128) QuantScaleRow4x4 {
+  int16_t s[16];
+};
+inline constexpr auto kQuantScale4x4ByQp = [] {
+  std::array<QuantScaleRow4x4, 52> t{};
+  for (int qp = 0; qp < 52; ++qp)
+    for (int i = 0; i < 16; ++i) t[qp].s[i] = kQuantScale4x4Default[qp % 6][i];
   return t;
 }();
 

@@ -600,10 +600,9 @@ TEST(QuantKernels, PreparedVectorsGiveTheSameLevelsAsTheirParameters) {
           zt::fillRandom(y.data(), 16, it % 2 ? INT16_MIN : -3000, it % 2 ? INT16_MAX : 3000);
           y[size_t(it % 16)] = INT16_MIN;
           for (int i = 0; i < 16; i += 3) y[size_t(i)] = 0;
-          std::vector<int16_t> s(z::kQuantScale4x4ByQp[size_t(qp)].begin(), z::kQuantScale4x4ByQp[size_t(qp)].end());
+          std::vector<int16_t> s(z::kQuantScale4x4ByQp[size_t(qp)].s, z::kQuantScale4x4ByQp[size_t(qp)].s + 16);
+          ASSERT_TRUE(std::equal(s.begin(), s.end(), z::kQuantScale4x4Default[size_t(qp % 6)].begin()));
           if (tab) zt::fillRandom(s.data(), 16, 0, it % 3 ? 4000 : INT16_MAX);
-          ASSERT_TRUE(std::equal(z::kQuantScale4x4ByQp[size_t(qp)].begin(), z::kQuantScale4x4ByQp[size_t(qp)].end(),
-                                 z::kQuantScale4x4Default[size_t(qp % 6)].begin()));
           const auto scan = as<int16_t>(sparse(16, 32767));
           int16_t want[16];
           const z::QuantResult r = z::quant16<16, false, false>(
