@@ -104,9 +104,9 @@ BENCHMARK(BM_zoriTransformPrediction_H264_8u16s_C1);
 
 // A forward transform export on N residual values.
 template <int N, class F>
-void forwardExport(benchmark::State& st, F transform) {
+void forwardExport(benchmark::State& st, F transform, int range = 255) {
   alignas(16) int16_t s[N], d[N];
-  fill(s, N, -255, 255);
+  fill(s, N, -range, range);
   for (auto _ : st) {
     transform(s, d);
     benchmark::ClobberMemory();
@@ -120,6 +120,11 @@ void BM_zoriTransformFwdLuma8x8_H264_16s_C1(benchmark::State& st) {
   forwardExport<64>(st, zoriTransformFwdLuma8x8_H264_16s_C1);
 }
 BENCHMARK(BM_zoriTransformFwdLuma8x8_H264_16s_C1);
+// Values beyond the differences of 8-bit blocks.
+void BM_zoriTransformFwdLuma8x8_H264_16s_C1_wide(benchmark::State& st) {
+  forwardExport<64>(st, zoriTransformFwdLuma8x8_H264_16s_C1, 4000);
+}
+BENCHMARK(BM_zoriTransformFwdLuma8x8_H264_16s_C1_wide);
 
 void BM_lumaDcTransform(benchmark::State& st) {
   alignas(16) int16_t s[16], d[16];

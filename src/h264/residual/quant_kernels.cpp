@@ -133,10 +133,12 @@ inline __m128i loadScale4x32(const T* p) {
 
 }  // namespace
 
+namespace {
+
 template <int N, bool kLimit, bool kBcast>
-[[gnu::always_inline]] inline QuantResult quant16(const int16_t* y, int16_t* lv, const int16_t* s, QuantParams q, const int16_t* scanPos) {
+[[gnu::always_inline]] inline QuantResult quant16v(const int16_t* y, int16_t* lv, const int16_t* s, __m128i f,
+                                                   __m128i qbits, const int16_t* scanPos) {
   constexpr int kLanes = N < 8 ? N : 8;
-  const __m128i f = _mm_set1_epi32(q.f), qbits = _mm_cvtsi32_si128(int32_t(q.qbits));
   const __m128i sb = _mm_set1_epi16(s[0]);
   CountLast<N> cl;
 #pragma GCC unroll 8
@@ -146,6 +148,21 @@ template <int N, bool kLimit, bool kBcast>
     cl.add(_mm_cmpeq_epi16(l, _mm_setzero_si128()), scanPos, i);
   }
   return cl.result();
+}
+
+}  // namespace
+
+template <int N, bool kLimit, bool kBcast>
+[[gnu::always_inline]] inline QuantResult quant16(const int16_t* y, int16_t* lv, const int16_t* s, QuantParams q,
+                                                  const int16_t* scanPos) {
+  return quant16v<N, kLimit, kBcast>(y, lv, s, _mm_set1_epi32(q.f), _mm_cvtsi32_si128(int32_t(q.qbits)), scanPos);
+}
+
+template <int N, bool kLimit, bool kBcast>
+[[gnu::always_inline]] inline QuantResult quant16(const int16_t* y, int16_t* lv, const int16_t* s,
+                                                  const QuantVectors& q, const int16_t* scanPos) {
+  return quant16v<N, kLimit, kBcast>(y, lv, s, _mm_load_si128(reinterpret_cast<const __m128i*>(q.f)),
+                                     _mm_load_si128(reinterpret_cast<const __m128i*>(q.qbits)), scanPos);
 }
 
 template <int N, bool kBcast, class Y, class S, class L>
@@ -175,6 +192,8 @@ template <int N, bool kBcast, class Y, class S, class L>
 }
 
 template QuantResult quant16<16, false, false>(const int16_t*, int16_t*, const int16_t*, QuantParams, const int16_t*);
+template QuantResult quant16<16, false, false>(const int16_t*, int16_t*, const int16_t*, const QuantVectors&,
+                                              const int16_t*);
 template QuantResult quant16<16, false, true>(const int16_t*, int16_t*, const int16_t*, QuantParams, const int16_t*);
 template QuantResult quant16<4, false, true>(const int16_t*, int16_t*, const int16_t*, QuantParams, const int16_t*);
 template QuantResult quant16<8, false, true>(const int16_t*, int16_t*, const int16_t*, QuantParams, const int16_t*);
@@ -232,9 +251,13 @@ ZorStatus zoriQuantizeResidual4x4Fwd_H264_16s_C1(const int16_t* pSrc, int16_t* p
                                                  const int16_t* pScanPos, uint32_t qp, int32_t intra) {
   ZORVC_TRY(checkNotNull(pSrc, pDst, pNumLevels, pLastPos, pScanPos));
   ZORVC_TRY(checkQp(qp, 51));
-  const QuantParams q = quantExact(kQpDiv6[qp] + (pQuantScale ? 11 : 15), intra != 0);
-  const QuantResult r =
-      quant16<16, false, false>(pSrc, pDst, pQuantScale ? pQuantScale : defaultScale(kQpMod6[qp]), q, pScanPos);
+  const int16_t* s = kQuantScale4x4ByQp[qp].s;
+  const QuantVectors* qv = &kQuantVectors4x4[qp][0][intra != 0];
+  if (__builtin_expect(pQuantScale != nullptr, 0)) {  // flat matrices are the common case
+    s = pQuantScale;
+    qv += 2;  // the entry for a given table
+  }
+  const QuantResult r = quant16<16, false, false>(pSrc, pDst, s, *qv, pScanPos);
   *pNumLevels = r.count;
   *pLastPos = r.last;
   return StatusOk;

@@ -57,6 +57,37 @@ constexpr QuantParams quantScaled(uint32_t qbits, bool intra) {
   return {qbits, int32_t((intra ? 682 : 342) << (qbits - 11))};
 }
 
+// The 4x4 quantisers' shift and rounding offset as vector operands, by
+// [qp][scale table given][intra]: f in four 32-bit lanes, qbits as a
+// 64-bit shift count (qbits = qp / 6 + 11 with a table, + 15 without).
+struct alignas(16) QuantVectors {
+  int32_t f[4];
+  int64_t qbits[2];
+};
+inline constexpr auto kQuantVectors4x4 = [] {
+  std::array<std::array<std::array<QuantVectors, 2>, 2>, 52> t{};
+  for (int tab = 0; tab < 2; ++tab)
+    for (int intra = 0; intra < 2; ++intra)
+      for (int qp = 0; qp < 52; ++qp) {
+        const QuantParams q = quantExact(uint32_t(qp / 6 + (tab ? 11 : 15)), intra != 0);
+        QuantVectors& v = t[qp][tab][intra];
+        for (auto& f : v.f) f = q.f;
+        v.qbits[0] = q.qbits;
+      }
+  return t;
+}();
+// The built-in 4x4 scales by QP (0..51), a row every 128 bytes as the
+// vectors above, so that one scaled QP addresses both.
+struct alignas(128) QuantScaleRow4x4 {
+  int16_t s[16];
+};
+inline constexpr auto kQuantScale4x4ByQp = [] {
+  std::array<QuantScaleRow4x4, 52> t{};
+  for (int qp = 0; qp < 52; ++qp)
+    for (int i = 0; i < 16; ++i) t[qp].s[i] = kQuantScale4x4Default[qp % 6][i];
+  return t;
+}();
+
 // Count of nonzero levels and the largest scan index among them (0 when
 // none; scan indexes below 0 count as 0).
 struct QuantResult {
@@ -123,6 +154,9 @@ QuantResult quant32(const Y* y, int32_t* lv, int n, const S* s, QuantParams q, c
 // N >= 16 only (scanPos is not read for 4 and 8; last = 0).
 template <int N, bool kLimit, bool kBcast>
 QuantResult quant16(const int16_t* y, int16_t* lv, const int16_t* s, QuantParams q, const int16_t* scanPos);
+// The same with the shift and offset read from prepared vectors.
+template <int N, bool kLimit, bool kBcast>
+QuantResult quant16(const int16_t* y, int16_t* lv, const int16_t* s, const QuantVectors& q, const int16_t* scanPos);
 template <int N, bool kBcast, class Y, class S, class L>
 QuantResult quantWide(const Y* y, L* lv, const S* s, QuantParams q, const int16_t* scanPos);
 

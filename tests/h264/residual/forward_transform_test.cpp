@@ -286,6 +286,11 @@ TEST(ForwardTransform, AlignmentsAndGuards) {
     ASSERT_EQ(zoriTransformFwdLuma8x8_H264_16s32s_C1(s16.data(), d32.data()), StatusOk);
     z::ref::fwd8x8<z::OpWrap32>(s16.data(), w32);
     for (int i = 0; i < 64; ++i) ASSERT_EQ(d32[i], w32[i]);
+    // Differences of 8-bit blocks (the path without saturating steps).
+    zt::fillRandom(s16.data(), 64, -255, 255);
+    ASSERT_EQ(zoriTransformFwdLuma8x8_H264_16s_C1(s16.data(), d16.data()), StatusOk);
+    z::ref::fwd8x8<z::OpSat16>(s16.data(), w16);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(d16[i], w16[i]);
     EXPECT_TRUE(s16.guardsIntact() && d16.guardsIntact() && s32.guardsIntact() && d32.guardsIntact());
   }
 }

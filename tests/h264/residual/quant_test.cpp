@@ -588,6 +588,34 @@ void checkWide(int iters) {
   }
 }
 
+TEST(QuantKernels, PreparedVectorsGiveTheSameLevelsAsTheirParameters) {
+  zt::reseed(27);
+  for (int qp = 0; qp < 52; ++qp)
+    for (int tab = 0; tab < 2; ++tab)
+      for (int intra = 0; intra < 2; ++intra) {
+        const z::QuantParams q = z::quantExact(uint32_t(qp / 6 + (tab ? 11 : 15)), intra != 0);
+        ASSERT_EQ(z::kQuantVectors4x4[size_t(qp)][size_t(tab)][size_t(intra)].qbits[1], 0);
+        for (int it = 0; it < 20; ++it) {
+          zt::Guarded<int16_t> y(16, misalignFor<int16_t>(it % 16)), lv(16, misalignFor<int16_t>((it * 5) % 16));
+          zt::fillRandom(y.data(), 16, it % 2 ? INT16_MIN : -3000, it % 2 ? INT16_MAX : 3000);
+          y[size_t(it % 16)] = INT16_MIN;
+          for (int i = 0; i < 16; i += 3) y[size_t(i)] = 0;
+          std::vector<int16_t> s(z::kQuantScale4x4ByQp[size_t(qp)].s, z::kQuantScale4x4ByQp[size_t(qp)].s + 16);
+          ASSERT_TRUE(std::equal(s.begin(), s.end(), z::kQuantScale4x4Default[size_t(qp % 6)].begin()));
+          if (tab) zt::fillRandom(s.data(), 16, 0, it % 3 ? 4000 : INT16_MAX);
+          const auto scan = as<int16_t>(sparse(16, 32767));
+          int16_t want[16];
+          const z::QuantResult r = z::quant16<16, false, false>(
+              y.data(), lv.data(), s.data(), z::kQuantVectors4x4[size_t(qp)][size_t(tab)][size_t(intra)], scan.data());
+          const z::QuantResult w = z::ref::quant16<false, false>(y.data(), want, 16, s.data(), q, scan.data());
+          for (int i = 0; i < 16; ++i) ASSERT_EQ(lv[size_t(i)], want[i]) << i;
+          ASSERT_EQ(r.count, w.count);
+          ASSERT_EQ(r.last, w.last);
+          ASSERT_TRUE(lv.guardsIntact());
+        }
+      }
+}
+
 TEST(QuantKernels, MatchTheirPlainFormsOnAnyInput) {
   zt::reseed(25);
   check16<16, false, false>(3000);
