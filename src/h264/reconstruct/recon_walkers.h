@@ -4,6 +4,7 @@
 // (the arithmetic policy) as callables. Sample type S, coefficient type C.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "core/checks.h"
 #include "h264/reconstruct/intra8x8_simd.h"
@@ -88,8 +89,8 @@ ZorStatus walkIntra4x4(C** ppCoeff, S* p, int32_t step, const int32_t* pModes, u
 // filtered, mode tested (above 8: -11 with the cursor at its entry value),
 // predicted, residual added when bit k is set. The block count is made a
 // constant so that each block's position and availability fold.
-template <int kCount, class S, class C, class Residual>
-ZorStatus walkIntra8x8Blocks(C** ppCoeff, S* p, int32_t step, const int32_t* pModes, uint32_t cbp, uint32_t edge,
+template <int kCount, class S, class C, class Residual, class Edge>
+ZorStatus walkIntra8x8Blocks(C** ppCoeff, S* p, int32_t step, const int32_t* pModes, uint32_t cbp, Edge edge,
                              int32_t fallback, Residual& residual) {
   C* c = *ppCoeff;
   intra8x8_simd::Known known[4];  // blocks left as their prediction
@@ -119,7 +120,16 @@ ZorStatus walkIntra8x8Blocks(C** ppCoeff, S* p, int32_t step, const int32_t* pMo
 template <class S, class C, class Residual>
 ZorStatus walkIntra8x8(C** ppCoeff, S* p, int32_t step, const int32_t* pModes, uint32_t cbp, int count,
                        uint32_t edge, int32_t fallback, Residual residual) {
-  if (count == 4) return walkIntra8x8Blocks<4>(ppCoeff, p, step, pModes, cbp, edge, fallback, residual);
+  // With every neighbouring macroblock present (most macroblocks of a
+  // picture) each block's availability is a constant and its reference
+  // filter folds to straight-line code.
+  constexpr uint32_t kNeighbourBits = kEdgeLeftMissing | kEdgeTopMissing | kEdgeTopLeftMissing | kEdgeTopRightMissing;
+  using AllPresent = std::integral_constant<uint32_t, 0>;
+  if (count == 4) {
+    if (!(edge & kNeighbourBits))
+      return walkIntra8x8Blocks<4>(ppCoeff, p, step, pModes, cbp, AllPresent{}, fallback, residual);
+    return walkIntra8x8Blocks<4>(ppCoeff, p, step, pModes, cbp, edge, fallback, residual);
+  }
   return walkIntra8x8Blocks<2>(ppCoeff, p, step, pModes, cbp, edge, fallback, residual);
 }
 
