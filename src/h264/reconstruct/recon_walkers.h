@@ -89,8 +89,8 @@ ZorStatus walkIntra4x4(C** ppCoeff, S* p, int32_t step, const int32_t* pModes, u
 // filtered, mode tested (above 8: -11 with the cursor at its entry value),
 // predicted, residual added when bit k is set. The block count is made a
 // constant so that each block's position and availability fold.
-template <int kCount, class S, class C, class Residual, class Edge>
-ZorStatus walkIntra8x8Blocks(C** ppCoeff, S* p, int32_t step, const int32_t* pModes, uint32_t cbp, Edge edge,
+template <int kCount, class S, class C, class Residual, class Edge, class Cbp>
+ZorStatus walkIntra8x8Blocks(C** ppCoeff, S* p, int32_t step, const int32_t* pModes, Cbp cbp, Edge edge,
                              int32_t fallback, Residual& residual) {
   C* c = *ppCoeff;
   intra8x8_simd::Known known[4];  // blocks left as their prediction
@@ -125,9 +125,15 @@ ZorStatus walkIntra8x8(C** ppCoeff, S* p, int32_t step, const int32_t* pModes, u
   // filter folds to straight-line code.
   constexpr uint32_t kNeighbourBits = kEdgeLeftMissing | kEdgeTopMissing | kEdgeTopLeftMissing | kEdgeTopRightMissing;
   using AllPresent = std::integral_constant<uint32_t, 0>;
+  using NoneCoded = std::integral_constant<uint32_t, 0>;
   if (count == 4) {
-    if (!(edge & kNeighbourBits))
+    if (!(edge & kNeighbourBits)) {
+      // A macroblock left as its prediction keeps every block's bottom row
+      // and right column in registers.
+      if (!(cbp & 0xF))
+        return walkIntra8x8Blocks<4>(ppCoeff, p, step, pModes, NoneCoded{}, AllPresent{}, fallback, residual);
       return walkIntra8x8Blocks<4>(ppCoeff, p, step, pModes, cbp, AllPresent{}, fallback, residual);
+    }
     return walkIntra8x8Blocks<4>(ppCoeff, p, step, pModes, cbp, edge, fallback, residual);
   }
   return walkIntra8x8Blocks<2>(ppCoeff, p, step, pModes, cbp, edge, fallback, residual);

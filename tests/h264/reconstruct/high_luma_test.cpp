@@ -231,6 +231,37 @@ TEST(HighLumaReconstruct, MatchesTheStandardAtBitDepths8To14) {
       }
 }
 
+// Macroblocks with every neighbour present take a walk of their own (also
+// when the flags carry bits that name no neighbour), and one more when no
+// luma block is coded: every mode in every block, against the standard and,
+// at depth 8, against the 8-bit form.
+TEST(HighLumaReconstruct, Intra8x8InteriorMacroblocksEveryModeCodedOrNot) {
+  for (int i = 0; i < 540; ++i) {
+    const int B = 8 + i % 7;
+    Case c = randomCase(kIntra8x8, B, B == 8);
+    c.edge = i % 4 == 0 ? 0x0Au | 0xC0u : 0;
+    if (i % 3 != 0) c.cbp &= ~0xFu;  // chroma bits may stay
+    for (int k = 0; k < 4; ++k) c.modes[k] = int32_t((i / 2 + 3 * k) % 9);
+    const Expect e = expect(c, conformingRange(B));
+    const Outcome r = runHigh(c, i % 2 ? Layout::LeftTight : Layout::RightTight);
+    ASSERT_EQ(r.status, e.status) << "depth " << B << " cbp " << c.cbp;
+    ASSERT_EQ(r.consumed, e.consumed) << "depth " << B << " cbp " << c.cbp;
+    ASSERT_EQ(r.area.v, e.area.v) << "depth " << B << " cbp " << c.cbp << " edge " << c.edge << " modes "
+                                  << c.modes[0] << c.modes[1] << c.modes[2] << c.modes[3];
+    if (B != 8) continue;
+    mbtest::MbPlane plane(16, c.area.h);
+    const auto acc = mbtest::lumaAccess(c.area.h, Edge::from(c.edge), true);
+    plane.configure(Layout::LeftTight, acc);
+    mbtest::toPlane(c.area, plane.origin(), plane.step(), acc);
+    std::vector<int16_t> narrow(c.coeffs.begin(), c.coeffs.end());
+    mbtest::CoeffBuffer buf(narrow);
+    int16_t* cur = buf.data();
+    ASSERT_EQ(call8(c, &cur, plane.origin(), plane.step()), e.status);
+    ASSERT_EQ(size_t(cur - buf.data()), e.consumed);
+    ASSERT_EQ(mbtest::fromPlane(c.area, plane.origin(), plane.step(), acc).v, e.area.v) << "8-bit cbp " << c.cbp;
+  }
+}
+
 TEST(HighLumaReconstruct, AgreesWithThe8BitFormsAtDepth8) {
   for (int f = 0; f < kForms; ++f)
     for (int i = 0; i < 150; ++i) {
