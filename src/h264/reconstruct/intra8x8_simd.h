@@ -140,13 +140,15 @@ template <class S>
 
 // Writes the prediction of `mode`; returns the block's bottom row and right
 // column for the modes that form them in registers (vertical, horizontal,
-// DC), nothing valid for the others.
-template <class S>
+// DC), nothing valid for the others. kVectorModes: the caller has tested
+// that the mode is one of those three (then no plain predictor is called).
+template <bool kVectorModes = false, class S>
 [[gnu::always_inline]] inline Known predict(const Refs& r, uint32_t mode, uint32_t avail, int32_t fallback, S* blk,
                                             int32_t step) {
   const auto same = [](__m128i v) { return Known{true, v, v}; };
   const auto lane7 = [](__m128i v) { return _mm_shuffle_epi32(_mm_shufflehi_epi16(v, 0xFF), 0xFF); };
-  switch (mode) {
+  // Modes above 1 are DC there, so the plain path folds away.
+  switch (kVectorModes ? (mode < 2 ? mode : 2u) : mode) {
     case 0:
       fill(blk, step, r.top[0]);
       return Known{true, r.top[0], lane7(r.top[0])};
