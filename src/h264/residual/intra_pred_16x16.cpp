@@ -54,19 +54,32 @@ inline __m128i insertLeft4(__m128i v, const uint8_t* r, ptrdiff_t s, ptrdiff_t s
   four(r12);
 }
 
+// Each row is broadcast from lane 0 of the 16 bytes from its left neighbour
+// on: one load and one shuffle, and the load reads only the neighbour and
+// the row it replaces (rows in program order, so overlapping rows of a
+// small step still see the rows written before them).
+[[gnu::always_inline]] inline void horizontal16x16(uint8_t* p, int32_t step) {
+  const ptrdiff_t s = step, s3 = 3 * s;
+  const __m128i z = _mm_setzero_si128();
+  auto four = [&](uint8_t* r) {
+    storeRow(r, _mm_shuffle_epi8(loadRow(r - 1), z));
+    storeRow(r + s, _mm_shuffle_epi8(loadRow(r + s - 1), z));
+    storeRow(r + 2 * s, _mm_shuffle_epi8(loadRow(r + 2 * s - 1), z));
+    storeRow(r + s3, _mm_shuffle_epi8(loadRow(r + s3 - 1), z));
+  };
+  four(p);
+  four(p + 4 * s);
+  four(p + 8 * s);
+  four(p + 12 * s);
+}
+
 }  // namespace
 
 void ownzoriPredictIntraVertical16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
   fill16x16(p, step, loadRow(p - step));
 }
 
-void ownzoriPredictIntraHorizontal16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
-#pragma GCC unroll 16
-  for (int y = 0; y < 16; ++y) {
-    uint8_t* row = p + ptrdiff_t(step) * y;
-    storeRow(row, _mm_set1_epi8(char(row[-1])));
-  }
-}
+void ownzoriPredictIntraHorizontal16x16_H264_8u_C1IR(uint8_t* p, int32_t step) { horizontal16x16(p, step); }
 
 void ownzoriPredictIntraDC16x16_H264_8u_C1IR(uint8_t* p, int32_t step, int32_t topMissing, int32_t leftMissing) {
   if (!topMissing && !leftMissing) return dcBoth16x16(p, step);
@@ -188,7 +201,7 @@ extern "C" ZORVC_API ZorStatus zoriPredictIntra_16x16_H264_8u_C1IR(uint8_t* pSrc
       return StatusOk;
     case 1:
       if (!left) return StatusIntraNeighbourMissing;
-      ownzoriPredictIntraHorizontal16x16_H264_8u_C1IR(pSrcDst, step);
+      horizontal16x16(pSrcDst, step);
       return StatusOk;
     case 2:
       if (top && left) [[likely]]
