@@ -13,6 +13,18 @@ namespace {
 inline void storeRow(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 inline __m128i loadRow(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
+// Offsets of rows 1..3 of a group of four. 2s and 3s are kept opaque to the
+// compiler, so that rows are reached as base + index addressing rather than
+// by bases stepped with adds (fewer instructions per row).
+struct RowSteps {
+  ptrdiff_t s, s2, s3;
+};
+inline RowSteps rowSteps(int32_t step) {
+  ptrdiff_t s = step, s2 = 2 * s, s3 = 3 * s;
+  asm("" : "+r"(s2), "+r"(s3));
+  return {s, s2, s3};
+}
+
 inline void fill16x16(uint8_t* p, int32_t step, __m128i v) {
 #pragma GCC unroll 16
   for (int y = 0; y < 16; ++y) storeRow(p + ptrdiff_t(step) * y, v);
@@ -42,11 +54,12 @@ inline __m128i insertLeft4(__m128i v, const uint8_t* r, ptrdiff_t s, ptrdiff_t s
   sum = _mm_add_epi64(sum, _mm_unpackhi_epi64(sum, sum));
   // At most 8160 + 16: the mean fits byte 0.
   const __m128i dc = _mm_shuffle_epi8(_mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(16)), 5), z);
+  const RowSteps o = rowSteps(step);
   auto four = [&](uint8_t* r) {
     storeRow(r, dc);
-    storeRow(r + s, dc);
-    storeRow(r + 2 * s, dc);
-    storeRow(r + s3, dc);
+    storeRow(r + o.s, dc);
+    storeRow(r + o.s2, dc);
+    storeRow(r + o.s3, dc);
   };
   four(p);
   four(r4);
@@ -59,13 +72,14 @@ inline __m128i insertLeft4(__m128i v, const uint8_t* r, ptrdiff_t s, ptrdiff_t s
 // the row it replaces (rows in program order, so overlapping rows of a
 // small step still see the rows written before them).
 [[gnu::always_inline]] inline void horizontal16x16(uint8_t* p, int32_t step) {
-  const ptrdiff_t s = step, s3 = 3 * s;
+  const RowSteps o = rowSteps(step);
+  const ptrdiff_t s = step;
   const __m128i z = _mm_setzero_si128();
   auto four = [&](uint8_t* r) {
     storeRow(r, _mm_shuffle_epi8(loadRow(r - 1), z));
-    storeRow(r + s, _mm_shuffle_epi8(loadRow(r + s - 1), z));
-    storeRow(r + 2 * s, _mm_shuffle_epi8(loadRow(r + 2 * s - 1), z));
-    storeRow(r + s3, _mm_shuffle_epi8(loadRow(r + s3 - 1), z));
+    storeRow(r + o.s, _mm_shuffle_epi8(loadRow(r + o.s - 1), z));
+    storeRow(r + o.s2, _mm_shuffle_epi8(loadRow(r + o.s2 - 1), z));
+    storeRow(r + o.s3, _mm_shuffle_epi8(loadRow(r + o.s3 - 1), z));
   };
   four(p);
   four(p + 4 * s);
