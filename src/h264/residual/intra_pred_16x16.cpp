@@ -13,18 +13,6 @@ namespace {
 inline void storeRow(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 inline __m128i loadRow(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
-// Offsets of rows 1..3 of a group of four. 2s and 3s are kept opaque to the
-// compiler, so that rows are reached as base + index addressing rather than
-// by bases stepped with adds (fewer instructions per row).
-struct RowSteps {
-  ptrdiff_t s, s2, s3;
-};
-inline RowSteps rowSteps(int32_t step) {
-  ptrdiff_t s = step, s2 = 2 * s, s3 = 3 * s;
-  asm("" : "+r"(s2), "+r"(s3));
-  return {s, s2, s3};
-}
-
 inline void fill16x16(uint8_t* p, int32_t step, __m128i v) {
 #pragma GCC unroll 16
   for (int y = 0; y < 16; ++y) storeRow(p + ptrdiff_t(step) * y, v);
