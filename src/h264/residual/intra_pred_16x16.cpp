@@ -192,6 +192,22 @@ void ownzoriPredictIntraPlane16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
 
 using namespace zorvc;
 
+namespace {
+
+// The paths the export leaves to out-of-line code return its status, so
+// that they are reached by a jump and the export keeps no stack frame.
+[[gnu::noinline]] ZorStatus planeOk(uint8_t* p, int32_t step) {
+  ownzoriPredictIntraPlane16x16_H264_8u_C1IR(p, step);
+  return StatusOk;
+}
+
+[[gnu::noinline]] ZorStatus dcPartialOk(uint8_t* p, int32_t step, bool top, bool left) {
+  ownzoriPredictIntraDC16x16_H264_8u_C1IR(p, step, !top, !left);
+  return StatusOk;
+}
+
+}  // namespace
+
 extern "C" ZORVC_API ZorStatus zoriPredictIntra_16x16_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, uint32_t mode,
                                                                    IntraAvailFlags availFlags) {
   ZORVC_TRY(checkNotNull(pSrcDst));
@@ -206,15 +222,13 @@ extern "C" ZORVC_API ZorStatus zoriPredictIntra_16x16_H264_8u_C1IR(uint8_t* pSrc
       horizontal16x16(pSrcDst, step);
       return StatusOk;
     case 2:
-      if (top && left) [[likely]]
-        dcBoth16x16(pSrcDst, step);
-      else
-        ownzoriPredictIntraDC16x16_H264_8u_C1IR(pSrcDst, step, !top, !left);
+      if (!top || !left) [[unlikely]]
+        return dcPartialOk(pSrcDst, step, top, left);
+      dcBoth16x16(pSrcDst, step);
       return StatusOk;
     case 3:
       if (!top || !left || !topLeft) return StatusIntraNeighbourMissing;
-      ownzoriPredictIntraPlane16x16_H264_8u_C1IR(pSrcDst, step);
-      return StatusOk;
+      return planeOk(pSrcDst, step);
     default:
       return StatusOutOfRange;
   }
