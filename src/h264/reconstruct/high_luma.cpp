@@ -77,10 +77,19 @@ template <class K>
 ZorStatus zorvc::lumaIntra8x8High(const H264HighReconstructPlaneArgs* pArgs, const int32_t* pModes,
                                   int32_t edgeFlags, int count) {
   ZORVC_TRY(checkHighLuma(pArgs, pModes));
-  const LumaPlane pl = unpackPlane<uint16_t, int32_t>(*pArgs);
-  const HighDepth dep = highDepth(pArgs->bitDepth);
-  return walkIntra8x8(pl.ppCoeff, pl.p, pl.step, pModes, pl.cbp, count, uint32_t(edgeFlags), dep.half,
-                      Residual8x8<K>{pl, highShifts8x8(pl.qp), dep.maxVal, true});
+  // The prediction needs five fields, each read on its own: the record is
+  // usually stored just before the call, and a wider copy would wait for
+  // its stores. The rest is unpacked by the coded blocks only.
+  int32_t** const ppCoeff = static_cast<int32_t**>(pArgs->ppCoeff);
+  uint16_t* const p = static_cast<uint16_t*>(pArgs->pSrcDst);
+  const int32_t step = pArgs->step;
+  const uint32_t cbp = pArgs->cbp;
+  const int32_t bitDepth = pArgs->bitDepth;
+  return walkIntra8x8(ppCoeff, p, step, pModes, cbp, count, uint32_t(edgeFlags), highDepth(bitDepth).half,
+                      [pArgs, bitDepth](uint16_t* b, int32_t* c) {
+                        const LumaPlane pl = unpackPlane<uint16_t, int32_t>(*pArgs);
+                        Residual8x8<K>{pl, highShifts8x8(pl.qp), highDepth(bitDepth).maxVal, true}(b, c);
+                      });
 }
 
 namespace {

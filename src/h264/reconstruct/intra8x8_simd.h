@@ -33,19 +33,21 @@ inline void storeRow(uint16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast
 
 // p[-1, y] of rows 0..7 in lane y, read one sample at a time: the left
 // column is often the previous block's just written right column, and a
-// load that covers only part of a pending store would wait for it.
+// load that covers only part of a pending store would wait for it. Two
+// chains of inserts, joined at the end.
 template <class S>
 [[gnu::always_inline]] inline __m128i loadLeft(const S* blk, int32_t step) {
   const S* q = blk - 1;
-  uint64_t half[2];
-#pragma GCC unroll 2
-  for (int h = 0; h < 2; ++h) {
-    uint64_t v = 0;
-#pragma GCC unroll 4
-    for (int y = 0; y < 4; ++y, q += step) v |= uint64_t(*q) << (16 * y);
-    half[h] = v;
-  }
-  return _mm_set_epi64x(int64_t(half[1]), int64_t(half[0]));
+  const RowSteps o = rowSteps(step);
+  const S* q4 = q + 4 * o.s;
+  __m128i lo = _mm_cvtsi32_si128(q[0]), hi = _mm_cvtsi32_si128(q4[0]);
+  lo = _mm_insert_epi16(lo, q[o.s], 1);
+  hi = _mm_insert_epi16(hi, q4[o.s], 1);
+  lo = _mm_insert_epi16(lo, q[o.s2], 2);
+  hi = _mm_insert_epi16(hi, q4[o.s2], 2);
+  lo = _mm_insert_epi16(lo, q[o.s3], 3);
+  hi = _mm_insert_epi16(hi, q4[o.s3], 3);
+  return _mm_unpacklo_epi64(lo, hi);
 }
 
 // (a + 2b + c + 2) >> 2, exact for 16-bit samples.
@@ -123,30 +125,39 @@ inline __m128i widenSum(__m128i v) {
   return _mm_add_epi32(_mm_cvtepu16_epi32(v), _mm_unpackhi_epi16(v, _mm_setzero_si128()));
 }
 
-// (sum of the 32-bit lanes of s + round) >> shift in every 16-bit lane,
+// (sum of the 32-bit lanes of s + kRound) >> kShift in every 16-bit lane,
 // kept in vector registers (the DC is on the path to the next block).
-inline __m128i dcFill(__m128i s, int32_t round, int shift) {
+template <int kRound, int kShift>
+inline __m128i dcFill(__m128i s) {
   s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4E));
   s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xB1));
-  s = _mm_srl_epi32(_mm_add_epi32(s, _mm_set1_epi32(round)), _mm_cvtsi32_si128(shift));
+  s = _mm_srli_epi32(_mm_add_epi32(s, _mm_set1_epi32(kRound)), kShift);
   return _mm_packus_epi32(s, s);
 }
 
 template <class S>
 [[gnu::always_inline]] inline void fill(S* blk, int32_t step, __m128i v) {
-#pragma GCC unroll 8
-  for (int y = 0; y < 8; ++y, blk += step) storeRow(blk, v);
+  const RowSteps o = rowSteps(step);
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h, blk += 4 * o.s) {
+    storeRow(blk, v);
+    storeRow(blk + o.s, v);
+    storeRow(blk + o.s2, v);
+    storeRow(blk + o.s3, v);
+  }
 }
 
 // Writes the prediction of `mode`; returns the block's bottom row and right
 // column for the modes that form them in registers (vertical, horizontal,
-// DC), nothing valid for the others.
-template <class S>
+// DC), nothing valid for the others. kVectorModes: the caller has tested
+// that the mode is one of those three (then no plain predictor is called).
+template <bool kVectorModes = false, class S>
 [[gnu::always_inline]] inline Known predict(const Refs& r, uint32_t mode, uint32_t avail, int32_t fallback, S* blk,
                                             int32_t step) {
   const auto same = [](__m128i v) { return Known{true, v, v}; };
   const auto lane7 = [](__m128i v) { return _mm_shuffle_epi32(_mm_shufflehi_epi16(v, 0xFF), 0xFF); };
-  switch (mode) {
+  // Modes above 1 are DC there, so the plain path folds away.
+  switch (kVectorModes ? (mode < 2 ? mode : 2u) : mode) {
     case 0:
       fill(blk, step, r.top[0]);
       return Known{true, r.top[0], lane7(r.top[0])};
@@ -167,11 +178,11 @@ template <class S>
       const bool top = avail & kAvailTop, left = avail & kAvailLeft;
       __m128i v = _mm_set1_epi16(int16_t(fallback));
       if (top && left)
-        v = dcFill(_mm_add_epi32(widenSum(r.top[0]), widenSum(r.left)), 8, 4);
+        v = dcFill<8, 4>(_mm_add_epi32(widenSum(r.top[0]), widenSum(r.left)));
       else if (top)
-        v = dcFill(widenSum(r.top[0]), 4, 3);
+        v = dcFill<4, 3>(widenSum(r.top[0]));
       else if (left)
-        v = dcFill(widenSum(r.left), 4, 3);
+        v = dcFill<4, 3>(widenSum(r.left));
       fill(blk, step, v);
       return same(v);
     }

@@ -4,6 +4,7 @@
 // (the arithmetic policy) as callables. Sample type S, coefficient type C.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "core/checks.h"
 #include "h264/reconstruct/intra8x8_simd.h"
@@ -88,8 +89,8 @@ ZorStatus walkIntra4x4(C** ppCoeff, S* p, int32_t step, const int32_t* pModes, u
 // filtered, mode tested (above 8: -11 with the cursor at its entry value),
 // predicted, residual added when bit k is set. The block count is made a
 // constant so that each block's position and availability fold.
-template <int kCount, class S, class C, class Residual>
-ZorStatus walkIntra8x8Blocks(C** ppCoeff, S* p, int32_t step, const int32_t* pModes, uint32_t cbp, uint32_t edge,
+template <int kCount, bool kVectorModes = false, class S, class C, class Residual, class Edge, class Cbp>
+ZorStatus walkIntra8x8Blocks(C** ppCoeff, S* p, int32_t step, const int32_t* pModes, Cbp cbp, Edge edge,
                              int32_t fallback, Residual& residual) {
   C* c = *ppCoeff;
   intra8x8_simd::Known known[4];  // blocks left as their prediction
@@ -104,8 +105,8 @@ ZorStatus walkIntra8x8Blocks(C** ppCoeff, S* p, int32_t step, const int32_t* pMo
         blk, step, avail, fallback, k >= 2 ? &known[k - 2] : nullptr, k == 2 ? &known[1] : nullptr,
         (k & 1) ? &known[k - 1] : nullptr, k == 3 ? &known[0] : nullptr);
     const uint32_t mode = uint32_t(pModes[k]);
-    if (mode > 8) return StatusOutOfRange;
-    known[k] = intra8x8_simd::predict(refs, mode, avail, fallback, blk, step);
+    if (!kVectorModes && mode > 8) return StatusOutOfRange;
+    known[k] = intra8x8_simd::predict<kVectorModes>(refs, mode, avail, fallback, blk, step);
     if (cbpBit(cbp, k)) {
       known[k].valid = false;
       residual(blk, c);
@@ -119,7 +120,28 @@ ZorStatus walkIntra8x8Blocks(C** ppCoeff, S* p, int32_t step, const int32_t* pMo
 template <class S, class C, class Residual>
 ZorStatus walkIntra8x8(C** ppCoeff, S* p, int32_t step, const int32_t* pModes, uint32_t cbp, int count,
                        uint32_t edge, int32_t fallback, Residual residual) {
-  if (count == 4) return walkIntra8x8Blocks<4>(ppCoeff, p, step, pModes, cbp, edge, fallback, residual);
+  // With every neighbouring macroblock present (most macroblocks of a
+  // picture) each block's availability is a constant and its reference
+  // filter folds to straight-line code.
+  constexpr uint32_t kNeighbourBits = kEdgeLeftMissing | kEdgeTopMissing | kEdgeTopLeftMissing | kEdgeTopRightMissing;
+  using AllPresent = std::integral_constant<uint32_t, 0>;
+  using NoneCoded = std::integral_constant<uint32_t, 0>;
+  if (count == 4) {
+    if (!(edge & kNeighbourBits)) {
+      // A macroblock left as its prediction keeps every block's bottom row
+      // and right column in registers.
+      // With vertical, horizontal and DC modes only (the vector predictors)
+      // the walk is free of calls.
+      if (!(cbp & 0xF)) {
+        const auto vectorMode = [](int32_t m) { return uint32_t(m) <= 2; };
+        if (vectorMode(pModes[0]) && vectorMode(pModes[1]) && vectorMode(pModes[2]) && vectorMode(pModes[3]))
+          return walkIntra8x8Blocks<4, true>(ppCoeff, p, step, pModes, NoneCoded{}, AllPresent{}, fallback, residual);
+        return walkIntra8x8Blocks<4>(ppCoeff, p, step, pModes, NoneCoded{}, AllPresent{}, fallback, residual);
+      }
+      return walkIntra8x8Blocks<4>(ppCoeff, p, step, pModes, cbp, AllPresent{}, fallback, residual);
+    }
+    return walkIntra8x8Blocks<4>(ppCoeff, p, step, pModes, cbp, edge, fallback, residual);
+  }
   return walkIntra8x8Blocks<2>(ppCoeff, p, step, pModes, cbp, edge, fallback, residual);
 }
 

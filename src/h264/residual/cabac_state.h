@@ -105,9 +105,15 @@ constexpr RangeLpsTable makeLpsShift() {
   return t;
 }
 
-inline constexpr RangeLpsTable kRangeLps = makeRangeLps();
-inline constexpr RangeLpsTable kLpsShift = makeLpsShift();
-inline constexpr TransitionTable kTransition = makeTransition();
+// One object, so that a bin addresses all three from one base register.
+struct BinTables {
+  RangeLpsTable rangeLps, lpsShift;
+  TransitionTable transition;
+};
+inline constexpr BinTables kBinTables{makeRangeLps(), makeLpsShift(), makeTransition()};
+inline constexpr const RangeLpsTable& kRangeLps = kBinTables.rangeLps;
+inline constexpr const RangeLpsTable& kLpsShift = kBinTables.lpsShift;
+inline constexpr const TransitionTable& kTransition = kBinTables.transition;
 
 inline uint8_t* wordBytes(const CabacEncoderState* st) { return reinterpret_cast<uint8_t*>(st->wordPtr); }
 

@@ -2,9 +2,23 @@
 // macroblock reconstruction. Kernels check nothing and read only the
 // neighbours their flags let them read.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace zorvc {
+
+// Offsets of rows 1..3 of a group of four, `step` elements apart. 2s and 3s
+// are kept opaque to the compiler, so that rows are reached as base + index
+// addressing rather than by bases stepped with adds (fewer instructions per
+// row).
+struct RowSteps {
+  ptrdiff_t s, s2, s3;
+};
+inline RowSteps rowSteps(int32_t step) {
+  ptrdiff_t s = step, s2 = 2 * s, s3 = 3 * s;
+  asm("" : "+r"(s2), "+r"(s3));
+  return {s, s2, s3};
+}
 
 // IntraAvailFlags bits (set = available).
 inline constexpr uint32_t kAvailTop = 0x01, kAvailLeft = 0x02, kAvailTopLeft = 0x20, kAvailTopRight = 0x40;

@@ -42,16 +42,37 @@ inline __m128i insertLeft4(__m128i v, const uint8_t* r, ptrdiff_t s, ptrdiff_t s
   sum = _mm_add_epi64(sum, _mm_unpackhi_epi64(sum, sum));
   // At most 8160 + 16: the mean fits byte 0.
   const __m128i dc = _mm_shuffle_epi8(_mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(16)), 5), z);
+  const RowSteps o = rowSteps(step);
   auto four = [&](uint8_t* r) {
     storeRow(r, dc);
-    storeRow(r + s, dc);
-    storeRow(r + 2 * s, dc);
-    storeRow(r + s3, dc);
+    storeRow(r + o.s, dc);
+    storeRow(r + o.s2, dc);
+    storeRow(r + o.s3, dc);
   };
   four(p);
   four(r4);
   four(r8);
   four(r12);
+}
+
+// Each row is broadcast from lane 0 of the 16 bytes from its left neighbour
+// on: one load and one shuffle, and the load reads only the neighbour and
+// the row it replaces (rows in program order, so overlapping rows of a
+// small step still see the rows written before them).
+[[gnu::always_inline]] inline void horizontal16x16(uint8_t* p, int32_t step) {
+  const RowSteps o = rowSteps(step);
+  const ptrdiff_t s = step;
+  const __m128i z = _mm_setzero_si128();
+  auto four = [&](uint8_t* r) {
+    storeRow(r, _mm_shuffle_epi8(loadRow(r - 1), z));
+    storeRow(r + o.s, _mm_shuffle_epi8(loadRow(r + o.s - 1), z));
+    storeRow(r + o.s2, _mm_shuffle_epi8(loadRow(r + o.s2 - 1), z));
+    storeRow(r + o.s3, _mm_shuffle_epi8(loadRow(r + o.s3 - 1), z));
+  };
+  four(p);
+  four(p + 4 * s);
+  four(p + 8 * s);
+  four(p + 12 * s);
 }
 
 }  // namespace
@@ -60,13 +81,7 @@ void ownzoriPredictIntraVertical16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
   fill16x16(p, step, loadRow(p - step));
 }
 
-void ownzoriPredictIntraHorizontal16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
-#pragma GCC unroll 16
-  for (int y = 0; y < 16; ++y) {
-    uint8_t* row = p + ptrdiff_t(step) * y;
-    storeRow(row, _mm_set1_epi8(char(row[-1])));
-  }
-}
+void ownzoriPredictIntraHorizontal16x16_H264_8u_C1IR(uint8_t* p, int32_t step) { horizontal16x16(p, step); }
 
 void ownzoriPredictIntraDC16x16_H264_8u_C1IR(uint8_t* p, int32_t step, int32_t topMissing, int32_t leftMissing) {
   if (!topMissing && !leftMissing) return dcBoth16x16(p, step);
@@ -177,6 +192,22 @@ void ownzoriPredictIntraPlane16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
 
 using namespace zorvc;
 
+namespace {
+
+// The paths the export leaves to out-of-line code return its status, so
+// that they are reached by a jump and the export keeps no stack frame.
+[[gnu::noinline]] ZorStatus planeOk(uint8_t* p, int32_t step) {
+  ownzoriPredictIntraPlane16x16_H264_8u_C1IR(p, step);
+  return StatusOk;
+}
+
+[[gnu::noinline]] ZorStatus dcPartialOk(uint8_t* p, int32_t step, bool top, bool left) {
+  ownzoriPredictIntraDC16x16_H264_8u_C1IR(p, step, !top, !left);
+  return StatusOk;
+}
+
+}  // namespace
+
 extern "C" ZORVC_API ZorStatus zoriPredictIntra_16x16_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, uint32_t mode,
                                                                    IntraAvailFlags availFlags) {
   ZORVC_TRY(checkNotNull(pSrcDst));
@@ -188,18 +219,16 @@ extern "C" ZORVC_API ZorStatus zoriPredictIntra_16x16_H264_8u_C1IR(uint8_t* pSrc
       return StatusOk;
     case 1:
       if (!left) return StatusIntraNeighbourMissing;
-      ownzoriPredictIntraHorizontal16x16_H264_8u_C1IR(pSrcDst, step);
+      horizontal16x16(pSrcDst, step);
       return StatusOk;
     case 2:
-      if (top && left) [[likely]]
-        dcBoth16x16(pSrcDst, step);
-      else
-        ownzoriPredictIntraDC16x16_H264_8u_C1IR(pSrcDst, step, !top, !left);
+      if (!top || !left) [[unlikely]]
+        return dcPartialOk(pSrcDst, step, top, left);
+      dcBoth16x16(pSrcDst, step);
       return StatusOk;
     case 3:
       if (!top || !left || !topLeft) return StatusIntraNeighbourMissing;
-      ownzoriPredictIntraPlane16x16_H264_8u_C1IR(pSrcDst, step);
-      return StatusOk;
+      return planeOk(pSrcDst, step);
     default:
       return StatusOutOfRange;
   }

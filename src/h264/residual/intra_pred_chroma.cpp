@@ -66,8 +66,8 @@ inline void store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<_
 
 // Plane prediction of one plane (stride 1), in vector lanes from the
 // neighbour loads to the stores. H' and V' are byte dot products of
-// [p[-1..6, -1] | p[0..7, -1]] and [p[-1, 0..7] | p[-1..6, -1]], b and c are
-// formed in 32-bit lanes; every row fits 16-bit lanes for 8-bit samples.
+// [p[-1..6, -1] | p[0..7, -1]] and [p[-1, 0..7] | p[-1..6, -1]], summed in 32-bit
+// lanes, b and c by a rounded product; every row fits 16-bit lanes for 8-bit samples.
 [[gnu::always_inline]] inline void planeOne(uint8_t* p, int32_t step) {
   const ptrdiff_t s = step;
   const uint8_t* top = p - s;
@@ -86,9 +86,11 @@ inline void store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<_
   const __m128i wh = _mm_setr_epi8(-4, -3, -2, -1, 0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 4);
   const __m128i wv = _mm_setr_epi8(-3, -2, -1, 0, 1, 2, 3, 4, -4, 0, 0, 0, 0, 0, 0, 0);
   __m128i hv = _mm_hadd_epi16(_mm_maddubs_epi16(ht, wh), _mm_maddubs_epi16(vt, wv));
-  hv = _mm_madd_epi16(hv, _mm_set1_epi16(34));
-  hv = _mm_add_epi32(hv, _mm_shuffle_epi32(hv, 0xB1));               // 34 H', 34 H', 34 V', 34 V'
-  hv = _mm_srai_epi32(_mm_add_epi32(hv, _mm_set1_epi32(32)), 6);     // b, b, c, c
+  hv = _mm_madd_epi16(hv, _mm_set1_epi16(1));
+  hv = _mm_add_epi32(hv, _mm_shuffle_epi32(hv, 0xB1));  // H', H', V', V' (|H'|, |V'| <= 2550)
+  // (34 x + 32) >> 6 as a rounded high product: (x * 34 * 512 + 2^14) >> 15,
+  // exact for every 16-bit x; b in lane 0, c in lane 4.
+  hv = _mm_mulhrs_epi16(hv, _mm_set1_epi16(34 * 512));
   const __m128i b = _mm_shuffle_epi8(hv, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1));
   const __m128i c = _mm_shuffle_epi8(hv, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9));
   // a + 16 = 16 (p[-1, 7] + p[7, -1] + 1).
@@ -269,14 +271,17 @@ extern "C" ZORVC_API ZorStatus zoriPredictIntraChroma8x8_H264_8u_C1IR(uint8_t* p
                                                                       IntraAvailFlags availFlags) {
   ZORVC_TRY(checkNotNull(pSrcDst));
   if (step < 8) return StatusBadStep;
-  if (mode > 3) return StatusOutOfRange;
   // IntraAvailFlags each mode needs: DC none, horizontal left, vertical top, plane all three.
   static constexpr uint32_t kNeeds[4] = {0, kAvailLeft, kAvailTop, kAvailTop | kAvailLeft | kAvailTopLeft};
-  if ((availFlags & kNeeds[mode]) != kNeeds[mode]) return StatusIntraNeighbourMissing;
+  // The plane mode first, its needs as an immediate (the statuses and their
+  // order are those of the general path below).
   if (mode == kPlane) {
+    if ((availFlags & kNeeds[kPlane]) != kNeeds[kPlane]) return StatusIntraNeighbourMissing;
     planeOne(pSrcDst, step);
     return StatusOk;
   }
+  if (mode > 3) return StatusOutOfRange;
+  if ((availFlags & kNeeds[mode]) != kNeeds[mode]) return StatusIntraNeighbourMissing;
   predictPlane1(pSrcDst, step, mode, availFlags & kAvailTop, availFlags & kAvailLeft);
   return StatusOk;
 }

@@ -1,6 +1,7 @@
 // Intra prediction: every mode and availability against the standard's
 // formulas, missing neighbours never read, vector kernels against their
 // plain forms, checks.
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -304,6 +305,28 @@ TEST(IntraPredict16x16AndChroma, ChecksAndHandCases) {
   ASSERT_EQ(zoriPredictIntraChroma8x8_H264_8u_C1IR(pl.block(), kStep, 0, IntraAvailTop), StatusOk);
   EXPECT_EQ(pl.at(1, 6), 10);
   EXPECT_EQ(pl.at(6, 6), 200);
+}
+
+// Horizontal rows are broadcast from 16-byte loads starting at their left
+// neighbour: over steps that make rows overlap (each row then starts from
+// what the row before wrote), negative steps and misalignments, the export
+// and the kernel equal the plain form.
+TEST(IntraPredict16x16AndChroma, HorizontalOverAnyStepEqualsThePlainForm) {
+  zt::reseed(33);
+  for (int32_t step : {1, 2, 3, 7, 15, 16, 17, 31, 33, -1, -16, -17, -40}) {
+    for (int mis = 0; mis < 16; ++mis) {
+      const size_t span = size_t(std::abs(step)) * 17 + 34;
+      zt::Guarded<uint8_t> buf(2 * span, mis);
+      zt::fillRandom(buf.data(), buf.size(), 0, 255);
+      std::vector<uint8_t> want(buf.data(), buf.data() + buf.size()), kern = want;
+      const size_t at = span;  // room for the rows either way and the column left of them
+      zorvc::predictIntra16x16(want.data() + at, step, 1, false, false, 128, 255);
+      zorvc::ownzoriPredictIntraHorizontal16x16_H264_8u_C1IR(kern.data() + at, step);
+      ASSERT_EQ(zoriPredictIntra_16x16_H264_8u_C1IR(buf.data() + at, step, 1, IntraAvailLeft), StatusOk);
+      ASSERT_EQ(std::vector<uint8_t>(buf.data(), buf.data() + buf.size()), want) << "step " << step;
+      ASSERT_EQ(kern, want) << "step " << step;
+    }
+  }
 }
 
 // Chroma plane where H' and V' reach their ends (0/255 steps against every
