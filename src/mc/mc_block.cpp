@@ -1,6 +1,7 @@
 // Motion compensation with residual of 16- and 8-wide blocks, one and two
 // references, plain and interleaved-chroma rows.
 #include "core/checks.h"
+#include "core/placement.h"
 #include "mc/mc_kernels.h"
 #include "mc/rows.h"
 #include "zorvc/mc.h"
@@ -14,7 +15,7 @@ using mc::Pos;
 template <int W, int H, Pos P, int R>
 struct McOne {
   static constexpr bool kRoundingFree = P == Pos::Full;
-  static void run(int32_t rows, const MCBlockArgs* a) {
+  ZORVC_LINE_ALIGNED static void run(int32_t rows, const MCBlockArgs* a) {
     mc::simd::predictAddResidual<W, H, P, R>(
         a->pRef, a->refStep, mc::simd::PlainResidual{a->pResidual, a->residualStep}, a->pDst, a->dstStep, rows);
   }
@@ -23,7 +24,7 @@ struct McOne {
 template <int W, int H, Pos PF, Pos PB, int R>
 struct McTwo {
   static constexpr bool kRoundingFree = PF == Pos::Full && PB == Pos::Full;
-  static void run(int32_t rows, const MCBlockBidirArgs* a) {
+  ZORVC_LINE_ALIGNED static void run(int32_t rows, const MCBlockBidirArgs* a) {
     mc::simd::predictBidirAddResidual<W, H, PF, R, PB, R>(a->pRefF, a->stepF, a->pRefB, a->stepB,
                                                           mc::simd::PlainResidual{a->pResidual, a->residualStep},
                                                           a->pDst, a->dstStep, rows);

@@ -10,12 +10,10 @@
 
 #include "core/arith.h"
 #include "core/block_arith_util.h"
+#include "core/placement.h"
 #include "mc/half_sample.h"
 #include "mc/rows.h"
 
-// Entry of a short export at the start of a 64-byte line: their cost moved by
-// up to a fifth with the entry's offset in the line.
-#define ZORVC_LINE_ALIGNED __attribute__((aligned(64)))
 
 namespace zorvc::metrics {
 
