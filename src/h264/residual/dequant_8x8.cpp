@@ -4,6 +4,7 @@
 #include "core/checks.h"
 #include "h264/residual/dequant_kernels.h"
 #include "h264/residual/dequant_simd.h"
+#include "h264/residual/idct8_simd.h"
 #include "zorvc/h264_residual.h"
 
 namespace zorvc {
@@ -58,18 +59,22 @@ void ownzoriTransformLuma8x8InvAddPred_H264_16s8u(const uint8_t* pPred, int32_t 
   __m128i r[8];
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) r[i] = load128(pCoeffs + 8 * i);
-  // Each pass takes the plain 16-bit sums when its inputs keep every sum
-  // inside 16 bits (saturation cannot act then).
-  transpose8x8Epi16(r);
-  if (allWithin<8>(r, kExactPass8Limit))
-    pass8Exact(r);
-  else
-    pass8Grouped<Sat16Ops>(r);
-  transpose8x8Epi16(r);
-  if (allWithin<8>(r, kExactPass8Limit))
-    pass8Exact(r);
-  else
-    pass8Grouped<Sat16Ops>(r);
+  // Many blocks have only their first rows coded: those take the shorter
+  // exact form.
+  if (!(upperRowsZero(r) && transform8x8Rows4Exact(r, false, r))) {
+    // Each pass takes the plain 16-bit sums when its inputs keep every sum
+    // inside 16 bits (saturation cannot act then).
+    transpose8x8Epi16(r);
+    if (allWithinPass8Limit<8>(r))
+      pass8Exact(r);
+    else
+      pass8Grouped<Sat16Ops>(r);
+    transpose8x8Epi16(r);
+    if (allWithinPass8Limit<8>(r))
+      pass8Exact(r);
+    else
+      pass8Grouped<Sat16Ops>(r);
+  }
   __m128i out[8];
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i)

@@ -270,6 +270,29 @@ TEST(DequantKernels, EightByEightTransformAtTheExactPassBound) {
   }
 }
 
+// Blocks with rows 4..7 zero take a shorter exact form (and leave it for the
+// general one when a pass's inputs leave the bound): the bound inputs with
+// only rows 0..n-1 coded, n 1..5, and rows of +-a (a up to 32767) in sign
+// patterns whose sums overflow 16 bits, against the plain form.
+TEST(DequantKernels, EightByEightTransformWithOnlyTheFirstRowsCoded) {
+  zt::reseed(16);
+  for (int t = 0; t < 6000; ++t) {
+    int16_t c[64];
+    const int rows = int(zt::randInt(1, 5));
+    zt::transformBoundBlockRows(c, rows);
+    if (t % 3 == 0) {
+      const int64_t a = t % 2 ? zt::randInt(3000, 9000) : zt::randInt(9000, 32767);
+      const uint64_t signs = uint64_t(zt::randInt(0, 0xFFFFFFFF)) << 32 | uint64_t(zt::randInt(0, 0xFFFFFFFF));
+      for (int i = 0; i < 8 * rows; ++i) c[i] = int16_t((signs >> i) & 1 ? a : -a);
+    }
+    uint8_t pred[64], dA[64], dB[64];
+    fillBlock(pred, 64, 0, 255);
+    zorvc::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(pred, 8, c, dA, 8);
+    zorvc::ref::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(pred, 8, c, dB, 8);
+    ASSERT_EQ(std::memcmp(dA, dB, 64), 0) << "iteration " << t;
+  }
+}
+
 // The high-bit-depth 8x8 transform takes 16-bit lanes when the levels and
 // the intermediate values stay within the exact bound: the same inputs around
 // that bound as 32-bit levels, some values beyond 16 bits (which must not pass

@@ -22,4 +22,11 @@ inline void transformBoundBlock(int16_t* c) {
     for (int i = 0; i < 64; ++i) c[i] = int16_t(i % 8 ? 0 : ((signRows >> (i / 8)) & 1 ? a : -a));
 }
 
+// The same with rows `rows`..7 cleared (the blocks of the shorter form for
+// rows up to 4; more rows take the general form).
+inline void transformBoundBlockRows(int16_t* c, int rows) {
+  transformBoundBlock(c);
+  for (int i = 8 * rows; i < 64; ++i) c[i] = 0;
+}
+
 }  // namespace zt
