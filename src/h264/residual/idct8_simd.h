@@ -22,47 +22,59 @@ template <int N>
   return _mm_testz_si128(t[0], _mm_set1_epi16(int16_t(0xE000))) != 0;
 }
 
-// x[4..7] all zero.
-[[gnu::always_inline]] inline bool upperRowsZero(const __m128i* x) {
-  const __m128i z = _mm_or_si128(_mm_or_si128(x[4], x[5]), _mm_or_si128(x[6], x[7]));
+// x[first..7] all zero (first 2 or 4).
+template <int First>
+[[gnu::always_inline]] inline bool rowsZeroFrom(const __m128i* x) {
+  __m128i z = x[First];
+#pragma GCC unroll 6
+  for (int i = First + 1; i < 8; ++i) z = _mm_or_si128(z, x[i]);
   return _mm_testz_si128(z, z) != 0;
 }
 
-// The 8x8 transform of a block whose rows 4..7 are zero, exact in 16-bit
-// lanes: rows 0..3 in x[0..3] in, the eight rows of sums (before the final
-// rounding) in g[0..7] out. The rows transform to zero rows, so the first
-// pass needs only the four rows (a 4x8 transpose each way) and the second
-// pass only the terms of rows 0..3. False, with g unset, when a pass's
-// inputs leave the exact bound (the caller then takes the general path).
-[[gnu::always_inline]] inline bool transform8x8Rows4Exact(const __m128i* x, bool firstPassKnownExact, __m128i* g) {
-  if (!firstPassKnownExact && !allWithinPass8Limit<4>(x)) return false;
-  const __m128i a0 = _mm_unpacklo_epi16(x[0], x[1]), a1 = _mm_unpackhi_epi16(x[0], x[1]);
-  const __m128i a2 = _mm_unpacklo_epi16(x[2], x[3]), a3 = _mm_unpackhi_epi16(x[2], x[3]);
-  __m128i d[8];  // column k of rows 0..3 in lanes 0..3 (lanes 4..7 are not used)
-  d[0] = _mm_unpacklo_epi32(a0, a2);
-  d[2] = _mm_unpackhi_epi32(a0, a2);
-  d[4] = _mm_unpacklo_epi32(a1, a3);
-  d[6] = _mm_unpackhi_epi32(a1, a3);
-  d[1] = _mm_unpackhi_epi64(d[0], d[0]);
-  d[3] = _mm_unpackhi_epi64(d[2], d[2]);
-  d[5] = _mm_unpackhi_epi64(d[4], d[4]);
-  d[7] = _mm_unpackhi_epi64(d[6], d[6]);
+// The 8x8 transform of a block whose rows R..7 are zero (R 2 or 4), exact in
+// 16-bit lanes: rows 0..R-1 in x[0..R-1] in, the eight rows of sums (before
+// the final rounding) in g[0..7] out. The zero rows transform to zero rows,
+// so the first pass needs only R rows (an Rx8 transpose each way) and the
+// second pass only their terms (the compiler drops those of the zero rows).
+// False, with g unset, when a pass's inputs leave the exact bound (the
+// caller then takes the general path). g may be x.
+template <int R>
+[[gnu::always_inline]] inline bool transform8x8RowsExact(const __m128i* x, bool firstPassKnownExact, __m128i* g) {
+  static_assert(R == 2 || R == 4);
+  if (!firstPassKnownExact && !allWithinPass8Limit<R>(x)) return false;
+  __m128i d[8];  // column k of rows 0..R-1 in lanes 0..R-1 (the other lanes are not used)
+  if constexpr (R == 4) {
+    const __m128i a0 = _mm_unpacklo_epi16(x[0], x[1]), a1 = _mm_unpackhi_epi16(x[0], x[1]);
+    const __m128i a2 = _mm_unpacklo_epi16(x[2], x[3]), a3 = _mm_unpackhi_epi16(x[2], x[3]);
+    d[0] = _mm_unpacklo_epi32(a0, a2);
+    d[2] = _mm_unpackhi_epi32(a0, a2);
+    d[4] = _mm_unpacklo_epi32(a1, a3);
+    d[6] = _mm_unpackhi_epi32(a1, a3);
+    d[1] = _mm_unpackhi_epi64(d[0], d[0]);
+    d[3] = _mm_unpackhi_epi64(d[2], d[2]);
+    d[5] = _mm_unpackhi_epi64(d[4], d[4]);
+    d[7] = _mm_unpackhi_epi64(d[6], d[6]);
+  } else {
+    d[0] = _mm_unpacklo_epi16(x[0], x[1]);  // column k in 32-bit lane k
+    d[4] = _mm_unpackhi_epi16(x[0], x[1]);
+    d[1] = _mm_shuffle_epi32(d[0], 1), d[2] = _mm_shuffle_epi32(d[0], 2), d[3] = _mm_shuffle_epi32(d[0], 3);
+    d[5] = _mm_shuffle_epi32(d[4], 1), d[6] = _mm_shuffle_epi32(d[4], 2), d[7] = _mm_shuffle_epi32(d[4], 3);
+  }
   pass8Exact(d);
   const __m128i u0 = _mm_unpacklo_epi16(d[0], d[1]), u1 = _mm_unpacklo_epi16(d[2], d[3]);
   const __m128i u2 = _mm_unpacklo_epi16(d[4], d[5]), u3 = _mm_unpacklo_epi16(d[6], d[7]);
-  const __m128i v0 = _mm_unpacklo_epi32(u0, u1), v1 = _mm_unpackhi_epi32(u0, u1);
-  const __m128i v2 = _mm_unpacklo_epi32(u2, u3), v3 = _mm_unpackhi_epi32(u2, u3);
-  __m128i h[4];  // rows 0..3 of the first pass (rows 4..7 are zero)
+  __m128i h[R];  // rows 0..R-1 of the first pass (the others are zero)
+  const __m128i v0 = _mm_unpacklo_epi32(u0, u1), v2 = _mm_unpacklo_epi32(u2, u3);
   h[0] = _mm_unpacklo_epi64(v0, v2);
   h[1] = _mm_unpackhi_epi64(v0, v2);
-  h[2] = _mm_unpacklo_epi64(v1, v3);
-  h[3] = _mm_unpackhi_epi64(v1, v3);
-  if (!allWithinPass8Limit<4>(h)) return false;
-  // The second pass with its inputs 4..7 zero (the compiler drops the terms
-  // of the zero rows).
-  const __m128i zero = _mm_setzero_si128();
-  g[0] = h[0], g[1] = h[1], g[2] = h[2], g[3] = h[3];
-  g[4] = g[5] = g[6] = g[7] = zero;
+  if constexpr (R == 4) {
+    const __m128i v1 = _mm_unpackhi_epi32(u0, u1), v3 = _mm_unpackhi_epi32(u2, u3);
+    h[2] = _mm_unpacklo_epi64(v1, v3);
+    h[3] = _mm_unpackhi_epi64(v1, v3);
+  }
+  if (!allWithinPass8Limit<R>(h)) return false;
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) g[i] = i < R ? h[i] : _mm_setzero_si128();
   pass8Exact(g);
   return true;
 }

@@ -270,10 +270,10 @@ TEST(DequantKernels, EightByEightTransformAtTheExactPassBound) {
   }
 }
 
-// Blocks with rows 4..7 zero take a shorter exact form (and leave it for the
-// general one when a pass's inputs leave the bound): the bound inputs with
-// only rows 0..n-1 coded, n 1..5, and rows of +-a (a up to 32767) in sign
-// patterns whose sums overflow 16 bits, against the plain form.
+// Blocks with rows 2..7 or 4..7 zero take shorter exact forms (and leave
+// them for the general one when a pass's inputs leave the bound): the bound
+// inputs with only rows 0..n-1 coded, n 1..5, and rows of +-a (a up to
+// 32767) in sign patterns whose sums overflow 16 bits, against the plain form.
 TEST(DequantKernels, EightByEightTransformWithOnlyTheFirstRowsCoded) {
   zt::reseed(16);
   for (int t = 0; t < 6000; ++t) {
