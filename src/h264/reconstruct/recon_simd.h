@@ -13,6 +13,7 @@
 #include "h264/reconstruct/recon_arith.h"
 #include "h264/reconstruct/recon_layout.h"
 #include "h264/residual/dequant_simd.h"
+#include "h264/residual/idct8_simd.h"
 
 // Forced: the compiler otherwise keeps some of these out of line.
 #define ZORVC_RECON_INLINE inline __attribute__((always_inline))
@@ -338,6 +339,7 @@ struct Dequant8x8 {
   int16_t levelLimit;   // largest magnitude of a level for it
   int16_t passLimit;    // levels up to this keep the first pass exact too
   __m128i levelShift;   // k
+  __m128i levelLimits;  // levelLimit in lanes 0..3, passLimit in 4..7
   __m128i lsUp[8];      // ls << m
 };
 
@@ -378,6 +380,8 @@ ZORVC_RECON_INLINE Dequant8x8 prepareDequant8x8(const int16_t* ls, int32_t bias,
     d.passLimit = d.levelLimit;
   }
   d.levelShift = _mm_cvtsi32_si128(k);
+  d.levelLimits = _mm_setr_epi16(d.levelLimit, d.levelLimit, d.levelLimit, d.levelLimit, d.passLimit, d.passLimit,
+                                 d.passLimit, d.passLimit);
   const __m128i mShift = _mm_cvtsi32_si128(m);
   unroll<8>([&](int i) { d.lsUp[i] = _mm_sll_epi16(load128(ls + 8 * i), mShift); });
   return d;
@@ -387,10 +391,13 @@ ZORVC_RECON_INLINE Dequant8x8 prepareDequant8x8(const int16_t* ls, int32_t bias,
 // known to lie within the exact bound of the first transform pass.
 ZORVC_RECON_INLINE bool dequant8x8(const Dequant8x8& d, const int16_t* c, __m128i* x) {
   unroll<8>([&](int i) { x[i] = load128(c + 8 * i); });
-  const __m128i mag = simd::magnitude16<8>(x);
-  if (d.rounded16 && simd::magnitudeAtMost(mag, d.levelLimit)) {
+  __m128i mag = simd::magnitude16<8>(x);
+  mag = _mm_max_epi16(mag, _mm_shuffle_epi32(mag, 0x4E));  // both halves: the largest of all 64
+  // Lanes 0..3 above levelLimit, lanes 4..7 above passLimit.
+  const int over = _mm_movemask_epi8(_mm_cmpgt_epi16(mag, d.levelLimits));
+  if (d.rounded16 && (over & 0xFF) == 0) {
     unroll<8>([&](int i) { x[i] = _mm_mulhrs_epi16(_mm_sll_epi16(x[i], d.levelShift), d.lsUp[i]); });
-    return simd::magnitudeAtMost(mag, d.passLimit);
+    return (over & 0xFF00) == 0;
   }
   if (d.bias != 0) {
     // Low 16 bits of the shifted 32-bit value: shift the full product and
@@ -423,14 +430,7 @@ ZORVC_RECON_INLINE void pass8Checked(__m128i* x) {
 // Inverse 8x8 transform of the dequantised rows x, added in place and
 // clamped. (g + 32) >> 6 is formed exactly; it differs from the saturated
 // sum only where the sample clamps to 255 anyway.
-ZORVC_RECON_INLINE void transformAdd8x8InPlace(uint8_t* p, int32_t step, __m128i* x, bool firstPassExact = false) {
-  transpose8x8Epi16(x);
-  if (firstPassExact)
-    simd::pass8Exact(x);
-  else
-    pass8Checked(x);
-  transpose8x8Epi16(x);
-  pass8Checked(x);
+ZORVC_RECON_INLINE void addSums8x8InPlace(uint8_t* p, int32_t step, const __m128i* x) {
   unroll<4>([&](int j) {
     uint8_t* p0 = p + ptrdiff_t(2 * j) * step;
     uint8_t* p1 = p0 + step;
@@ -440,6 +440,25 @@ ZORVC_RECON_INLINE void transformAdd8x8InPlace(uint8_t* p, int32_t step, __m128i
     store64(p0, v);
     _mm_storeh_pd(reinterpret_cast<double*>(p1), _mm_castsi128_pd(v));
   });
+}
+
+ZORVC_RECON_INLINE void transformAdd8x8InPlace(uint8_t* p, int32_t step, __m128i* x, bool firstPassExact = false) {
+  // Blocks with only their first two or four rows coded take shorter exact
+  // forms.
+  bool done = false;
+  if (simd::rowsZeroFrom<4>(x))
+    done = simd::rowsZeroFrom<2>(x) ? simd::transform8x8RowsExact<2>(x, firstPassExact, x)
+                                    : simd::transform8x8RowsExact<4>(x, firstPassExact, x);
+  if (!done) {
+    transpose8x8Epi16(x);
+    if (firstPassExact)
+      simd::pass8Exact(x);
+    else
+      pass8Checked(x);
+    transpose8x8Epi16(x);
+    pass8Checked(x);
+  }
+  addSums8x8InPlace(p, step, x);
 }
 
 ZORVC_RECON_INLINE void scaleTransformAdd8x8(uint8_t* p, int32_t step, const int16_t* c, const Dequant8x8& d) {

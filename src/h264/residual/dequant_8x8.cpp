@@ -104,11 +104,18 @@ bool transformInvAddPred8x8Exact16(const uint16_t* pPred, int32_t predStep, int3
   for (int i = 0; i < 8; ++i)  // values beyond 16 bits saturate, and fail the bound
     r[i] = _mm_packs_epi32(load128(pCoeffs + 8 * i), load128(pCoeffs + 8 * i + 4));
   if (!allWithin<8>(r, kExactPass8Limit)) return false;
-  transpose8x8Epi16(r);
-  pass8Exact(r);
-  transpose8x8Epi16(r);
-  if (!allWithin<8>(r, kExactPass8Limit)) return false;
-  pass8Exact(r);
+  // Blocks with only their first two or four rows coded take shorter forms
+  // (a bound they miss is missed by the full form too).
+  if (rowsZeroFrom<4>(r)) {
+    if (!(rowsZeroFrom<2>(r) ? transform8x8RowsExact<2>(r, true, r) : transform8x8RowsExact<4>(r, true, r)))
+      return false;
+  } else {
+    transpose8x8Epi16(r);
+    pass8Exact(r);
+    transpose8x8Epi16(r);
+    if (!allWithin<8>(r, kExactPass8Limit)) return false;
+    pass8Exact(r);
+  }
   const __m128i flip = _mm_set1_epi16(int16_t(0x8000)), maxv = _mm_set1_epi16(int16_t(maxSample));
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) {

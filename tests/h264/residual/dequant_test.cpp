@@ -299,14 +299,16 @@ TEST(DequantKernels, EightByEightTransformWithOnlyTheFirstRowsCoded) {
 // for small ones after the saturating pack), any prediction sample.
 TEST(DequantKernels, HighBitDepthEightByEightAtTheExactPassBound) {
   zt::reseed(15);
-  for (int t = 0; t < 4000; ++t) {
+  for (int t = 0; t < 10000; ++t) {
+    // From 4000 on only rows 0..n-1 coded (n 1..5): the shorter forms.
+    const int rows = t < 4000 ? 8 : int(zt::randInt(1, 5));
     int16_t c16[64];
-    zt::transformBoundBlock(c16);
+    zt::transformBoundBlockRows(c16, rows);
     int32_t cA[64], cB[64];
     for (int i = 0; i < 64; ++i) cA[i] = c16[i];
     if (zt::randInt(0, 3) == 0) {
       const int64_t big = zt::randInt(0, 1) ? zt::randInt(32768, 70000) : (int64_t(1) << 31) - 1;
-      cA[zt::randInt(0, 63)] = int32_t(zt::randInt(0, 1) ? big : -big);
+      cA[zt::randInt(0, 8 * rows - 1)] = int32_t(zt::randInt(0, 1) ? big : -big);
     }
     std::memcpy(cB, cA, sizeof cA);
     const int depth = int(zt::randInt(8, 16));
