@@ -22,6 +22,28 @@ template <int N>
   return _mm_testz_si128(t[0], _mm_set1_epi16(int16_t(0xE000))) != 0;
 }
 
+// The inputs d[0..7] of one 8-point pass, lane by lane: with a_k = |d_k|,
+// A = a0 + a2 + a4 + a6 and B = a1 + a3 + a5 + a7, every term of the pass
+// (as pass8Grouped forms it) is at most A + 15B/8 + 15/8 in magnitude: the
+// odd e terms at most 3B/2 + 1/2, the even f terms A + 1/2, the odd f terms
+// |e| + (|e'| + 3) / 4 <= 15B/8 + 11/8. So W = A + 2B <= 32765 keeps the
+// pass exact in 16-bit lanes. W is summed with unsigned saturation (|-32768|
+// is 32768 there), so larger inputs fail. True when the lanes selected by
+// laneMask (all ones per lane) meet the bound.
+inline constexpr uint16_t kWeightedPass8Limit = 32765;
+// Inputs d[N..7] are zero and not read (N 2, 4 or 8).
+template <int N = 8>
+[[gnu::always_inline]] inline bool weightedWithinPass8(const __m128i* d, __m128i laneMask = _mm_set1_epi16(-1)) {
+  __m128i a = _mm_abs_epi16(d[0]), b = _mm_abs_epi16(d[1]);
+#pragma GCC unroll 3
+  for (int k = 2; k < N; k += 2) {
+    a = _mm_adds_epu16(a, _mm_abs_epi16(d[k]));
+    b = _mm_adds_epu16(b, _mm_abs_epi16(d[k + 1]));
+  }
+  const __m128i w = _mm_adds_epu16(a, _mm_adds_epu16(b, b));
+  return _mm_testz_si128(_mm_subs_epu16(w, _mm_set1_epi16(int16_t(kWeightedPass8Limit))), laneMask) != 0;
+}
+
 // x[first..7] all zero (first 2 or 4).
 template <int First>
 [[gnu::always_inline]] inline bool rowsZeroFrom(const __m128i* x) {
@@ -37,11 +59,13 @@ template <int First>
 // so the first pass needs only R rows (an Rx8 transpose each way) and the
 // second pass only their terms (the compiler drops those of the zero rows).
 // False, with g unset, when a pass's inputs leave the exact bound (the
-// caller then takes the general path). g may be x.
-template <int R>
+// caller then takes the general path). g may be x. Weighted: the passes test
+// the weighted bound (which lets larger inputs through) rather than the
+// magnitude bound (fewer operations).
+template <int R, bool Weighted = false>
 [[gnu::always_inline]] inline bool transform8x8RowsExact(const __m128i* x, bool firstPassKnownExact, __m128i* g) {
   static_assert(R == 2 || R == 4);
-  if (!firstPassKnownExact && !allWithinPass8Limit<R>(x)) return false;
+  if (!Weighted && !firstPassKnownExact && !allWithinPass8Limit<R>(x)) return false;
   __m128i d[8];  // column k of rows 0..R-1 in lanes 0..R-1 (the other lanes are not used)
   if constexpr (R == 4) {
     const __m128i a0 = _mm_unpacklo_epi16(x[0], x[1]), a1 = _mm_unpackhi_epi16(x[0], x[1]);
@@ -60,6 +84,9 @@ template <int R>
     d[1] = _mm_shuffle_epi32(d[0], 1), d[2] = _mm_shuffle_epi32(d[0], 2), d[3] = _mm_shuffle_epi32(d[0], 3);
     d[5] = _mm_shuffle_epi32(d[4], 1), d[6] = _mm_shuffle_epi32(d[4], 2), d[7] = _mm_shuffle_epi32(d[4], 3);
   }
+  if (Weighted && !firstPassKnownExact &&
+      !weightedWithinPass8(d, R == 4 ? _mm_setr_epi32(-1, -1, 0, 0) : _mm_setr_epi32(-1, 0, 0, 0)))
+    return false;
   pass8Exact(d);
   const __m128i u0 = _mm_unpacklo_epi16(d[0], d[1]), u1 = _mm_unpacklo_epi16(d[2], d[3]);
   const __m128i u2 = _mm_unpacklo_epi16(d[4], d[5]), u3 = _mm_unpacklo_epi16(d[6], d[7]);
@@ -72,7 +99,7 @@ template <int R>
     h[2] = _mm_unpacklo_epi64(v1, v3);
     h[3] = _mm_unpackhi_epi64(v1, v3);
   }
-  if (!allWithinPass8Limit<R>(h)) return false;
+  if (!(Weighted ? weightedWithinPass8<R>(h) : allWithinPass8Limit<R>(h))) return false;
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) g[i] = i < R ? h[i] : _mm_setzero_si128();
   pass8Exact(g);

@@ -321,6 +321,33 @@ TEST(DequantKernels, HighBitDepthEightByEightAtTheExactPassBound) {
   }
 }
 
+// The high-bit-depth 8x8 transform takes its 16-bit passes under a weighted
+// bound of the pass inputs: inputs around it (in every row, or in column 0 for
+// the column pass, signed for the largest sums), also with only rows 0..n-1
+// kept, against the plain form; the 8-bit form on the same inputs.
+TEST(DequantKernels, EightByEightTransformsAtTheWeightedPassBound) {
+  zt::reseed(18);
+  for (int t = 0; t < 20000; ++t) {
+    int16_t c[64];
+    zt::weightedBoundBlock(c);
+    if (t % 4 == 3)
+      for (int i = 8 * int(zt::randInt(1, 4)); i < 64; ++i) c[i] = 0;
+    uint8_t pred[64], dA[64], dB[64];
+    fillBlock(pred, 64, 0, 255);
+    zorvc::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(pred, 8, c, dA, 8);
+    zorvc::ref::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(pred, 8, c, dB, 8);
+    ASSERT_EQ(std::memcmp(dA, dB, 64), 0) << "iteration " << t;
+    int32_t cA[64], cB[64];
+    for (int i = 0; i < 64; ++i) cA[i] = cB[i] = c[i];
+    uint16_t p16[64], eA[64], eB[64];
+    fillBlock(p16, 64, 0, 1023);
+    zorvc::ownzoriTransformInvAddPredLuma8x8_H264_32s16u(p16, 16, cA, eA, 16, 1023);
+    zorvc::ref::ownzoriTransformInvAddPredLuma8x8_H264_32s16u(p16, 16, cB, eB, 16, 1023);
+    ASSERT_EQ(std::memcmp(eA, eB, sizeof eA), 0) << "iteration " << t;
+    ASSERT_EQ(std::memcmp(cA, cB, sizeof cA), 0) << "iteration " << t;
+  }
+}
+
 // ---- the exports against the standard's formulas (conforming ranges) -------------
 
 // Levels whose scaled values keep every transform stage inside 16 bits:
