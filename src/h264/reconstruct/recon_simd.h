@@ -391,8 +391,13 @@ ZORVC_RECON_INLINE Dequant8x8 prepareDequant8x8(const int16_t* ls, int32_t bias,
 // known to lie within the exact bound of the first transform pass.
 ZORVC_RECON_INLINE bool dequant8x8(const Dequant8x8& d, const int16_t* c, __m128i* x) {
   unroll<8>([&](int i) { x[i] = load128(c + 8 * i); });
-  __m128i mag = simd::magnitude16<8>(x);
-  mag = _mm_max_epi16(mag, _mm_shuffle_epi32(mag, 0x4E));  // both halves: the largest of all 64
+  // max(x, ~x) over the 64 levels, as trees (short chains ahead of the test).
+  const auto mx = [](__m128i a, __m128i b) { return _mm_max_epi16(a, b); };
+  const auto mn = [](__m128i a, __m128i b) { return _mm_min_epi16(a, b); };
+  const __m128i hi = mx(mx(mx(x[0], x[1]), mx(x[2], x[3])), mx(mx(x[4], x[5]), mx(x[6], x[7])));
+  const __m128i lo = mn(mn(mn(x[0], x[1]), mn(x[2], x[3])), mn(mn(x[4], x[5]), mn(x[6], x[7])));
+  __m128i mag = mx(hi, _mm_xor_si128(lo, _mm_set1_epi16(-1)));
+  mag = mx(mag, _mm_shuffle_epi32(mag, 0x4E));  // both halves: the largest of all 64
   // Lanes 0..3 above levelLimit, lanes 4..7 above passLimit.
   const int over = _mm_movemask_epi8(_mm_cmpgt_epi16(mag, d.levelLimits));
   if (d.rounded16 && (over & 0xFF) == 0) {
