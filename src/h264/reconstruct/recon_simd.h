@@ -387,21 +387,35 @@ ZORVC_RECON_INLINE Dequant8x8 prepareDequant8x8(const int16_t* ls, int32_t bias,
   return d;
 }
 
-// The 64 dequantised values of a block, rows in x[0..7]; true when they are
-// known to lie within the exact bound of the first transform pass.
-ZORVC_RECON_INLINE bool dequant8x8(const Dequant8x8& d, const int16_t* c, __m128i* x) {
-  unroll<8>([&](int i) { x[i] = load128(c + 8 * i); });
-  // max(x, ~x) over the 64 levels, as trees (short chains ahead of the test).
+// max(x, ~x) lane by lane over x[0..N-1] (N 2, 4 or 8), as trees (short
+// chains ahead of the tests).
+template <int N>
+ZORVC_RECON_INLINE __m128i magnitudeTree(const __m128i* x) {
   const auto mx = [](__m128i a, __m128i b) { return _mm_max_epi16(a, b); };
   const auto mn = [](__m128i a, __m128i b) { return _mm_min_epi16(a, b); };
-  const __m128i hi = mx(mx(mx(x[0], x[1]), mx(x[2], x[3])), mx(mx(x[4], x[5]), mx(x[6], x[7])));
-  const __m128i lo = mn(mn(mn(x[0], x[1]), mn(x[2], x[3])), mn(mn(x[4], x[5]), mn(x[6], x[7])));
-  __m128i mag = mx(hi, _mm_xor_si128(lo, _mm_set1_epi16(-1)));
-  mag = mx(mag, _mm_shuffle_epi32(mag, 0x4E));  // both halves: the largest of all 64
+  __m128i hi = mx(x[0], x[1]), lo = mn(x[0], x[1]);
+  if constexpr (N >= 4) {
+    hi = mx(hi, mx(x[2], x[3]));
+    lo = mn(lo, mn(x[2], x[3]));
+  }
+  if constexpr (N == 8) {
+    hi = mx(hi, mx(mx(x[4], x[5]), mx(x[6], x[7])));
+    lo = mn(lo, mn(mn(x[4], x[5]), mn(x[6], x[7])));
+  }
+  return mx(hi, _mm_xor_si128(lo, _mm_set1_epi16(-1)));
+}
+
+// The levels of rows 0..N-1 in x, dequantised in place (rows N..7 are zero
+// and stay so: a zero level dequantises to zero); true when the values are
+// known to lie within the exact bound of the first transform pass.
+template <int N>
+ZORVC_RECON_INLINE bool dequantRows8x8(const Dequant8x8& d, __m128i* x) {
+  __m128i mag = magnitudeTree<N>(x);
+  mag = _mm_max_epi16(mag, _mm_shuffle_epi32(mag, 0x4E));  // both halves: the largest of all
   // Lanes 0..3 above levelLimit, lanes 4..7 above passLimit.
   const int over = _mm_movemask_epi8(_mm_cmpgt_epi16(mag, d.levelLimits));
   if (d.rounded16 && (over & 0xFF) == 0) {
-    unroll<8>([&](int i) { x[i] = _mm_mulhrs_epi16(_mm_sll_epi16(x[i], d.levelShift), d.lsUp[i]); });
+    unroll<N>([&](int i) { x[i] = _mm_mulhrs_epi16(_mm_sll_epi16(x[i], d.levelShift), d.lsUp[i]); });
     return (over & 0xFF00) == 0;
   }
   if (d.bias != 0) {
@@ -409,7 +423,7 @@ ZORVC_RECON_INLINE bool dequant8x8(const Dequant8x8& d, const int16_t* c, __m128
     // keep the low halves (pack without saturation).
     const __m128i b = _mm_set1_epi32(d.bias), rs = _mm_cvtsi32_si128(d.rightShift);
     const __m128i lowHalf = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
-    unroll<8>([&](int i) {
+    unroll<N>([&](int i) {
       const __m128i ls = load128(d.ls + 8 * i);
       const __m128i lo = _mm_mullo_epi16(x[i], ls), hi = _mm_mulhi_epi16(x[i], ls);
       const __m128i p0 = _mm_sra_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), b), rs);
@@ -418,7 +432,7 @@ ZORVC_RECON_INLINE bool dequant8x8(const Dequant8x8& d, const int16_t* c, __m128
     });
   } else {
     const __m128i lsh = _mm_cvtsi32_si128(d.leftShift);
-    unroll<8>([&](int i) { x[i] = _mm_sll_epi16(_mm_mullo_epi16(x[i], load128(d.ls + 8 * i)), lsh); });
+    unroll<N>([&](int i) { x[i] = _mm_sll_epi16(_mm_mullo_epi16(x[i], load128(d.ls + 8 * i)), lsh); });
   }
   return false;
 }
@@ -447,16 +461,20 @@ ZORVC_RECON_INLINE void addSums8x8InPlace(uint8_t* p, int32_t step, const __m128
   });
 }
 
-ZORVC_RECON_INLINE void transformAdd8x8InPlace(uint8_t* p, int32_t step, __m128i* x, bool firstPassExact = false) {
-  // Blocks with only their first two or four rows coded take shorter exact
-  // forms.
-  bool done = false;
-  if (simd::rowsZeroFrom<4>(x))
-    done = simd::rowsZeroFrom<2>(x) ? simd::transform8x8RowsExact<2>(x, firstPassExact, x)
-                                    : simd::transform8x8RowsExact<4>(x, firstPassExact, x);
+// Dequantisation, inverse transform and add of one block. Blocks with only
+// their first two or four rows coded dequantise those rows and take shorter
+// exact transforms.
+ZORVC_RECON_INLINE void scaleTransformAdd8x8(uint8_t* p, int32_t step, const int16_t* c, const Dequant8x8& d) {
+  __m128i x[8];
+  unroll<8>([&](int i) { x[i] = load128(c + 8 * i); });
+  const int rows = simd::rowsZeroFrom<4>(x) ? (simd::rowsZeroFrom<2>(x) ? 2 : 4) : 8;
+  const bool exact = rows == 2 ? dequantRows8x8<2>(d, x) : rows == 4 ? dequantRows8x8<4>(d, x) : dequantRows8x8<8>(d, x);
+  const bool done = rows == 2   ? simd::transform8x8RowsExact<2>(x, exact, x)
+                    : rows == 4 ? simd::transform8x8RowsExact<4>(x, exact, x)
+                                : false;
   if (!done) {
     transpose8x8Epi16(x);
-    if (firstPassExact)
+    if (exact)
       simd::pass8Exact(x);
     else
       pass8Checked(x);
@@ -464,12 +482,6 @@ ZORVC_RECON_INLINE void transformAdd8x8InPlace(uint8_t* p, int32_t step, __m128i
     pass8Checked(x);
   }
   addSums8x8InPlace(p, step, x);
-}
-
-ZORVC_RECON_INLINE void scaleTransformAdd8x8(uint8_t* p, int32_t step, const int16_t* c, const Dequant8x8& d) {
-  __m128i x[8];
-  const bool exact = dequant8x8(d, c, x);
-  transformAdd8x8InPlace(p, step, x, exact);
 }
 
 }  // namespace zorvc::recon_simd
