@@ -370,11 +370,12 @@ ZORVC_RECON_INLINE Dequant8x8 prepareDequant8x8(const int16_t* ls, int32_t bias,
   const int k = total - m;
   d.rounded16 = true;
   d.levelLimit = int16_t((1 << (15 - k)) - 1);
-  // Levels in [-(L + 1), L] and scales below 2^used in magnitude give
-  // dequantised values within [-4096, 4095] when (L + 1)(2^used - 1) is at
+  // Levels in [-(L + 1), L] and scales of at most 2^used in magnitude (a
+  // negative scale reaches 2^used: used counts the bits of its complement)
+  // give dequantised values within [-4096, 4095] when (L + 1) 2^used is at
   // most 4096 * 2^rs - bias - 1.
   if (used > 0) {
-    const int64_t l = ((int64_t(4096) << rightShift) - bias - 1) / ((int64_t(1) << used) - 1) - 1;
+    const int32_t l = (((int32_t(4096) << rightShift) - bias - 1) >> used) - 1;
     d.passLimit = int16_t(l < d.levelLimit ? l : d.levelLimit);
   } else {
     d.passLimit = d.levelLimit;

@@ -324,6 +324,35 @@ TEST(ReconKernels, EightByEightTransformWithOnlyTheFirstRowsCoded) {
   }
 }
 
+// A negative scale reaches 2^used in magnitude (used counting the bits of
+// its complement): levels at the prepared pass limit with scales of -2^j
+// (alone or among smaller ones) at every QP, kernel against the plain form.
+TEST(ReconKernels, ScaleTransformAdd8x8NegativeScalesAtThePassLimit) {
+  zt::reseed(10);
+  for (int qp = 0; qp <= 51; ++qp) {
+    const ScaleShifts sh = scaleShifts8x8(uint32_t(qp));
+    for (int j = 1; j <= 15; ++j) {
+      int16_t ls[64];
+      for (int i = 0; i < 64; ++i)
+        ls[i] = int16_t(i % 3 == 0 || zt::randInt(0, 1) ? -(int32_t(1) << j) : zt::randInt(0, (1 << j) - 1));
+      const recon_simd::Dequant8x8 prepared = recon_simd::prepareDequant8x8(ls, sh.bias, sh.rightShift, sh.leftShift);
+      for (int rep = 0; rep < 8; ++rep) {
+        const int64_t a = std::max<int64_t>(0, prepared.passLimit);
+        int16_t c[64];
+        for (int i = 0; i < 64; ++i) {
+          const int64_t v = rep < 4 ? -a - 1 : (zt::randInt(0, 1) ? a : -a - 1);
+          c[i] = int16_t(ls[i] < 0 ? v : -v - 1 > 32767 ? 32767 : -v - 1);
+        }
+        uint8_t pa[64], pb[64];
+        for (int i = 0; i < 64; ++i) pa[i] = pb[i] = uint8_t(zt::randInt(0, 255));
+        ownzoriScaleTransformAdd8x8_H264_16s8u(pa, c, ls, 8, sh.bias, sh.rightShift, sh.leftShift);
+        ref::ownzoriScaleTransformAdd8x8_H264_16s8u(pb, c, ls, 8, sh.bias, sh.rightShift, sh.leftShift);
+        ASSERT_EQ(std::memcmp(pa, pb, 64), 0) << "qp " << qp << " scale -2^" << j << " level " << a;
+      }
+    }
+  }
+}
+
 // The vector Intra8x8 reference filter and predictors against the plain
 // forms: every availability word and mode, 8-bit samples and 16-bit samples
 // of any value (beyond 14 bits too), fallbacks of every depth.
