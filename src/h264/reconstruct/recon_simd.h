@@ -13,6 +13,7 @@
 #include "h264/reconstruct/recon_arith.h"
 #include "h264/reconstruct/recon_layout.h"
 #include "h264/residual/dequant_simd.h"
+#include "h264/residual/idct8_simd.h"
 
 // Forced: the compiler otherwise keeps some of these out of line.
 #define ZORVC_RECON_INLINE inline __attribute__((always_inline))
@@ -338,6 +339,7 @@ struct Dequant8x8 {
   int16_t levelLimit;   // largest magnitude of a level for it
   int16_t passLimit;    // levels up to this keep the first pass exact too
   __m128i levelShift;   // k
+  __m128i levelLimits;  // levelLimit in lanes 0..3, passLimit in 4..7
   __m128i lsUp[8];      // ls << m
 };
 
@@ -368,36 +370,61 @@ ZORVC_RECON_INLINE Dequant8x8 prepareDequant8x8(const int16_t* ls, int32_t bias,
   const int k = total - m;
   d.rounded16 = true;
   d.levelLimit = int16_t((1 << (15 - k)) - 1);
-  // Levels in [-(L + 1), L] and scales below 2^used in magnitude give
-  // dequantised values within [-4096, 4095] when (L + 1)(2^used - 1) is at
+  // Levels in [-(L + 1), L] and scales of at most 2^used in magnitude (a
+  // negative scale reaches 2^used: used counts the bits of its complement)
+  // give dequantised values within [-4096, 4095] when (L + 1) 2^used is at
   // most 4096 * 2^rs - bias - 1.
   if (used > 0) {
-    const int64_t l = ((int64_t(4096) << rightShift) - bias - 1) / ((int64_t(1) << used) - 1) - 1;
+    const int32_t l = (((int32_t(4096) << rightShift) - bias - 1) >> used) - 1;
     d.passLimit = int16_t(l < d.levelLimit ? l : d.levelLimit);
   } else {
     d.passLimit = d.levelLimit;
   }
   d.levelShift = _mm_cvtsi32_si128(k);
+  d.levelLimits = _mm_setr_epi16(d.levelLimit, d.levelLimit, d.levelLimit, d.levelLimit, d.passLimit, d.passLimit,
+                                 d.passLimit, d.passLimit);
   const __m128i mShift = _mm_cvtsi32_si128(m);
   unroll<8>([&](int i) { d.lsUp[i] = _mm_sll_epi16(load128(ls + 8 * i), mShift); });
   return d;
 }
 
-// The 64 dequantised values of a block, rows in x[0..7]; true when they are
+// max(x, ~x) lane by lane over x[0..N-1] (N 2, 4 or 8), as trees (short
+// chains ahead of the tests).
+template <int N>
+ZORVC_RECON_INLINE __m128i magnitudeTree(const __m128i* x) {
+  const auto mx = [](__m128i a, __m128i b) { return _mm_max_epi16(a, b); };
+  const auto mn = [](__m128i a, __m128i b) { return _mm_min_epi16(a, b); };
+  __m128i hi = mx(x[0], x[1]), lo = mn(x[0], x[1]);
+  if constexpr (N >= 4) {
+    hi = mx(hi, mx(x[2], x[3]));
+    lo = mn(lo, mn(x[2], x[3]));
+  }
+  if constexpr (N == 8) {
+    hi = mx(hi, mx(mx(x[4], x[5]), mx(x[6], x[7])));
+    lo = mn(lo, mn(mn(x[4], x[5]), mn(x[6], x[7])));
+  }
+  return mx(hi, _mm_xor_si128(lo, _mm_set1_epi16(-1)));
+}
+
+// The levels of rows 0..N-1 in x, dequantised in place (rows N..7 are zero
+// and stay so: a zero level dequantises to zero); true when the values are
 // known to lie within the exact bound of the first transform pass.
-ZORVC_RECON_INLINE bool dequant8x8(const Dequant8x8& d, const int16_t* c, __m128i* x) {
-  unroll<8>([&](int i) { x[i] = load128(c + 8 * i); });
-  const __m128i mag = simd::magnitude16<8>(x);
-  if (d.rounded16 && simd::magnitudeAtMost(mag, d.levelLimit)) {
-    unroll<8>([&](int i) { x[i] = _mm_mulhrs_epi16(_mm_sll_epi16(x[i], d.levelShift), d.lsUp[i]); });
-    return simd::magnitudeAtMost(mag, d.passLimit);
+template <int N>
+ZORVC_RECON_INLINE bool dequantRows8x8(const Dequant8x8& d, __m128i* x) {
+  __m128i mag = magnitudeTree<N>(x);
+  mag = _mm_max_epi16(mag, _mm_shuffle_epi32(mag, 0x4E));  // both halves: the largest of all
+  // Lanes 0..3 above levelLimit, lanes 4..7 above passLimit.
+  const int over = _mm_movemask_epi8(_mm_cmpgt_epi16(mag, d.levelLimits));
+  if (d.rounded16 && (over & 0xFF) == 0) {
+    unroll<N>([&](int i) { x[i] = _mm_mulhrs_epi16(_mm_sll_epi16(x[i], d.levelShift), d.lsUp[i]); });
+    return (over & 0xFF00) == 0;
   }
   if (d.bias != 0) {
     // Low 16 bits of the shifted 32-bit value: shift the full product and
     // keep the low halves (pack without saturation).
     const __m128i b = _mm_set1_epi32(d.bias), rs = _mm_cvtsi32_si128(d.rightShift);
     const __m128i lowHalf = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
-    unroll<8>([&](int i) {
+    unroll<N>([&](int i) {
       const __m128i ls = load128(d.ls + 8 * i);
       const __m128i lo = _mm_mullo_epi16(x[i], ls), hi = _mm_mulhi_epi16(x[i], ls);
       const __m128i p0 = _mm_sra_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), b), rs);
@@ -406,7 +433,7 @@ ZORVC_RECON_INLINE bool dequant8x8(const Dequant8x8& d, const int16_t* c, __m128
     });
   } else {
     const __m128i lsh = _mm_cvtsi32_si128(d.leftShift);
-    unroll<8>([&](int i) { x[i] = _mm_sll_epi16(_mm_mullo_epi16(x[i], load128(d.ls + 8 * i)), lsh); });
+    unroll<N>([&](int i) { x[i] = _mm_sll_epi16(_mm_mullo_epi16(x[i], load128(d.ls + 8 * i)), lsh); });
   }
   return false;
 }
@@ -423,14 +450,7 @@ ZORVC_RECON_INLINE void pass8Checked(__m128i* x) {
 // Inverse 8x8 transform of the dequantised rows x, added in place and
 // clamped. (g + 32) >> 6 is formed exactly; it differs from the saturated
 // sum only where the sample clamps to 255 anyway.
-ZORVC_RECON_INLINE void transformAdd8x8InPlace(uint8_t* p, int32_t step, __m128i* x, bool firstPassExact = false) {
-  transpose8x8Epi16(x);
-  if (firstPassExact)
-    simd::pass8Exact(x);
-  else
-    pass8Checked(x);
-  transpose8x8Epi16(x);
-  pass8Checked(x);
+ZORVC_RECON_INLINE void addSums8x8InPlace(uint8_t* p, int32_t step, const __m128i* x) {
   unroll<4>([&](int j) {
     uint8_t* p0 = p + ptrdiff_t(2 * j) * step;
     uint8_t* p1 = p0 + step;
@@ -442,10 +462,27 @@ ZORVC_RECON_INLINE void transformAdd8x8InPlace(uint8_t* p, int32_t step, __m128i
   });
 }
 
+// Dequantisation, inverse transform and add of one block. Blocks with only
+// their first two or four rows coded dequantise those rows and take shorter
+// exact transforms.
 ZORVC_RECON_INLINE void scaleTransformAdd8x8(uint8_t* p, int32_t step, const int16_t* c, const Dequant8x8& d) {
   __m128i x[8];
-  const bool exact = dequant8x8(d, c, x);
-  transformAdd8x8InPlace(p, step, x, exact);
+  unroll<8>([&](int i) { x[i] = load128(c + 8 * i); });
+  const int rows = simd::rowsZeroFrom<4>(x) ? (simd::rowsZeroFrom<2>(x) ? 2 : 4) : 8;
+  const bool exact = rows == 2 ? dequantRows8x8<2>(d, x) : rows == 4 ? dequantRows8x8<4>(d, x) : dequantRows8x8<8>(d, x);
+  const bool done = rows == 2   ? simd::transform8x8RowsExact<2>(x, exact, x)
+                    : rows == 4 ? simd::transform8x8RowsExact<4>(x, exact, x)
+                                : false;
+  if (!done) {
+    transpose8x8Epi16(x);
+    if (exact)
+      simd::pass8Exact(x);
+    else
+      pass8Checked(x);
+    transpose8x8Epi16(x);
+    pass8Checked(x);
+  }
+  addSums8x8InPlace(p, step, x);
 }
 
 }  // namespace zorvc::recon_simd

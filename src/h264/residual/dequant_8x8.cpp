@@ -4,6 +4,7 @@
 #include "core/checks.h"
 #include "h264/residual/dequant_kernels.h"
 #include "h264/residual/dequant_simd.h"
+#include "h264/residual/idct8_simd.h"
 #include "zorvc/h264_residual.h"
 
 namespace zorvc {
@@ -58,18 +59,25 @@ void ownzoriTransformLuma8x8InvAddPred_H264_16s8u(const uint8_t* pPred, int32_t 
   __m128i r[8];
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) r[i] = load128(pCoeffs + 8 * i);
-  // Each pass takes the plain 16-bit sums when its inputs keep every sum
-  // inside 16 bits (saturation cannot act then).
-  transpose8x8Epi16(r);
-  if (allWithin<8>(r, kExactPass8Limit))
-    pass8Exact(r);
-  else
-    pass8Grouped<Sat16Ops>(r);
-  transpose8x8Epi16(r);
-  if (allWithin<8>(r, kExactPass8Limit))
-    pass8Exact(r);
-  else
-    pass8Grouped<Sat16Ops>(r);
+  // Many blocks have only their first two or four rows coded: those take
+  // shorter exact forms.
+  bool done = false;
+  if (rowsZeroFrom<4>(r))
+    done = rowsZeroFrom<2>(r) ? transform8x8RowsExact<2>(r, false, r) : transform8x8RowsExact<4>(r, false, r);
+  if (!done) {
+    // Each pass takes the plain 16-bit sums when its inputs keep every sum
+    // inside 16 bits (saturation cannot act then).
+    transpose8x8Epi16(r);
+    if (allWithinPass8Limit<8>(r))
+      pass8Exact(r);
+    else
+      pass8Grouped<Sat16Ops>(r);
+    transpose8x8Epi16(r);
+    if (allWithinPass8Limit<8>(r))
+      pass8Exact(r);
+    else
+      pass8Grouped<Sat16Ops>(r);
+  }
   __m128i out[8];
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i)
@@ -84,23 +92,30 @@ void ownzoriTransformLuma8x8InvAddPred_H264_16s8u(const uint8_t* pPred, int32_t 
 
 namespace {
 
-// The 16-bit form of the high-bit-depth 8x8 transform: levels and the
-// intermediate values within the exact bound give the 32-bit results in
-// 16-bit lanes. Returns false, having written nothing, when a bound fails.
+// The 16-bit form of the high-bit-depth 8x8 transform: pass inputs within
+// the weighted bound (a large DC with small other levels passes it) give the
+// 32-bit results in 16-bit lanes. Returns false, having written nothing,
+// when a bound fails.
 bool transformInvAddPred8x8Exact16(const uint16_t* pPred, int32_t predStep, int32_t* pCoeffs, uint16_t* pDst,
                                    int32_t dstStep, int32_t maxSample) {
-  // The DC is mostly the largest value: a block it rules out costs no more.
-  if (uint32_t(pCoeffs[0]) + 4096u > 8191u) return false;
   __m128i r[8];
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i)  // values beyond 16 bits saturate, and fail the bound
     r[i] = _mm_packs_epi32(load128(pCoeffs + 8 * i), load128(pCoeffs + 8 * i + 4));
-  if (!allWithin<8>(r, kExactPass8Limit)) return false;
-  transpose8x8Epi16(r);
-  pass8Exact(r);
-  transpose8x8Epi16(r);
-  if (!allWithin<8>(r, kExactPass8Limit)) return false;
-  pass8Exact(r);
+  // Blocks with only their first two or four rows coded take shorter forms
+  // (a bound they miss is missed by the full form too).
+  if (rowsZeroFrom<4>(r)) {
+    if (!(rowsZeroFrom<2>(r) ? transform8x8RowsExact<2, true>(r, false, r)
+                             : transform8x8RowsExact<4, true>(r, false, r)))
+      return false;
+  } else {
+    transpose8x8Epi16(r);
+    if (!weightedWithinPass8(r)) return false;
+    pass8Exact(r);
+    transpose8x8Epi16(r);
+    if (!weightedWithinPass8(r)) return false;
+    pass8Exact(r);
+  }
   const __m128i flip = _mm_set1_epi16(int16_t(0x8000)), maxv = _mm_set1_epi16(int16_t(maxSample));
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) {

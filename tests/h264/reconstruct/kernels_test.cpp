@@ -263,21 +263,93 @@ TEST(ReconKernels, ScaleTransformAdd8x8ExactPathsAtTheirBounds) {
 }
 
 // Transform inputs around the bound of the unsaturated passes (4095 /
-// 4096 and up to 5200), in some rows only or everywhere; QP 36 with a
-// table of ones passes the levels through unchanged.
+// 4096 and up to 5200), in some rows only or everywhere, from 4000 on with
+// only rows 0..n-1 coded (n 1..5: the shorter forms); QP 36 with a table of
+// ones passes the levels through unchanged.
 TEST(ReconKernels, EightByEightTransformAtTheExactPassBound) {
   zt::reseed(8);
   int16_t ones[64];
   std::fill(ones, ones + 64, int16_t(1));
   const ScaleShifts sh = scaleShifts8x8(36);
-  for (int t = 0; t < 4000; ++t) {
+  for (int t = 0; t < 8000; ++t) {
     int16_t c[64];
-    zt::transformBoundBlock(c);
+    zt::transformBoundBlockRows(c, t < 4000 ? 8 : int(zt::randInt(1, 5)));
     uint8_t pa[8 * 8], pb[8 * 8];
     for (int i = 0; i < 64; ++i) pa[i] = pb[i] = uint8_t(zt::randInt(0, 255));
     ownzoriScaleTransformAdd8x8_H264_16s8u(pa, c, ones, 8, sh.bias, sh.rightShift, sh.leftShift);
     ref::ownzoriScaleTransformAdd8x8_H264_16s8u(pb, c, ones, 8, sh.bias, sh.rightShift, sh.leftShift);
     ASSERT_EQ(std::memcmp(pa, pb, 64), 0) << "iteration " << t;
+  }
+}
+
+// Blocks with rows 2..7 or 4..7 zero take shorter exact forms: levels at
+// the prepared limits with rows cleared, through the rounded dequantisation
+// (whose first pass is known exact), kernel and export against the plain
+// form.
+TEST(ReconKernels, EightByEightTransformWithOnlyTheFirstRowsCoded) {
+  zt::reseed(9);
+  for (int qp = 0; qp <= 51; ++qp) {
+    const ScaleShifts sh = scaleShifts8x8(uint32_t(qp));
+    int16_t ls[64];
+    for (int i = 0; i < 64; ++i) ls[i] = int16_t(16 * kNormAdjust8x8[qp % 6][kPosClass8x8[i]]);
+    const recon_simd::Dequant8x8 prepared = recon_simd::prepareDequant8x8(ls, sh.bias, sh.rightShift, sh.leftShift);
+    for (int rep = 0; rep < 40; ++rep) {
+      const int64_t a = std::max<int64_t>(0, prepared.passLimit + zt::randInt(-1, 2));
+      int16_t c[256];
+      for (int b = 0; b < 4; ++b) {
+        const int rows = int(zt::randInt(1, 5));
+        const uint32_t signs = uint32_t(zt::randInt(0, 255));
+        for (int i = 0; i < 64; ++i)
+          c[64 * b + i] = i >= 8 * rows ? 0
+                          : zt::randInt(0, 1) ? int16_t((signs >> (i / 8)) & 1 ? a : -a - 1)
+                                              : int16_t(zt::randInt(-a, a));
+      }
+      const int32_t step = 24;
+      std::vector<uint8_t> pa(size_t(step) * 16), pr;
+      for (auto& x : pa) x = uint8_t(zt::randInt(0, 255));
+      pr = pa;
+      std::vector<uint8_t> pe = pa;
+      for (int b = 0; b < 4; ++b) {
+        const size_t at = size_t((b & 1) * 8 + (b >> 1) * 8 * step);
+        ownzoriScaleTransformAdd8x8_H264_16s8u(pa.data() + at, c + 64 * b, ls, step, sh.bias, sh.rightShift,
+                                               sh.leftShift);
+        ref::ownzoriScaleTransformAdd8x8_H264_16s8u(pr.data() + at, c + 64 * b, ls, step, sh.bias, sh.rightShift,
+                                                   sh.leftShift);
+      }
+      ASSERT_EQ(pa, pr) << "kernel qp " << qp << " level " << a;
+      int16_t* cur = c;
+      ASSERT_EQ(zoriReconstructLumaInter8x8MB_H264_16s8u_C1R(&cur, pe.data(), step, 0xF, qp, ls, 0), StatusOk);
+      ASSERT_EQ(pe, pr) << "export qp " << qp << " level " << a;
+    }
+  }
+}
+
+// A negative scale reaches 2^used in magnitude (used counting the bits of
+// its complement): levels at the prepared pass limit with scales of -2^j
+// (alone or among smaller ones) at every QP, kernel against the plain form.
+TEST(ReconKernels, ScaleTransformAdd8x8NegativeScalesAtThePassLimit) {
+  zt::reseed(10);
+  for (int qp = 0; qp <= 51; ++qp) {
+    const ScaleShifts sh = scaleShifts8x8(uint32_t(qp));
+    for (int j = 1; j <= 15; ++j) {
+      int16_t ls[64];
+      for (int i = 0; i < 64; ++i)
+        ls[i] = int16_t(i % 3 == 0 || zt::randInt(0, 1) ? -(int32_t(1) << j) : zt::randInt(0, (1 << j) - 1));
+      const recon_simd::Dequant8x8 prepared = recon_simd::prepareDequant8x8(ls, sh.bias, sh.rightShift, sh.leftShift);
+      for (int rep = 0; rep < 8; ++rep) {
+        const int64_t a = std::max<int64_t>(0, prepared.passLimit);
+        int16_t c[64];
+        for (int i = 0; i < 64; ++i) {
+          const int64_t v = rep < 4 ? -a - 1 : (zt::randInt(0, 1) ? a : -a - 1);
+          c[i] = int16_t(ls[i] < 0 ? v : -v - 1 > 32767 ? 32767 : -v - 1);
+        }
+        uint8_t pa[64], pb[64];
+        for (int i = 0; i < 64; ++i) pa[i] = pb[i] = uint8_t(zt::randInt(0, 255));
+        ownzoriScaleTransformAdd8x8_H264_16s8u(pa, c, ls, 8, sh.bias, sh.rightShift, sh.leftShift);
+        ref::ownzoriScaleTransformAdd8x8_H264_16s8u(pb, c, ls, 8, sh.bias, sh.rightShift, sh.leftShift);
+        ASSERT_EQ(std::memcmp(pa, pb, 64), 0) << "qp " << qp << " scale -2^" << j << " level " << a;
+      }
+    }
   }
 }
 

@@ -270,20 +270,45 @@ TEST(DequantKernels, EightByEightTransformAtTheExactPassBound) {
   }
 }
 
+// Blocks with rows 2..7 or 4..7 zero take shorter exact forms (and leave
+// them for the general one when a pass's inputs leave the bound): the bound
+// inputs with only rows 0..n-1 coded, n 1..5, and rows of +-a (a up to
+// 32767) in sign patterns whose sums overflow 16 bits, against the plain form.
+TEST(DequantKernels, EightByEightTransformWithOnlyTheFirstRowsCoded) {
+  zt::reseed(16);
+  for (int t = 0; t < 6000; ++t) {
+    int16_t c[64];
+    const int rows = int(zt::randInt(1, 5));
+    zt::transformBoundBlockRows(c, rows);
+    if (t % 3 == 0) {
+      const int64_t a = t % 2 ? zt::randInt(3000, 9000) : zt::randInt(9000, 32767);
+      const uint64_t signs = uint64_t(zt::randInt(0, 0xFFFFFFFF)) << 32 | uint64_t(zt::randInt(0, 0xFFFFFFFF));
+      for (int i = 0; i < 8 * rows; ++i) c[i] = int16_t((signs >> i) & 1 ? a : -a);
+    }
+    uint8_t pred[64], dA[64], dB[64];
+    fillBlock(pred, 64, 0, 255);
+    zorvc::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(pred, 8, c, dA, 8);
+    zorvc::ref::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(pred, 8, c, dB, 8);
+    ASSERT_EQ(std::memcmp(dA, dB, 64), 0) << "iteration " << t;
+  }
+}
+
 // The high-bit-depth 8x8 transform takes 16-bit lanes when the levels and
 // the intermediate values stay within the exact bound: the same inputs around
 // that bound as 32-bit levels, some values beyond 16 bits (which must not pass
 // for small ones after the saturating pack), any prediction sample.
 TEST(DequantKernels, HighBitDepthEightByEightAtTheExactPassBound) {
   zt::reseed(15);
-  for (int t = 0; t < 4000; ++t) {
+  for (int t = 0; t < 10000; ++t) {
+    // From 4000 on only rows 0..n-1 coded (n 1..5): the shorter forms.
+    const int rows = t < 4000 ? 8 : int(zt::randInt(1, 5));
     int16_t c16[64];
-    zt::transformBoundBlock(c16);
+    zt::transformBoundBlockRows(c16, rows);
     int32_t cA[64], cB[64];
     for (int i = 0; i < 64; ++i) cA[i] = c16[i];
     if (zt::randInt(0, 3) == 0) {
       const int64_t big = zt::randInt(0, 1) ? zt::randInt(32768, 70000) : (int64_t(1) << 31) - 1;
-      cA[zt::randInt(0, 63)] = int32_t(zt::randInt(0, 1) ? big : -big);
+      cA[zt::randInt(0, 8 * rows - 1)] = int32_t(zt::randInt(0, 1) ? big : -big);
     }
     std::memcpy(cB, cA, sizeof cA);
     const int depth = int(zt::randInt(8, 16));
@@ -292,6 +317,33 @@ TEST(DequantKernels, HighBitDepthEightByEightAtTheExactPassBound) {
     zorvc::ownzoriTransformInvAddPredLuma8x8_H264_32s16u(pred, 16, cA, dA, 16, (1 << depth) - 1);
     zorvc::ref::ownzoriTransformInvAddPredLuma8x8_H264_32s16u(pred, 16, cB, dB, 16, (1 << depth) - 1);
     ASSERT_EQ(std::memcmp(dA, dB, sizeof dA), 0) << "iteration " << t;
+    ASSERT_EQ(std::memcmp(cA, cB, sizeof cA), 0) << "iteration " << t;
+  }
+}
+
+// The high-bit-depth 8x8 transform takes its 16-bit passes under a weighted
+// bound of the pass inputs: inputs around it (in every row, or in column 0 for
+// the column pass, signed for the largest sums), also with only rows 0..n-1
+// kept, against the plain form; the 8-bit form on the same inputs.
+TEST(DequantKernels, EightByEightTransformsAtTheWeightedPassBound) {
+  zt::reseed(18);
+  for (int t = 0; t < 20000; ++t) {
+    int16_t c[64];
+    zt::weightedBoundBlock(c);
+    if (t % 4 == 3)
+      for (int i = 8 * int(zt::randInt(1, 4)); i < 64; ++i) c[i] = 0;
+    uint8_t pred[64], dA[64], dB[64];
+    fillBlock(pred, 64, 0, 255);
+    zorvc::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(pred, 8, c, dA, 8);
+    zorvc::ref::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(pred, 8, c, dB, 8);
+    ASSERT_EQ(std::memcmp(dA, dB, 64), 0) << "iteration " << t;
+    int32_t cA[64], cB[64];
+    for (int i = 0; i < 64; ++i) cA[i] = cB[i] = c[i];
+    uint16_t p16[64], eA[64], eB[64];
+    fillBlock(p16, 64, 0, 1023);
+    zorvc::ownzoriTransformInvAddPredLuma8x8_H264_32s16u(p16, 16, cA, eA, 16, 1023);
+    zorvc::ref::ownzoriTransformInvAddPredLuma8x8_H264_32s16u(p16, 16, cB, eB, 16, 1023);
+    ASSERT_EQ(std::memcmp(eA, eB, sizeof eA), 0) << "iteration " << t;
     ASSERT_EQ(std::memcmp(cA, cB, sizeof cA), 0) << "iteration " << t;
   }
 }
