@@ -82,13 +82,24 @@ template <bool kFlat>
   addPred4x4(pPred, predStep, pDst, dstStep, r01, r23);
 }
 
+// The export's checks and kernel; kFlat: pLevelScale is null.
+template <bool kFlat>
+[[gnu::always_inline]] inline ZorStatus checkedInvAddPred4x4_16s8u(const uint8_t* pPred, int32_t predStep,
+                                                                   int16_t* pCoeffs, const int16_t* pDC,
+                                                                   uint8_t* pDst, int32_t dstStep, uint32_t qp,
+                                                                   int32_t acCoded, const int16_t* pLevelScale) {
+  ZORVC_TRY(checkNotNull(pPred, pDst, pCoeffs));
+  if (qp > 51) return StatusOutOfRange;
+  quantInvAddPred4x4_16s8u<kFlat>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, pLevelScale);
+  return StatusOk;
+}
+
 // The scaling-matrix form, out of line: the flat default is the one inline
-// in the export.
+// in the export (and then has fewer values to keep).
 [[gnu::noinline]] ZorStatus scaledInvAddPred4x4_16s8u(const uint8_t* pPred, int32_t predStep, int16_t* pCoeffs,
                                                       const int16_t* pDC, uint8_t* pDst, int32_t dstStep, uint32_t qp,
                                                       int32_t acCoded, const int16_t* pLevelScale) {
-  quantInvAddPred4x4_16s8u<false>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, pLevelScale);
-  return StatusOk;
+  return checkedInvAddPred4x4_16s8u<false>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, pLevelScale);
 }
 
 }  // namespace
@@ -103,7 +114,7 @@ void ownzoriTransformQuantInvAddPred4x4_H264_16s8u(const uint8_t* pPred, int32_t
                                                    const int16_t* pDC, uint8_t* pDst, int32_t dstStep, uint32_t qp,
                                                    int32_t acCoded, const int16_t* pLevelScale) {
   if (pLevelScale)
-    scaledInvAddPred4x4_16s8u(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, pLevelScale);
+    quantInvAddPred4x4_16s8u<false>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, pLevelScale);
   else
     quantInvAddPred4x4_16s8u<true>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, nullptr);
 }
@@ -194,14 +205,28 @@ template <bool kFlat>
   addPred4x4_16u(pPred, predStep, pDst, dstStep, bitDepth, r0, r1, r2, r3);
 }
 
+// The export's checks and kernel; kFlat: pLevelScale is null.
+template <bool kFlat>
+[[gnu::always_inline]] inline ZorStatus checkedInvAddPred4x4_32s16u(const uint16_t* pPred, int32_t predStep,
+                                                                    int32_t* pCoeffs, const int32_t* pDC,
+                                                                    uint16_t* pDst, int32_t dstStep, uint32_t qp,
+                                                                    int32_t acCoded, uint32_t bitDepth,
+                                                                    const int16_t* pLevelScale) {
+  ZORVC_TRY(checkNotNull(pPred, pCoeffs, pDst));
+  if (qp > 87) return StatusOutOfRange;
+  if (bitDepth < 9 || bitDepth > 14) return StatusOutOfRange;
+  quantInvAddPred4x4_32s16u<kFlat>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, bitDepth, pLevelScale);
+  return StatusOk;
+}
+
 // The scaling-matrix form, out of line: the flat default is the one inline
-// in the export.
+// in the export (and then has fewer values to keep).
 [[gnu::noinline]] ZorStatus scaledInvAddPred4x4_32s16u(const uint16_t* pPred, int32_t predStep, int32_t* pCoeffs,
                                                        const int32_t* pDC, uint16_t* pDst, int32_t dstStep,
                                                        uint32_t qp, int32_t acCoded, uint32_t bitDepth,
                                                        const int16_t* pLevelScale) {
-  quantInvAddPred4x4_32s16u<false>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, bitDepth, pLevelScale);
-  return StatusOk;
+  return checkedInvAddPred4x4_32s16u<false>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, bitDepth,
+                                            pLevelScale);
 }
 
 }  // namespace
@@ -210,7 +235,7 @@ void ownzoriTransformQuantInvAddPred4x4_H264_32s16u(const uint16_t* pPred, int32
                                                     const int32_t* pDC, uint16_t* pDst, int32_t dstStep, uint32_t qp,
                                                     int32_t acCoded, uint32_t bitDepth, const int16_t* pLevelScale) {
   if (pLevelScale)
-    scaledInvAddPred4x4_32s16u(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, bitDepth, pLevelScale);
+    quantInvAddPred4x4_32s16u<false>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, bitDepth, pLevelScale);
   else
     quantInvAddPred4x4_32s16u<true>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, bitDepth, nullptr);
 }
@@ -370,11 +395,9 @@ ZORVC_API ZorStatus zoriTransformQuantInvAddPred4x4_H264_16s_C1IR(const uint8_t*
                                                                   int16_t* pCoeffs, const int16_t* pDC,
                                                                   uint8_t* pDst, int32_t dstStep, uint32_t qp,
                                                                   int32_t acCoded, const int16_t* pLevelScale) {
-  ZORVC_TRY(checkNotNull(pPred, pDst, pCoeffs));
-  if (qp > 51) return StatusOutOfRange;
-  if (pLevelScale) return scaledInvAddPred4x4_16s8u(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, pLevelScale);
-  quantInvAddPred4x4_16s8u<true>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, nullptr);
-  return StatusOk;
+  if (pLevelScale)
+    return scaledInvAddPred4x4_16s8u(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, pLevelScale);
+  return checkedInvAddPred4x4_16s8u<true>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, nullptr);
 }
 
 ZORVC_API ZorStatus zoriTransformQuantInvAddPred4x4_H264_32s_C1IR(const uint16_t* pPred, int32_t predStep,
@@ -382,13 +405,10 @@ ZORVC_API ZorStatus zoriTransformQuantInvAddPred4x4_H264_32s_C1IR(const uint16_t
                                                                   uint16_t* pDst, int32_t dstStep, uint32_t qp,
                                                                   int32_t acCoded, uint32_t bitDepth,
                                                                   const int16_t* pLevelScale) {
-  ZORVC_TRY(checkNotNull(pPred, pCoeffs, pDst));
-  if (qp > 87) return StatusOutOfRange;
-  if (bitDepth < 9 || bitDepth > 14) return StatusOutOfRange;
   if (pLevelScale)
     return scaledInvAddPred4x4_32s16u(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, bitDepth, pLevelScale);
-  quantInvAddPred4x4_32s16u<true>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, bitDepth, nullptr);
-  return StatusOk;
+  return checkedInvAddPred4x4_32s16u<true>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, bitDepth,
+                                           nullptr);
 }
 
 ZORVC_API ZorStatus zoriTransformResidual4x4Inv_H264_16s_C1(const int16_t* pSrc, int16_t* pDst) {
