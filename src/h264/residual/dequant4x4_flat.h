@@ -7,6 +7,7 @@
 #include <immintrin.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "h264/residual/dequant_simd.h"
@@ -84,3 +85,14 @@ inline void transform4x4X32Sums(__m128i& a, __m128i& b, __m128i& c, __m128i& d) 
 
 }  // namespace simd
 }  // namespace zorvc
+
+namespace zorvc::simd {
+
+// Residual rows [z0|z1], [z3|z2] stored in raster order.
+inline void storeResidualSwapped(int16_t* c, __m128i z01, __m128i z32) {
+  store128(c, z01);
+  _mm_storeh_pd(reinterpret_cast<double*>(c + 8), _mm_castsi128_pd(z32));
+  _mm_storel_pd(reinterpret_cast<double*>(c + 12), _mm_castsi128_pd(z32));
+}
+
+}  // namespace zorvc::simd

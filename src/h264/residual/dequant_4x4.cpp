@@ -30,10 +30,9 @@ namespace {
   __m128i r01 = _mm_mullo_epi16(load128(pCoeffs), load128(factor));
   __m128i r23 = _mm_mullo_epi16(load128(pCoeffs + 8), load128(factor + 8));
   if (pDC) r01 = _mm_insert_epi16(r01, *pDC, 0);
-  transform4x4S16(r01, r23);
-  store128(pCoeffs, r01);
-  store128(pCoeffs + 8, r23);
-  addPred4x4(pPred, predStep, pDst, dstStep, r01, r23);
+  transform4x4S16<true>(r01, r23);  // [z0|z1], [z3|z2]
+  storeResidualSwapped(pCoeffs, r01, r23);
+  addPred4x4<true>(pPred, predStep, pDst, dstStep, r01, r23);
 }
 
 // Eight scaling-matrix dequantised levels, saturated to 16 bits.
@@ -76,10 +75,9 @@ template <bool kFlat>
     r23 = dequantScaled8(load128(pCoeffs + 8), load128(pLevelScale + 8), qp);
   }
   if (pDC) r01 = _mm_insert_epi16(r01, *pDC, 0);
-  transform4x4S16(r01, r23);
-  store128(pCoeffs, r01);
-  store128(pCoeffs + 8, r23);
-  addPred4x4(pPred, predStep, pDst, dstStep, r01, r23);
+  transform4x4S16<true>(r01, r23);  // [z0|z1], [z3|z2]
+  storeResidualSwapped(pCoeffs, r01, r23);
+  addPred4x4<true>(pPred, predStep, pDst, dstStep, r01, r23);
 }
 
 // The export's checks and kernel; kFlat: pLevelScale is null.
