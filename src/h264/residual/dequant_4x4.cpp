@@ -148,7 +148,7 @@ template <bool kFlat>
                                                              int32_t* pCoeffs, const int32_t* pDC, uint16_t* pDst,
                                                              int32_t dstStep, uint32_t qp, int32_t acCoded,
                                                              uint32_t bitDepth, const int16_t* pLevelScale) {
-  if ((acCoded & 1) == 0) {
+  if ((acCoded & 1) == 0) [[unlikely]] {
     // The flat factor times the level: the flat rule's value, its low 32 bits.
     const int32_t dc = pDC ? *pDC
                            : kFlat ? mulw32(pCoeffs[0], FlatFactors4x4Table32[qp].row[0])
@@ -187,7 +187,7 @@ template <bool kFlat>
   }
   // The rounding term 32 of every sum joins the DC: in wrap-around sums it
   // reaches each output once, as when added to the vertical e0, e1.
-  if (pDC)
+  if (pDC) [[unlikely]]
     r0 = _mm_insert_epi32(r0, addw32(*pDC, 32), 0);
   else
     r0 = _mm_add_epi32(r0, _mm_cvtsi32_si128(32));
