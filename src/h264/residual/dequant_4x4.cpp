@@ -21,7 +21,7 @@ namespace {
                                                           uint8_t* pDst, int32_t predStep, int32_t dstStep,
                                                           uint32_t qp, int32_t acCoded) {
   const int16_t* factor = FlatDequant4x4Table[qp].data();
-  if (acCoded == 0) {
+  if (acCoded == 0) [[unlikely]] {
     const int32_t dc = pDC ? *pDC : pCoeffs[0] * factor[0];
     const __m128i r = _mm_set1_epi16(int16_t(wrap16(dc + 32) >> 6));
     addPred4x4(pPred, predStep, pDst, dstStep, r, r);
@@ -29,7 +29,8 @@ namespace {
   }
   __m128i r01 = _mm_mullo_epi16(load128(pCoeffs), load128(factor));
   __m128i r23 = _mm_mullo_epi16(load128(pCoeffs + 8), load128(factor + 8));
-  if (pDC) r01 = _mm_insert_epi16(r01, *pDC, 0);
+  if (pDC) [[unlikely]]
+    r01 = _mm_insert_epi16(r01, *pDC, 0);
   transform4x4S16<true>(r01, r23);  // [z0|z1], [z3|z2]
   storeResidualSwapped(pCoeffs, r01, r23);
   addPred4x4<true>(pPred, predStep, pDst, dstStep, r01, r23);
@@ -74,7 +75,8 @@ template <bool kFlat>
     r01 = dequantScaled8(load128(pCoeffs), load128(pLevelScale), qp);
     r23 = dequantScaled8(load128(pCoeffs + 8), load128(pLevelScale + 8), qp);
   }
-  if (pDC) r01 = _mm_insert_epi16(r01, *pDC, 0);
+  if (pDC) [[unlikely]]
+    r01 = _mm_insert_epi16(r01, *pDC, 0);
   transform4x4S16<true>(r01, r23);  // [z0|z1], [z3|z2]
   storeResidualSwapped(pCoeffs, r01, r23);
   addPred4x4<true>(pPred, predStep, pDst, dstStep, r01, r23);
