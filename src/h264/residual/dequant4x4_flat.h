@@ -83,16 +83,12 @@ inline void transform4x4X32Sums(__m128i& a, __m128i& b, __m128i& c, __m128i& d) 
   pass4X32(a, b, c, d);
 }
 
-}  // namespace simd
-}  // namespace zorvc
-
-namespace zorvc::simd {
-
-// Residual rows [z0|z1], [z3|z2] stored in raster order.
+// Residual rows [z0|z1], [z3|z2] stored in raster order (the swap is off
+// the path to the prediction).
 inline void storeResidualSwapped(int16_t* c, __m128i z01, __m128i z32) {
   store128(c, z01);
-  _mm_storeh_pd(reinterpret_cast<double*>(c + 8), _mm_castsi128_pd(z32));
-  _mm_storel_pd(reinterpret_cast<double*>(c + 12), _mm_castsi128_pd(z32));
+  store128(c + 8, _mm_shuffle_epi32(z32, 0x4E));
 }
 
-}  // namespace zorvc::simd
+}  // namespace simd
+}  // namespace zorvc
