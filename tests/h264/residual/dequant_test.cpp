@@ -148,7 +148,8 @@ TEST(DequantKernels, FlatFourByFourAtTheSaturationBound) {
       for (int i = 0; i < 16; ++i) {
         const int64_t f = int64_t(kNorm[qp % 6][posClass(i / 4, i % 4)]) << (qp / 6);
         const int64_t lim = 32767 / f;
-        const int64_t picks[] = {0, lim, lim + 1, lim - 1, -lim, -lim - 1, -lim + 1, 32767, -32768, zt::randInt(-lim, lim)};
+        const int64_t picks[] = {0,     lim,    lim + 1, lim - 1, -lim, -lim - 1, -lim + 1,
+                                 32767, -32768, zt::randInt(-lim, lim)};
         const int64_t v = picks[zt::randInt(0, 9)];
         cA[i] = int16_t(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
       }
@@ -160,8 +161,9 @@ TEST(DequantKernels, FlatFourByFourAtTheSaturationBound) {
       const int16_t dc = int16_t(zt::randInt(-32768, 32767));
       const int16_t* pDC = zt::randInt(0, 3) == 0 ? &dc : nullptr;
       const int32_t acCoded = zt::randInt(0, 7) ? 1 : int32_t(zt::randInt(0, 3));
-      zorvc::ownzoriTransformQuantInvAddPred4x4_H264_16s8u(pred, 4, cA, pDC, dA, 4, uint32_t(qp), acCoded, nullptr);
-      zorvc::ref::ownzoriTransformQuantInvAddPred4x4_H264_16s8u(pred, 4, cB, pDC, dB, 4, uint32_t(qp), acCoded, nullptr);
+      const uint32_t q = uint32_t(qp);
+      zorvc::ownzoriTransformQuantInvAddPred4x4_H264_16s8u(pred, 4, cA, pDC, dA, 4, q, acCoded, nullptr);
+      zorvc::ref::ownzoriTransformQuantInvAddPred4x4_H264_16s8u(pred, 4, cB, pDC, dB, 4, q, acCoded, nullptr);
       ASSERT_EQ(std::memcmp(dA, dB, 16), 0) << "qp " << qp << " iteration " << iter;
       ASSERT_EQ(std::memcmp(cA, cB, sizeof cA), 0) << "qp " << qp << " iteration " << iter;
     }
