@@ -2,6 +2,7 @@
 // and bare forms.
 #include "core/arith.h"
 #include "core/checks.h"
+#include "h264/residual/dequant4x4_flat.h"
 #include "h264/residual/dequant_kernels.h"
 #include "h264/residual/dequant_shared.h"
 #include "h264/residual/dequant_simd.h"
@@ -20,7 +21,7 @@ namespace {
                                                           uint8_t* pDst, int32_t predStep, int32_t dstStep,
                                                           uint32_t qp, int32_t acCoded) {
   const int16_t* factor = FlatDequant4x4Table[qp].data();
-  if (acCoded == 0) {
+  if (acCoded == 0) [[unlikely]] {
     const int32_t dc = pDC ? *pDC : pCoeffs[0] * factor[0];
     const __m128i r = _mm_set1_epi16(int16_t(wrap16(dc + 32) >> 6));
     addPred4x4(pPred, predStep, pDst, dstStep, r, r);
@@ -28,11 +29,11 @@ namespace {
   }
   __m128i r01 = _mm_mullo_epi16(load128(pCoeffs), load128(factor));
   __m128i r23 = _mm_mullo_epi16(load128(pCoeffs + 8), load128(factor + 8));
-  if (pDC) r01 = _mm_insert_epi16(r01, *pDC, 0);
-  transform4x4S16(r01, r23);
-  store128(pCoeffs, r01);
-  store128(pCoeffs + 8, r23);
-  addPred4x4(pPred, predStep, pDst, dstStep, r01, r23);
+  if (pDC) [[unlikely]]
+    r01 = _mm_insert_epi16(r01, *pDC, 0);
+  transform4x4S16<true>(r01, r23);  // [z0|z1], [z3|z2]
+  storeResidualSwapped(pCoeffs, r01, r23);
+  addPred4x4<true>(pPred, predStep, pDst, dstStep, r01, r23);
 }
 
 // Eight scaling-matrix dequantised levels, saturated to 16 bits.
@@ -53,23 +54,52 @@ inline __m128i dequantScaled8(__m128i c, __m128i ls, uint32_t qp) {
   return _mm_packs_epi32(p0, p1);
 }
 
+// kFlat: pLevelScale is null, the flat default.
+template <bool kFlat>
 [[gnu::always_inline]] inline void quantInvAddPred4x4_16s8u(const uint8_t* pPred, int32_t predStep, int16_t* pCoeffs,
                                                             const int16_t* pDC, uint8_t* pDst, int32_t dstStep,
                                                             uint32_t qp, int32_t acCoded, const int16_t* pLevelScale) {
-  const int16_t* ls = pLevelScale ? pLevelScale : DefaultLevelScale4x4Table[qp % 6].data();
-  if ((acCoded & 1) == 0) {
-    const int32_t dc = pDC ? *pDC : int32_t(dequant4x4(pCoeffs[0], ls[0], qp));
+  if ((acCoded & 1) == 0) [[unlikely]] {
+    // The flat factor times the level is the flat rule's exact value.
+    const int32_t dc = pDC ? *pDC
+                           : kFlat ? pCoeffs[0] * FlatDequant4x4Table[qp][0]
+                                   : int32_t(dequant4x4(pCoeffs[0], pLevelScale[0], qp));
     const __m128i r = _mm_set1_epi16(wrap16(addw32(dc, 32) >> 6));
     addPred4x4(pPred, predStep, pDst, dstStep, r, r);
     return;
   }
-  __m128i r01 = dequantScaled8(load128(pCoeffs), load128(ls), qp);
-  __m128i r23 = dequantScaled8(load128(pCoeffs + 8), load128(ls + 8), qp);
-  if (pDC) r01 = _mm_insert_epi16(r01, *pDC, 0);
-  transform4x4S16(r01, r23);
-  store128(pCoeffs, r01);
-  store128(pCoeffs + 8, r23);
-  addPred4x4(pPred, predStep, pDst, dstStep, r01, r23);
+  __m128i r01, r23;
+  if constexpr (kFlat) {
+    dequantFlatSat4x4(pCoeffs, qp, r01, r23);
+  } else {
+    r01 = dequantScaled8(load128(pCoeffs), load128(pLevelScale), qp);
+    r23 = dequantScaled8(load128(pCoeffs + 8), load128(pLevelScale + 8), qp);
+  }
+  if (pDC) [[unlikely]]
+    r01 = _mm_insert_epi16(r01, *pDC, 0);
+  transform4x4S16<true>(r01, r23);  // [z0|z1], [z3|z2]
+  storeResidualSwapped(pCoeffs, r01, r23);
+  addPred4x4<true>(pPred, predStep, pDst, dstStep, r01, r23);
+}
+
+// The export's checks and kernel; kFlat: pLevelScale is null.
+template <bool kFlat>
+[[gnu::always_inline]] inline ZorStatus checkedInvAddPred4x4_16s8u(const uint8_t* pPred, int32_t predStep,
+                                                                   int16_t* pCoeffs, const int16_t* pDC,
+                                                                   uint8_t* pDst, int32_t dstStep, uint32_t qp,
+                                                                   int32_t acCoded, const int16_t* pLevelScale) {
+  ZORVC_TRY(checkNotNull(pPred, pDst, pCoeffs));
+  if (qp > 51) return StatusOutOfRange;
+  quantInvAddPred4x4_16s8u<kFlat>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, pLevelScale);
+  return StatusOk;
+}
+
+// The scaling-matrix form, out of line: the flat default is the one inline
+// in the export (and then has fewer values to keep).
+[[gnu::noinline]] ZorStatus scaledInvAddPred4x4_16s8u(const uint8_t* pPred, int32_t predStep, int16_t* pCoeffs,
+                                                      const int16_t* pDC, uint8_t* pDst, int32_t dstStep, uint32_t qp,
+                                                      int32_t acCoded, const int16_t* pLevelScale) {
+  return checkedInvAddPred4x4_16s8u<false>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, pLevelScale);
 }
 
 }  // namespace
@@ -83,24 +113,63 @@ void ownzoriDequantTransformAdd4x4_H264_16s8u(const uint8_t* pPred, int16_t* pCo
 void ownzoriTransformQuantInvAddPred4x4_H264_16s8u(const uint8_t* pPred, int32_t predStep, int16_t* pCoeffs,
                                                    const int16_t* pDC, uint8_t* pDst, int32_t dstStep, uint32_t qp,
                                                    int32_t acCoded, const int16_t* pLevelScale) {
-  quantInvAddPred4x4_16s8u(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, pLevelScale);
+  if (pLevelScale)
+    quantInvAddPred4x4_16s8u<false>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, pLevelScale);
+  else
+    quantInvAddPred4x4_16s8u<true>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, nullptr);
 }
 
 namespace {
 
+// Adds residual rows r0..r3 (32-bit) to a 4x4 block of samples, two rows
+// per register: prediction widened and added; the unsigned pack clamps the
+// sums to 0..65535, the minimum to the sample maximum.
+[[gnu::always_inline]] inline void addPred4x4_16u(const uint16_t* pPred, int32_t predStep, uint16_t* pDst,
+                                                  int32_t dstStep, uint32_t bitDepth, __m128i r0, __m128i r1,
+                                                  __m128i r2, __m128i r3) {
+  const __m128i maxv = load128(SampleMax16Table[bitDepth].data()), zero = _mm_setzero_si128();
+  const auto in = [&](int i) { return reinterpret_cast<const double*>(byteOffset(pPred, ptrdiff_t(predStep) * i)); };
+  const auto out = [&](int i) { return reinterpret_cast<double*>(byteOffset(pDst, ptrdiff_t(dstStep) * i)); };
+  const __m128i p01 = _mm_castpd_si128(_mm_loadh_pd(_mm_load_sd(in(0)), in(1)));
+  const __m128i p23 = _mm_castpd_si128(_mm_loadh_pd(_mm_load_sd(in(2)), in(3)));
+  const auto twoRows = [&](__m128i p, __m128i ra, __m128i rb) {
+    const __m128i a = _mm_add_epi32(_mm_unpacklo_epi16(p, zero), ra), b = _mm_add_epi32(_mm_unpackhi_epi16(p, zero), rb);
+    return _mm_min_epu16(_mm_packus_epi32(a, b), maxv);
+  };
+  const __m128i s01 = twoRows(p01, r0, r1), s23 = twoRows(p23, r2, r3);
+  _mm_storel_pd(out(0), _mm_castsi128_pd(s01));
+  _mm_storeh_pd(out(1), _mm_castsi128_pd(s01));
+  _mm_storel_pd(out(2), _mm_castsi128_pd(s23));
+  _mm_storeh_pd(out(3), _mm_castsi128_pd(s23));
+}
+
 // Inline in its export too: the call of ten arguments is a visible share of
-// so short a kernel.
+// so short a kernel. kFlat: pLevelScale is null, the flat default.
+template <bool kFlat>
 [[gnu::always_inline]] inline void quantInvAddPred4x4_32s16u(const uint16_t* pPred, int32_t predStep,
                                                              int32_t* pCoeffs, const int32_t* pDC, uint16_t* pDst,
                                                              int32_t dstStep, uint32_t qp, int32_t acCoded,
                                                              uint32_t bitDepth, const int16_t* pLevelScale) {
-  const int16_t* ls = pLevelScale ? pLevelScale : DefaultLevelScale4x4Table[qp % 6].data();
+  if ((acCoded & 1) == 0) [[unlikely]] {
+    // The flat factor times the level: the flat rule's value, its low 32 bits.
+    const int32_t dc = pDC ? *pDC
+                           : kFlat ? mulw32(pCoeffs[0], FlatFactors4x4Table32[qp].row[0])
+                                   : int32_t(dequant4x4(pCoeffs[0], pLevelScale[0], qp));
+    const __m128i r = _mm_set1_epi32(wrap16(addw32(dc, 32) >> 6));
+    addPred4x4_16u(pPred, predStep, pDst, dstStep, bitDepth, r, r, r, r);
+    return;
+  }
   __m128i r0, r1, r2, r3;  // rows, kept in registers
-  if ((acCoded & 1) == 0) {
-    const int32_t dc = pDC ? *pDC : int32_t(dequant4x4(pCoeffs[0], ls[0], qp));
-    r0 = r1 = r2 = r3 = _mm_set1_epi32(wrap16(addw32(dc, 32) >> 6));
+  if constexpr (kFlat) {
+    const FlatFactors32& f = FlatFactors4x4Table32[qp];
+    const __m128i even = load128(f.row), odd = load128(f.row + 4);  // rows 0 and 2, rows 1 and 3
+    r0 = _mm_mullo_epi32(load128(pCoeffs), even);
+    r1 = _mm_mullo_epi32(load128(pCoeffs + 4), odd);
+    r2 = _mm_mullo_epi32(load128(pCoeffs + 8), even);
+    r3 = _mm_mullo_epi32(load128(pCoeffs + 12), odd);
   } else {
     const int per = int(qp / 6);
+    const int16_t* ls = pLevelScale;
     const __m128i s01 = load128(ls), s23 = load128(ls + 8);
     const __m128i l0 = _mm_cvtepi16_epi32(s01), l1 = _mm_cvtepi16_epi32(_mm_unpackhi_epi64(s01, s01));
     const __m128i l2 = _mm_cvtepi16_epi32(s23), l3 = _mm_cvtepi16_epi32(_mm_unpackhi_epi64(s23, s23));
@@ -117,29 +186,47 @@ namespace {
       r2 = mulAddShift64(load128(pCoeffs + 8), l2, bias, 4 - per);
       r3 = mulAddShift64(load128(pCoeffs + 12), l3, bias, 4 - per);
     }
-    if (pDC) r0 = _mm_insert_epi32(r0, *pDC, 0);
-    transform4x4X32(r0, r1, r2, r3);
-    store128(pCoeffs, r0);
-    store128(pCoeffs + 4, r1);
-    store128(pCoeffs + 8, r2);
-    store128(pCoeffs + 12, r3);
   }
-  // Two rows per register: prediction widened and added; the unsigned pack
-  // clamps the sums to 0..65535, the minimum to the sample maximum.
-  const __m128i maxv = _mm_set1_epi16(int16_t((1u << bitDepth) - 1)), zero = _mm_setzero_si128();
-  const auto in = [&](int i) { return reinterpret_cast<const double*>(byteOffset(pPred, ptrdiff_t(predStep) * i)); };
-  const auto out = [&](int i) { return reinterpret_cast<double*>(byteOffset(pDst, ptrdiff_t(dstStep) * i)); };
-  const __m128i p01 = _mm_castpd_si128(_mm_loadh_pd(_mm_load_sd(in(0)), in(1)));
-  const __m128i p23 = _mm_castpd_si128(_mm_loadh_pd(_mm_load_sd(in(2)), in(3)));
-  const auto twoRows = [&](__m128i p, __m128i ra, __m128i rb) {
-    const __m128i a = _mm_add_epi32(_mm_unpacklo_epi16(p, zero), ra), b = _mm_add_epi32(_mm_unpackhi_epi16(p, zero), rb);
-    return _mm_min_epu16(_mm_packus_epi32(a, b), maxv);
-  };
-  const __m128i s01 = twoRows(p01, r0, r1), s23 = twoRows(p23, r2, r3);
-  _mm_storel_pd(out(0), _mm_castsi128_pd(s01));
-  _mm_storeh_pd(out(1), _mm_castsi128_pd(s01));
-  _mm_storel_pd(out(2), _mm_castsi128_pd(s23));
-  _mm_storeh_pd(out(3), _mm_castsi128_pd(s23));
+  // The rounding term 32 of every sum joins the DC: in wrap-around sums it
+  // reaches each output once, as when added to the vertical e0, e1.
+  if (pDC) [[unlikely]]
+    r0 = _mm_insert_epi32(r0, addw32(*pDC, 32), 0);
+  else
+    r0 = _mm_add_epi32(r0, _mm_cvtsi32_si128(32));
+  transform4x4X32Sums(r0, r1, r2, r3);
+  r0 = _mm_srai_epi32(r0, 6);
+  r1 = _mm_srai_epi32(r1, 6);
+  r2 = _mm_srai_epi32(r2, 6);
+  r3 = _mm_srai_epi32(r3, 6);
+  store128(pCoeffs, r0);
+  store128(pCoeffs + 4, r1);
+  store128(pCoeffs + 8, r2);
+  store128(pCoeffs + 12, r3);
+  addPred4x4_16u(pPred, predStep, pDst, dstStep, bitDepth, r0, r1, r2, r3);
+}
+
+// The export's checks and kernel; kFlat: pLevelScale is null.
+template <bool kFlat>
+[[gnu::always_inline]] inline ZorStatus checkedInvAddPred4x4_32s16u(const uint16_t* pPred, int32_t predStep,
+                                                                    int32_t* pCoeffs, const int32_t* pDC,
+                                                                    uint16_t* pDst, int32_t dstStep, uint32_t qp,
+                                                                    int32_t acCoded, uint32_t bitDepth,
+                                                                    const int16_t* pLevelScale) {
+  ZORVC_TRY(checkNotNull(pPred, pCoeffs, pDst));
+  if (qp > 87) return StatusOutOfRange;
+  if (bitDepth < 9 || bitDepth > 14) return StatusOutOfRange;
+  quantInvAddPred4x4_32s16u<kFlat>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, bitDepth, pLevelScale);
+  return StatusOk;
+}
+
+// The scaling-matrix form, out of line: the flat default is the one inline
+// in the export (and then has fewer values to keep).
+[[gnu::noinline]] ZorStatus scaledInvAddPred4x4_32s16u(const uint16_t* pPred, int32_t predStep, int32_t* pCoeffs,
+                                                       const int32_t* pDC, uint16_t* pDst, int32_t dstStep,
+                                                       uint32_t qp, int32_t acCoded, uint32_t bitDepth,
+                                                       const int16_t* pLevelScale) {
+  return checkedInvAddPred4x4_32s16u<false>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, bitDepth,
+                                            pLevelScale);
 }
 
 }  // namespace
@@ -147,7 +234,10 @@ namespace {
 void ownzoriTransformQuantInvAddPred4x4_H264_32s16u(const uint16_t* pPred, int32_t predStep, int32_t* pCoeffs,
                                                     const int32_t* pDC, uint16_t* pDst, int32_t dstStep, uint32_t qp,
                                                     int32_t acCoded, uint32_t bitDepth, const int16_t* pLevelScale) {
-  quantInvAddPred4x4_32s16u(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, bitDepth, pLevelScale);
+  if (pLevelScale)
+    quantInvAddPred4x4_32s16u<false>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, bitDepth, pLevelScale);
+  else
+    quantInvAddPred4x4_32s16u<true>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, bitDepth, nullptr);
 }
 
 void ownzoriTransformResidual4x4Inv_H264_16s(const int16_t* pSrc, int16_t* pDst) {
@@ -305,10 +395,9 @@ ZORVC_API ZorStatus zoriTransformQuantInvAddPred4x4_H264_16s_C1IR(const uint8_t*
                                                                   int16_t* pCoeffs, const int16_t* pDC,
                                                                   uint8_t* pDst, int32_t dstStep, uint32_t qp,
                                                                   int32_t acCoded, const int16_t* pLevelScale) {
-  ZORVC_TRY(checkNotNull(pPred, pDst, pCoeffs));
-  if (qp > 51) return StatusOutOfRange;
-  quantInvAddPred4x4_16s8u(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, pLevelScale);
-  return StatusOk;
+  if (pLevelScale)
+    return scaledInvAddPred4x4_16s8u(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, pLevelScale);
+  return checkedInvAddPred4x4_16s8u<true>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, nullptr);
 }
 
 ZORVC_API ZorStatus zoriTransformQuantInvAddPred4x4_H264_32s_C1IR(const uint16_t* pPred, int32_t predStep,
@@ -316,11 +405,10 @@ ZORVC_API ZorStatus zoriTransformQuantInvAddPred4x4_H264_32s_C1IR(const uint16_t
                                                                   uint16_t* pDst, int32_t dstStep, uint32_t qp,
                                                                   int32_t acCoded, uint32_t bitDepth,
                                                                   const int16_t* pLevelScale) {
-  ZORVC_TRY(checkNotNull(pPred, pCoeffs, pDst));
-  if (qp > 87) return StatusOutOfRange;
-  if (bitDepth < 9 || bitDepth > 14) return StatusOutOfRange;
-  quantInvAddPred4x4_32s16u(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, bitDepth, pLevelScale);
-  return StatusOk;
+  if (pLevelScale)
+    return scaledInvAddPred4x4_32s16u(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, bitDepth, pLevelScale);
+  return checkedInvAddPred4x4_32s16u<true>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, bitDepth,
+                                           nullptr);
 }
 
 ZORVC_API ZorStatus zoriTransformResidual4x4Inv_H264_16s_C1(const int16_t* pSrc, int16_t* pDst) {

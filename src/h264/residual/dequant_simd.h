@@ -69,8 +69,9 @@ inline void pass4W16(__m128i a, __m128i b, __m128i round, __m128i& y01, __m128i&
 }
 
 // 4x4 transform of rows [r0|r1], [r2|r3] before the final shift (the
-// vertical e0, e1 get `round`); returns the rows the same way.
-template <class S>
+// vertical e0, e1 get `round`); returns the rows the same way, or with
+// kSwapped as [r0|r1], [r3|r2].
+template <class S, bool kSwapped = false>
 inline void transform4x4Sums(__m128i& r01, __m128i& r23, __m128i round) {
   __m128i a = r01, b = r23;
   transpose4x4w(a, b);  // columns
@@ -81,13 +82,14 @@ inline void transform4x4Sums(__m128i& r01, __m128i& r23, __m128i round) {
   transpose4x4w(a, b);               // rows of the horizontal pass
   pass4W16<S>(a, b, round, y01, y32);
   r01 = y01;
-  r23 = _mm_shuffle_epi32(y32, 0x4E);
+  r23 = kSwapped ? y32 : _mm_shuffle_epi32(y32, 0x4E);
 }
 
 // Saturating 4x4 transform with rounding of rows [r0|r1], [r2|r3]; returns
-// the residual rows the same way.
+// the residual rows the same way, or with kSwapped as [r0|r1], [r3|r2].
+template <bool kSwapped = false>
 inline void transform4x4S16(__m128i& r01, __m128i& r23) {
-  transform4x4Sums<Sat16Ops>(r01, r23, _mm_set1_epi16(32));
+  transform4x4Sums<Sat16Ops, kSwapped>(r01, r23, _mm_set1_epi16(32));
   r01 = _mm_srai_epi16(r01, 6);
   r23 = _mm_srai_epi16(r23, 6);
 }
@@ -101,19 +103,24 @@ inline int32_t loadInt(const void* p) {
 }
 inline void storeInt(void* p, int32_t v) { std::memcpy(p, &v, 4); }
 
+// kSwapped: r23 holds [r3|r2], a transform's output >> 6 (-512..511), whose
+// 16-bit sums with the samples are exact without saturation.
+template <bool kSwapped = false>
 inline void addPred4x4(const uint8_t* pPred, int32_t predStep, uint8_t* pDst, int32_t dstStep, __m128i r01,
                        __m128i r23) {
   const ptrdiff_t ps = predStep, ds = dstStep;
+  const ptrdiff_t row2 = kSwapped ? 3 : 2, row3 = kSwapped ? 2 : 3;
   __m128i p = _mm_cvtsi32_si128(loadInt(pPred));
   p = _mm_insert_epi32(p, loadInt(pPred + ps), 1);
-  p = _mm_insert_epi32(p, loadInt(pPred + 2 * ps), 2);
-  p = _mm_insert_epi32(p, loadInt(pPred + 3 * ps), 3);
-  const __m128i s = _mm_packus_epi16(_mm_adds_epi16(_mm_cvtepu8_epi16(p), r01),
-                                     _mm_adds_epi16(_mm_unpackhi_epi8(p, _mm_setzero_si128()), r23));
+  p = _mm_insert_epi32(p, loadInt(pPred + row2 * ps), 2);
+  p = _mm_insert_epi32(p, loadInt(pPred + row3 * ps), 3);
+  const auto add = [](__m128i a, __m128i b) { return kSwapped ? _mm_add_epi16(a, b) : _mm_adds_epi16(a, b); };
+  const __m128i s =
+      _mm_packus_epi16(add(_mm_cvtepu8_epi16(p), r01), add(_mm_unpackhi_epi8(p, _mm_setzero_si128()), r23));
   storeInt(pDst, _mm_cvtsi128_si32(s));
   storeInt(pDst + ds, _mm_extract_epi32(s, 1));
-  storeInt(pDst + 2 * ds, _mm_extract_epi32(s, 2));
-  storeInt(pDst + 3 * ds, _mm_extract_epi32(s, 3));
+  storeInt(pDst + row2 * ds, _mm_extract_epi32(s, 2));
+  storeInt(pDst + row3 * ds, _mm_extract_epi32(s, 3));
 }
 
 // 4x4 of int32 rows a..d, transposed in place.

@@ -136,6 +136,71 @@ TEST(DequantKernels, FourByFourMatchPlainFormsOverStepsAndAlignments) {
   }
 }
 
+// The flat single-block kernels multiply in 16 bits and saturate only when
+// a level exceeds its position's limit 32767 / factor: levels at, just below
+// and just beyond that limit, the extremes and zero, at every QP, with and
+// without a DC, against the plain form.
+TEST(DequantKernels, FlatFourByFourAtTheSaturationBound) {
+  zt::reseed(16);
+  for (int qp = 0; qp <= 51; ++qp) {
+    for (int iter = 0; iter < 300; ++iter) {
+      int16_t cA[16], cB[16];
+      for (int i = 0; i < 16; ++i) {
+        const int64_t f = int64_t(kNorm[qp % 6][posClass(i / 4, i % 4)]) << (qp / 6);
+        const int64_t lim = 32767 / f;
+        const int64_t picks[] = {0,     lim,    lim + 1, lim - 1, -lim, -lim - 1, -lim + 1,
+                                 32767, -32768, zt::randInt(-lim, lim)};
+        const int64_t v = picks[zt::randInt(0, 9)];
+        cA[i] = int16_t(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
+      }
+      if (iter % 3 == 0)  // a single lane beyond its limit
+        for (int i = 0; i < 16; ++i) cA[i] = int16_t(cA[i] / 2);
+      std::memcpy(cB, cA, sizeof cA);
+      uint8_t pred[16], dA[16], dB[16];
+      fillBlock(pred, 16, 0, 255);
+      const int16_t dc = int16_t(zt::randInt(-32768, 32767));
+      const int16_t* pDC = zt::randInt(0, 3) == 0 ? &dc : nullptr;
+      const int32_t acCoded = zt::randInt(0, 7) ? 1 : int32_t(zt::randInt(0, 3));
+      const uint32_t q = uint32_t(qp);
+      zorvc::ownzoriTransformQuantInvAddPred4x4_H264_16s8u(pred, 4, cA, pDC, dA, 4, q, acCoded, nullptr);
+      zorvc::ref::ownzoriTransformQuantInvAddPred4x4_H264_16s8u(pred, 4, cB, pDC, dB, 4, q, acCoded, nullptr);
+      ASSERT_EQ(std::memcmp(dA, dB, 16), 0) << "qp " << qp << " iteration " << iter;
+      ASSERT_EQ(std::memcmp(cA, cB, sizeof cA), 0) << "qp " << qp << " iteration " << iter;
+    }
+  }
+}
+
+// The high-bit-depth flat form (no scaling matrix) at every QP: levels over
+// the whole 32-bit range or small, any DC, any prediction sample (also above
+// the bit depth's maximum), misaligned rows, against the plain form.
+TEST(DequantKernels, HighBitDepthFlatFourByFourMatchesPlainForm) {
+  zt::reseed(17);
+  for (int iter = 0; iter < 8800; ++iter) {
+    const uint32_t qp = uint32_t(iter % 88);
+    const uint32_t depth = uint32_t(zt::randInt(9, 14));
+    const int mis = zt::kMisalignments[iter % 16] & 14;
+    const int32_t predStep = int32_t(zt::randInt(4, 12)), dstStep = int32_t(zt::randInt(4, 12));
+    zt::Guarded<uint16_t> pred(3 * size_t(predStep) + 4, mis), dA(3 * size_t(dstStep) + 4, mis),
+        dB(3 * size_t(dstStep) + 4, mis);
+    fillBlock(pred.data(), int(pred.size()), 0, zt::randInt(0, 3) ? (1 << depth) - 1 : 65535);
+    std::memcpy(dB.data(), dA.data(), dA.bytes());
+    int32_t cA[16], cB[16];
+    const int64_t big = zt::randInt(0, 1) ? (int64_t(1) << 31) - 1 : zt::randInt(0, 1) ? 40000 : 300;
+    for (int i = 0; i < 16; ++i) cA[i] = int32_t(zt::randInt(-big - (big >> 30), big));
+    std::memcpy(cB, cA, sizeof cA);
+    const int32_t dc = int32_t(zt::randInt(-big - (big >> 30), big));
+    const int32_t* pDC = zt::randInt(0, 3) == 0 ? &dc : nullptr;
+    const int32_t acCoded = zt::randInt(0, 7) ? 1 : int32_t(zt::randInt(0, 3));
+    zorvc::ownzoriTransformQuantInvAddPred4x4_H264_32s16u(pred.data(), predStep * 2, cA, pDC, dA.data(), dstStep * 2,
+                                                          qp, acCoded, depth, nullptr);
+    zorvc::ref::ownzoriTransformQuantInvAddPred4x4_H264_32s16u(pred.data(), predStep * 2, cB, pDC, dB.data(),
+                                                               dstStep * 2, qp, acCoded, depth, nullptr);
+    ASSERT_EQ(std::memcmp(dA.data(), dB.data(), dA.bytes()), 0) << "qp " << qp << " depth " << depth;
+    ASSERT_EQ(std::memcmp(cA, cB, sizeof cA), 0) << "qp " << qp;
+    ASSERT_TRUE(dA.guardsIntact());
+  }
+}
+
 TEST(DequantKernels, BareAndDcTransformsMatchPlainForms) {
   zt::reseed(11);
   for (int iter = 0; iter < 4000; ++iter) {
