@@ -3,6 +3,7 @@
 
 #include "core/checks.h"
 #include "h264/residual/cavlc_analysis.h"
+#include "h264/residual/h264_tables.h"
 #include "zorvc/h264_residual_enc.h"
 
 namespace zorvc {
@@ -41,6 +42,8 @@ struct WalkTables {
   alignas(16) int8_t reverse[16];
   alignas(16) int32_t mod16[4];
   alignas(16) int8_t one[16];
+  // The walk of the zigzag scan.
+  alignas(16) int8_t zigzagWalk[16];
 };
 constexpr WalkTables makeWalkTables() {
   WalkTables t{};
@@ -70,6 +73,7 @@ constexpr WalkTables makeWalkTables() {
   for (int i = 0; i < 8; ++i) t.split[i] = int8_t(2 * i), t.split[i + 8] = int8_t(2 * i + 1);
   for (int i = 0; i < 16; ++i) t.reverse[i] = int8_t(15 - i), t.one[i] = 1;
   for (int i = 0; i < 4; ++i) t.mod16[i] = 15;
+  for (int i = 0; i < 16; ++i) t.zigzagWalk[i] = int8_t(kZigzagScan4x4[15 - i]);
   return t;
 }
 constexpr WalkTables kWalk = makeWalkTables();
@@ -130,10 +134,8 @@ inline __m128i walkOfScan(const int32_t* order) {
 // the compacted values from the block split into bytes; the trailing ones
 // are then skipped by one shuffle. Levels and runs are stored to their
 // exact lengths. The block and the scan table are read before the first store.
-[[gnu::always_inline]] inline void analyseWalk16(const int16_t* src, const int32_t* order, uint32_t range, int first,
+[[gnu::always_inline]] inline void analyseWalk16(__m128i a, __m128i b, __m128i walk, uint32_t range, int first,
                                                  const CavlcBlockSyntax<int16_t>& out) {
-  const __m128i a = load128(src), b = load128(src + 8);
-  const __m128i walk = walkOfScan(order);
   const __m128i v8 = _mm_shuffle_epi8(_mm_packs_epi16(a, b), walk);
   const uint32_t nz = (uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v8, _mm_setzero_si128()))) ^ 0xFFFF) & range;
   if (nz == 0) {
@@ -178,6 +180,20 @@ inline __m128i walkOfScan(const int32_t* order) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out.pLevels + w - 8),
                      _mm_unpacklo_epi8(_mm_shuffle_epi8(lowB, d), _mm_shuffle_epi8(highB, d)));
   }
+}
+
+// The zigzag walk is a constant: with it the classification of the block
+// need not wait for the scan table, which is only compared (a table equal
+// modulo 16 gives the same walk).
+[[gnu::always_inline]] inline void analyseBlock16(const int16_t* src, const int32_t* order, uint32_t range, int first,
+                                                  const CavlcBlockSyntax<int16_t>& out) {
+  const __m128i a = load128(src), b = load128(src + 8);
+  const __m128i walk = walkOfScan(order);
+  const __m128i zigzag = loadTable(kWalk.zigzagWalk);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(walk, zigzag)) == 0xFFFF) [[likely]]
+    analyseWalk16(a, b, zigzag, range, first, out);
+  else
+    analyseWalk16(a, b, walk, range, first, out);
 }
 
 // get(j): the value j places below the highest scan index.
@@ -239,7 +255,7 @@ ZorStatus analyseScanned(const T* pSrc, int32_t firstIdx, const int32_t* pScanOr
   ZORVC_TRY(checkNotNull(pScanOrder));
   if (lastIdx > 15 || lastIdx < firstIdx || firstIdx < 0) return StatusOutOfRange;
   if constexpr (sizeof(T) == 2) {
-    analyseWalk16(pSrc, pScanOrder, kRangeMasks.v[firstIdx][lastIdx], firstIdx, out);
+    analyseBlock16(pSrc, pScanOrder, kRangeMasks.v[firstIdx][lastIdx], firstIdx, out);
   } else {
     auto get = [pSrc, pScanOrder](int j) { return pSrc[pScanOrder[15 - j] & 15]; };
     uint32_t nz = 0;
