@@ -3,6 +3,7 @@
 
 #include "core/checks.h"
 #include "h264/residual/cavlc_analysis.h"
+#include "h264/residual/h264_tables.h"
 #include "zorvc/h264_residual_enc.h"
 
 namespace zorvc {
@@ -41,6 +42,8 @@ struct WalkTables {
   alignas(16) int8_t reverse[16];
   alignas(16) int32_t mod16[4];
   alignas(16) int8_t one[16];
+  // The walk of the zigzag scan.
+  alignas(16) int8_t zigzagWalk[16];
 };
 constexpr WalkTables makeWalkTables() {
   WalkTables t{};
@@ -70,6 +73,7 @@ constexpr WalkTables makeWalkTables() {
   for (int i = 0; i < 8; ++i) t.split[i] = int8_t(2 * i), t.split[i + 8] = int8_t(2 * i + 1);
   for (int i = 0; i < 16; ++i) t.reverse[i] = int8_t(15 - i), t.one[i] = 1;
   for (int i = 0; i < 4; ++i) t.mod16[i] = 15;
+  for (int i = 0; i < 16; ++i) t.zigzagWalk[i] = int8_t(kZigzagScan4x4[15 - i]);
   return t;
 }
 constexpr WalkTables kWalk = makeWalkTables();
@@ -122,6 +126,38 @@ inline __m128i walkOfScan(const int32_t* order) {
   return _mm_shuffle_epi8(b, loadTable(kWalk.reverse));
 }
 
+// One or two coefficients of a zigzag walk, one at a time: lane j's raster
+// position from the constant walk.
+[[gnu::always_inline]] inline void analyseFew(const int16_t* src, uint32_t nz, int first,
+                                              const CavlcBlockSyntax<int16_t>& out) {
+  int16_t* const levels = out.pLevels;
+  const uint32_t j0 = uint32_t(__builtin_ctz(nz)), rest = nz & (nz - 1);
+  const int v0 = src[kWalk.zigzagWalk[j0]];
+  const bool one0 = unsigned(v0 + 1) <= 2u;
+  if (rest == 0) {
+    *out.pTotalCoeff = 1;
+    *out.pTotalZeros = uint8_t(15 - first - int(j0));
+    *out.pTrailingOnes = uint8_t(one0);
+    *out.pTrailingOneSigns = uint8_t(one0 & (v0 < 0));
+    if (!one0) *levels = int16_t(v0);
+    return;
+  }
+  const uint32_t j1 = uint32_t(__builtin_ctz(rest));
+  const int v1 = src[kWalk.zigzagWalk[j1]];
+  const bool one1 = one0 & (unsigned(v1 + 1) <= 2u);
+  *out.pTotalCoeff = 2;
+  *out.pTotalZeros = uint8_t(14 - first - int(j0));
+  *out.pTrailingOnes = uint8_t(one0 + one1);
+  *out.pTrailingOneSigns = uint8_t(one1 ? ((v0 < 0) << 1) | (v1 < 0) : (one0 & (v0 < 0)));
+  *out.pRuns = uint8_t(j1 - j0 - 1);
+  if (!one0) {
+    levels[0] = int16_t(v0);
+    levels[1] = int16_t(v1);
+  } else if (!one1) {
+    levels[0] = int16_t(v1);
+  }
+}
+
 // The 4x4 analysis in vector registers. Lane j of the walk is the scan
 // index 15 - j; walk[j] (bytes) is its raster position. Values are
 // classified after saturation to bytes, which keeps zero, +1 and -1 exact
@@ -130,10 +166,10 @@ inline __m128i walkOfScan(const int32_t* order) {
 // the compacted values from the block split into bytes; the trailing ones
 // are then skipped by one shuffle. Levels and runs are stored to their
 // exact lengths. The block and the scan table are read before the first store.
-[[gnu::always_inline]] inline void analyseWalk16(const int16_t* src, const int32_t* order, uint32_t range, int first,
-                                                 const CavlcBlockSyntax<int16_t>& out) {
-  const __m128i a = load128(src), b = load128(src + 8);
-  const __m128i walk = walkOfScan(order);
+// With the zigzag walk, one or two coefficients take the scalar path.
+template <bool Zigzag>
+[[gnu::always_inline]] inline void analyseWalk16(const int16_t* src, __m128i a, __m128i b, __m128i walk, uint32_t range,
+                                                 int first, const CavlcBlockSyntax<int16_t>& out) {
   const __m128i v8 = _mm_shuffle_epi8(_mm_packs_epi16(a, b), walk);
   const uint32_t nz = (uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v8, _mm_setzero_si128()))) ^ 0xFFFF) & range;
   if (nz == 0) {
@@ -142,6 +178,12 @@ inline __m128i walkOfScan(const int32_t* order) {
     *out.pTotalCoeff = 0;
     *out.pTotalZeros = uint8_t(__builtin_popcount(range));
     return;
+  }
+  if constexpr (Zigzag) {
+    if (__builtin_popcount(nz) <= 2) {
+      analyseFew(src, nz, first, out);
+      return;
+    }
   }
   // Trailing ones: the +-1 lanes below the first other nonzero lane.
   const uint32_t ones = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_abs_epi8(v8), loadTable(kWalk.one)))) & nz;
@@ -178,6 +220,20 @@ inline __m128i walkOfScan(const int32_t* order) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out.pLevels + w - 8),
                      _mm_unpacklo_epi8(_mm_shuffle_epi8(lowB, d), _mm_shuffle_epi8(highB, d)));
   }
+}
+
+// The zigzag walk is a constant: with it the classification of the block
+// need not wait for the scan table, which is only compared (a table equal
+// modulo 16 gives the same walk).
+[[gnu::always_inline]] inline void analyseBlock16(const int16_t* src, const int32_t* order, uint32_t range, int first,
+                                                  const CavlcBlockSyntax<int16_t>& out) {
+  const __m128i a = load128(src), b = load128(src + 8);
+  const __m128i walk = walkOfScan(order);
+  const __m128i zigzag = loadTable(kWalk.zigzagWalk);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(walk, zigzag)) == 0xFFFF) [[likely]]
+    analyseWalk16<true>(src, a, b, zigzag, range, first, out);
+  else
+    analyseWalk16<false>(src, a, b, walk, range, first, out);
 }
 
 // get(j): the value j places below the highest scan index.
@@ -239,7 +295,7 @@ ZorStatus analyseScanned(const T* pSrc, int32_t firstIdx, const int32_t* pScanOr
   ZORVC_TRY(checkNotNull(pScanOrder));
   if (lastIdx > 15 || lastIdx < firstIdx || firstIdx < 0) return StatusOutOfRange;
   if constexpr (sizeof(T) == 2) {
-    analyseWalk16(pSrc, pScanOrder, kRangeMasks.v[firstIdx][lastIdx], firstIdx, out);
+    analyseBlock16(pSrc, pScanOrder, kRangeMasks.v[firstIdx][lastIdx], firstIdx, out);
   } else {
     auto get = [pSrc, pScanOrder](int j) { return pSrc[pScanOrder[15 - j] & 15]; };
     uint32_t nz = 0;

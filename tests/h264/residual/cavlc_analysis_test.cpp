@@ -1,6 +1,7 @@
 // CAVLC block analysis: hand cases, rebuilding the block from the syntax
 // elements, the fast walk against the plain one, check order.
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <numeric>
 #include <vector>
@@ -186,7 +187,7 @@ void expectPlainWalk16(const int16_t* src, const int32_t* order, int first, int 
                                            s.levels, s.runs),
             StatusOk);
   std::vector<int16_t> g;
-  for (int k = first; k <= last; ++k) g.push_back(src[order[k]]);
+  for (int k = first; k <= last; ++k) g.push_back(src[order[k] & 15]);
   z::ref::cavlcAnalyse(g.data(), int(g.size()), r.out());
   if (tc >= 0) {
     ASSERT_EQ(s.tc, tc);
@@ -196,25 +197,32 @@ void expectPlainWalk16(const int16_t* src, const int32_t* order, int first, int 
   ASSERT_TRUE(std::equal(s.runs, s.runs + 16, r.runs));
 }
 
+// A random block over a random examined range against the plain walk:
+// values over the whole int16 range and around the byte limits; a dense
+// block has no zeros (up to 16 levels and 15 runs).
+void expectRandomBlock16(const int32_t* order, bool dense) {
+  const int16_t extremes[] = {-32768, -32767, -256, -255, -129, -128, -2, -1, 0, 1, 2, 127, 128, 255, 256, 32767};
+  int16_t src[16];
+  for (int16_t& v : src) {
+    const int64_t kind = zt::randInt(dense ? 1 : 0, 3);
+    v = kind == 0 ? 0 : (kind == 1 ? extremes[zt::randInt(0, 15)] : int16_t(zt::randInt(-2, 2)));
+  }
+  const int first = int(zt::randInt(0, 15)), last = int(zt::randInt(first, 15));
+  expectPlainWalk16(src, order, first, last);
+}
+
 // The zigzag table and shuffled tables against the plain walk, over the
 // whole int16 range (the classification saturates to bytes: +-1 and zero
 // must stay exact).
 TEST(CavlcAnalysis, AnyScanTableAndValueRangeMatchThePlainWalk) {
   zt::reseed(32);
-  const int16_t extremes[] = {-32768, -32767, -256, -255, -129, -128, -2, -1, 0, 1, 2, 127, 128, 255, 256, 32767};
   for (int iter = 0; iter < 4000; ++iter) {
     int32_t order[16];
     std::copy(kZigzag, kZigzag + 16, order);
     if (iter & 1)
       for (int i = 15; i > 0; --i) std::swap(order[i], order[zt::randInt(0, i)]);
-    int16_t src[16];
-    // Every fourth block has no zeros: up to 16 levels and 15 runs.
-    for (int16_t& v : src) {
-      const int64_t kind = zt::randInt(iter % 4 == 3 ? 1 : 0, 3);
-      v = kind == 0 ? 0 : (kind == 1 ? extremes[zt::randInt(0, 15)] : int16_t(zt::randInt(-2, 2)));
-    }
-    const int first = int(zt::randInt(0, 15)), last = int(zt::randInt(first, 15));
-    ASSERT_NO_FATAL_FAILURE(expectPlainWalk16(src, order, first, last)) << iter;
+    // Every fourth block dense.
+    ASSERT_NO_FATAL_FAILURE(expectRandomBlock16(order, iter % 4 == 3)) << iter;
   }
 }
 
@@ -229,9 +237,11 @@ TEST(CavlcAnalysis, EveryCoefficientCountAndLeadingOnesMatchThePlainWalk) {
   for (int tc = 0; tc <= 16; ++tc)
     for (int lead = 0; lead <= tc; ++lead)
       for (int rep = 0; rep < 12; ++rep) {
+        // The zigzag table (a path of its own) and shuffled tables.
         int32_t order[16];
-        std::iota(order, order + 16, 0);
-        for (int i = 15; i > 0; --i) std::swap(order[i], order[zt::randInt(0, i)]);
+        std::copy(kZigzag, kZigzag + 16, order);
+        if (rep & 1)
+          for (int i = 15; i > 0; --i) std::swap(order[i], order[zt::randInt(0, i)]);
         // An examined range wide enough for tc coefficients.
         const int n = int(zt::randInt(std::max(tc, 1), 16));
         const int first = int(zt::randInt(0, 16 - n)), last = first + n - 1;
@@ -255,6 +265,31 @@ TEST(CavlcAnalysis, EveryCoefficientCountAndLeadingOnesMatchThePlainWalk) {
         }
         ASSERT_NO_FATAL_FAILURE(expectPlainWalk16(src, order, first, last, tc)) << tc << " " << lead;
       }
+}
+
+// Tables equal to zigzag modulo 16 (entries moved by multiples of 16, up to
+// the int32 extremes) take the zigzag path; tables one swap or one entry
+// away from it must not: both against the plain walk.
+TEST(CavlcAnalysis, TablesNearZigzagMatchThePlainWalk) {
+  zt::reseed(35);
+  for (int iter = 0; iter < 3000; ++iter) {
+    int32_t order[16];
+    std::copy(kZigzag, kZigzag + 16, order);
+    const int kind = iter % 3;
+    if (kind == 0) {
+      for (int32_t& e : order) {
+        const int64_t m = zt::randInt(0, 3);
+        e = m == 0 ? e : (m == 1 ? e + 16 * int32_t(zt::randInt(-4, 4)) : (m == 2 ? e + INT32_MIN : e + 0x7FFFFFF0));
+      }
+    } else if (kind == 1) {
+      const int i = int(zt::randInt(0, 15)), j = int(zt::randInt(0, 14));
+      std::swap(order[i], order[j >= i ? j + 1 : j]);
+    } else {
+      const int i = int(zt::randInt(0, 15));
+      order[i] = int32_t((order[i] + zt::randInt(1, 15)) & 15);
+    }
+    ASSERT_NO_FATAL_FAILURE(expectRandomBlock16(order, iter % 4 == 3)) << iter;
+  }
 }
 
 TEST(CavlcAnalysis, ChecksInOrderWriteNothing) {
