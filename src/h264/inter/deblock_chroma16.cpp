@@ -89,27 +89,15 @@ ZORVC_DBK_INLINE void horEdge16(uint16_t* q, ptrdiff_t s, const Chroma16& cp, __
   store16x8(q, q0);
 }
 
-}  // namespace
-
-// Strong filter wherever bS is 4, on both edges.
-void ownzoriFilterDeblockingChromaVerEdge_H264_16u_C1IR(const DeblockEdge16uArgs& a) {
+// One edge on, or deeper samples: apart, so that the common shape saves no
+// registers.
+__attribute__((noinline)) void chromaVerOther16(const DeblockEdge16uArgs& a, uint32_t b0, uint32_t b1) {
   if (unsigned(a.bitDepth) > unsigned(kMaxDepth16Lanes)) return ref::chromaVerEdge16u(a);
-  const uint32_t b0 = load32(a.pBS), b1 = load32(a.pBS + 8);
   if ((b0 | b1) == 0) return;
   const ptrdiff_t s = a.step;
   uint16_t* p = a.pSrcDst;
   const __m128i maxVal = maxOf16(a.bitDepth);
   __m128i c[8];
-  if (b0 != 0 && b1 != 0) {
-    // Columns -2..5: p1..q1 of edge 0, then of edge 1.
-#pragma GCC unroll 8
-    for (int r = 0; r < 8; ++r) c[r] = load16(p + r * s - 2);
-    transpose8x8Epi16(c);
-    const Arrays16 r = arrays16(a);
-    verEdge16(p, s, c, chromaParams16<0>(r, true), maxVal);
-    verEdge16(p + 4, s, c + 4, chromaParams16<1>(r, true), maxVal);
-    return;
-  }
   // One edge: its four columns alone are read.
   const int k = b0 != 0 ? 0 : 1;
 #pragma GCC unroll 8
@@ -117,6 +105,46 @@ void ownzoriFilterDeblockingChromaVerEdge_H264_16u_C1IR(const DeblockEdge16uArgs
   transpose8x8Epi16(c);
   const Arrays16 r = arrays16(a);
   verEdge16(p + 4 * k, s, c, k ? chromaParams16<1>(r, true) : chromaParams16<0>(r, true), maxVal);
+}
+
+}  // namespace
+
+// Strong filter wherever bS is 4, on both edges. Both edges on is the
+// common shape, inline behind one test.
+void ownzoriFilterDeblockingChromaVerEdge_H264_16u_C1IR(const DeblockEdge16uArgs& a) {
+  const uint32_t b0 = load32(a.pBS), b1 = load32(a.pBS + 8);
+  if (unsigned(a.bitDepth) > unsigned(kMaxDepth16Lanes) || b0 == 0 || b1 == 0) return chromaVerOther16(a, b0, b1);
+  const ptrdiff_t s = a.step;
+  uint16_t* p = a.pSrcDst;
+  const __m128i maxVal = maxOf16(a.bitDepth);
+  __m128i c[8];
+  // Columns -2..5: p1..q1 of edge 0, then of edge 1. Rows by a pointer
+  // moved a row at a time, not by addresses held apart.
+  const uint16_t* in = p - 2;
+#pragma GCC unroll 8
+  for (int r = 0; r < 8; ++r) {
+    if (r != 0) in += s;
+    asm("" : "+r"(in));
+    c[r] = load16(in);
+  }
+  transpose8x8Epi16(c);
+  const Arrays16 r = arrays16(a);
+  chromaFilter16(c[0], c[1], c[2], c[3], chromaParams16<0>(r, true), maxVal);
+  chromaFilter16(c[4], c[5], c[6], c[7], chromaParams16<1>(r, true), maxVal);
+  // p0, q0 of each edge as one 32-bit pair per row.
+  const __m128i e[4] = {_mm_unpacklo_epi16(c[1], c[2]), _mm_unpackhi_epi16(c[1], c[2]), _mm_unpacklo_epi16(c[5], c[6]),
+                        _mm_unpackhi_epi16(c[5], c[6])};
+  uint16_t* out = p - 1;
+#pragma GCC unroll 8
+  for (int r = 0; r < 8; ++r) {
+    if (r != 0) out += s;
+    asm("" : "+r"(out));
+    const __m128i e0 = e[r / 4], e1 = e[2 + r / 4];
+    store32(out, uint32_t(r % 4 == 0 ? _mm_cvtsi128_si32(e0) : r % 4 == 1 ? _mm_extract_epi32(e0, 1)
+                                   : r % 4 == 2 ? _mm_extract_epi32(e0, 2) : _mm_extract_epi32(e0, 3)));
+    store32(out + 4, uint32_t(r % 4 == 0 ? _mm_cvtsi128_si32(e1) : r % 4 == 1 ? _mm_extract_epi32(e1, 1)
+                                       : r % 4 == 2 ? _mm_extract_epi32(e1, 2) : _mm_extract_epi32(e1, 3)));
+  }
 }
 
 // Edge 0 strong wherever bS is 4; the internal edge never.
