@@ -41,11 +41,13 @@ ZORVC_DBK_INLINE Chroma16 chromaParams16(const Arrays16& r, bool mayStrong) {
 
 // Chroma filter on eight lines. No early exit for lines that all fail: its
 // branch would follow the picture, and the stores put back the same values.
+template <bool MayStrong = true>
 ZORVC_DBK_INLINE void chromaFilter16(__m128i p1, __m128i& p0, __m128i& q0, __m128i q1, const Chroma16& cp,
                                      __m128i maxVal) {
   const __m128i fail = failing16(p1, p0, q0, q1, cp.alphaOn, cp.beta);
   const __m128i zero = _mm_setzero_si128(), P0 = p0, Q0 = q0;
-  const __m128i normal = _mm_andnot_si128(_mm_or_si128(fail, cp.strong), ones());
+  const __m128i normal =
+      MayStrong ? _mm_andnot_si128(_mm_or_si128(fail, cp.strong), ones()) : _mm_xor_si128(fail, ones());
   // ((q0 - p0) + ((p1 - q1 + 4) >> 2)) >> 1 equals (4 (q0 - p0) + (p1 - q1) + 4) >> 3.
   const __m128i tc = _mm_and_si128(cp.tc, normal);
   __m128i d = _mm_srai_epi16(
@@ -55,6 +57,7 @@ ZORVC_DBK_INLINE void chromaFilter16(__m128i p1, __m128i& p0, __m128i& q0, __m12
   d = clamp16(d, _mm_sub_epi16(zero, tc), tc);
   p0 = clamp16(_mm_add_epi16(P0, d), zero, maxVal);
   q0 = clamp16(_mm_sub_epi16(Q0, d), zero, maxVal);
+  if constexpr (!MayStrong) return;  // the internal edge: never strong
   const __m128i ms = _mm_andnot_si128(fail, cp.strong);
   if (_mm_movemask_epi8(ms) != 0) {
     // (2 x1 + x0 + y1 + 2) >> 2: at most 65534 for 14-bit samples.
@@ -82,9 +85,10 @@ ZORVC_DBK_INLINE void verEdge16(uint16_t* q, ptrdiff_t s, const __m128i* c, cons
   store32(q + 7 * s - 1, uint32_t(_mm_extract_epi32(hi, 3)));
 }
 
+template <bool MayStrong>
 ZORVC_DBK_INLINE void horEdge16(uint16_t* q, ptrdiff_t s, const Chroma16& cp, __m128i maxVal) {
   __m128i p0 = load16(q - s), q0 = load16(q);
-  chromaFilter16(load16(q - 2 * s), p0, q0, load16(q + s), cp, maxVal);
+  chromaFilter16<MayStrong>(load16(q - 2 * s), p0, q0, load16(q + s), cp, maxVal);
   store16x8(q - s, p0);
   store16x8(q, q0);
 }
@@ -155,8 +159,8 @@ void ownzoriFilterDeblockingChromaHorEdge_H264_16u_C1IR(const DeblockEdge16uArgs
   const __m128i maxVal = maxOf16(a.bitDepth);
   if ((b0 | b1) == 0) return;
   const Arrays16 r = arrays16(a);
-  if (b0 != 0) horEdge16(a.pSrcDst, s, chromaParams16<0>(r, true), maxVal);
-  if (b1 != 0) horEdge16(a.pSrcDst + 4 * s, s, chromaParams16<1>(r, false), maxVal);
+  if (b0 != 0) horEdge16<true>(a.pSrcDst, s, chromaParams16<0>(r, true), maxVal);
+  if (b1 != 0) horEdge16<false>(a.pSrcDst + 4 * s, s, chromaParams16<1>(r, false), maxVal);
 }
 
 }  // namespace zorvc
