@@ -392,25 +392,28 @@ using StrongEdge16 = void (*)(uint16_t*, ptrdiff_t, uint16_t, uint16_t, __m128i)
 
 // The common intra shape, the macroblock edge strong and the internal edges
 // off at depths whose strong sums need no split, inline behind one test;
-// every other shape apart, so that this path saves no registers.
-template <StrongEdge16 Strong, Kernel16 Any>
+// every other shape apart, so that this path saves no registers (at those
+// depths straight to the direct-sum form).
+template <StrongEdge16 Strong, Kernel16 Direct, Kernel16 Any>
 ZORVC_DBK_INLINE void strongAloneOrAny16(const DeblockEdge16uArgs& a) {
+  if (unsigned(a.bitDepth) >= unsigned(kMaxDepth16Lanes)) return anyShape16<Any>(a);
   uint64_t inner;
   std::memcpy(&inner, a.pBS + 8, 8);
-  if (unsigned(a.bitDepth) < unsigned(kMaxDepth16Lanes) && load32(a.pBS) == 0x04040404u &&
-      (inner | load32(a.pBS + 4)) == 0)
+  if (load32(a.pBS) == 0x04040404u && (inner | load32(a.pBS + 4)) == 0)
     return Strong(a.pSrcDst, a.step, a.pAlpha[0], a.pBeta[0], maxOf16(a.bitDepth));
-  anyShape16<Any>(a);
+  anyShape16<Direct>(a);
 }
 
 }  // namespace
 
 void ownzoriFilterDeblockingLumaHorEdge_H264_16u_C1IR(const DeblockEdge16uArgs& a) {
-  strongAloneOrAny16<strongEdgeHor16<false>, byDepth<lumaHor16<true>, lumaHor16<false>, ref::lumaHorEdge16u>>(a);
+  strongAloneOrAny16<strongEdgeHor16<false>, lumaHor16<false>,
+                     byDepth<lumaHor16<true>, lumaHor16<false>, ref::lumaHorEdge16u>>(a);
 }
 
 void ownzoriFilterDeblockingLumaVerEdge_H264_16u_C1IR(const DeblockEdge16uArgs& a) {
-  strongAloneOrAny16<strongEdgeVer16, byDepth<lumaVer16<true>, lumaVer16<false>, ref::lumaVerEdge16u>>(a);
+  strongAloneOrAny16<strongEdgeVer16, lumaVer16<false>,
+                     byDepth<lumaVer16<true>, lumaVer16<false>, ref::lumaVerEdge16u>>(a);
 }
 
 }  // namespace zorvc
