@@ -41,11 +41,13 @@ ZORVC_DBK_INLINE Chroma16 chromaParams16(const Arrays16& r, bool mayStrong) {
 
 // Chroma filter on eight lines. No early exit for lines that all fail: its
 // branch would follow the picture, and the stores put back the same values.
+template <bool MayStrong = true>
 ZORVC_DBK_INLINE void chromaFilter16(__m128i p1, __m128i& p0, __m128i& q0, __m128i q1, const Chroma16& cp,
                                      __m128i maxVal) {
   const __m128i fail = failing16(p1, p0, q0, q1, cp.alphaOn, cp.beta);
   const __m128i zero = _mm_setzero_si128(), P0 = p0, Q0 = q0;
-  const __m128i normal = _mm_andnot_si128(_mm_or_si128(fail, cp.strong), ones());
+  const __m128i normal =
+      MayStrong ? _mm_andnot_si128(_mm_or_si128(fail, cp.strong), ones()) : _mm_xor_si128(fail, ones());
   // ((q0 - p0) + ((p1 - q1 + 4) >> 2)) >> 1 equals (4 (q0 - p0) + (p1 - q1) + 4) >> 3.
   const __m128i tc = _mm_and_si128(cp.tc, normal);
   __m128i d = _mm_srai_epi16(
@@ -55,6 +57,7 @@ ZORVC_DBK_INLINE void chromaFilter16(__m128i p1, __m128i& p0, __m128i& q0, __m12
   d = clamp16(d, _mm_sub_epi16(zero, tc), tc);
   p0 = clamp16(_mm_add_epi16(P0, d), zero, maxVal);
   q0 = clamp16(_mm_sub_epi16(Q0, d), zero, maxVal);
+  if constexpr (!MayStrong) return;  // the internal edge: never strong
   const __m128i ms = _mm_andnot_si128(fail, cp.strong);
   if (_mm_movemask_epi8(ms) != 0) {
     // (2 x1 + x0 + y1 + 2) >> 2: at most 65534 for 14-bit samples.
@@ -82,34 +85,23 @@ ZORVC_DBK_INLINE void verEdge16(uint16_t* q, ptrdiff_t s, const __m128i* c, cons
   store32(q + 7 * s - 1, uint32_t(_mm_extract_epi32(hi, 3)));
 }
 
+template <bool MayStrong>
 ZORVC_DBK_INLINE void horEdge16(uint16_t* q, ptrdiff_t s, const Chroma16& cp, __m128i maxVal) {
   __m128i p0 = load16(q - s), q0 = load16(q);
-  chromaFilter16(load16(q - 2 * s), p0, q0, load16(q + s), cp, maxVal);
+  chromaFilter16<MayStrong>(load16(q - 2 * s), p0, q0, load16(q + s), cp, maxVal);
   store16x8(q - s, p0);
   store16x8(q, q0);
 }
 
-}  // namespace
-
-// Strong filter wherever bS is 4, on both edges.
-void ownzoriFilterDeblockingChromaVerEdge_H264_16u_C1IR(const DeblockEdge16uArgs& a) {
+// One edge on, or deeper samples: apart, so that the common shape saves no
+// registers.
+__attribute__((noinline)) void chromaVerOther16(const DeblockEdge16uArgs& a, uint32_t b0, uint32_t b1) {
   if (unsigned(a.bitDepth) > unsigned(kMaxDepth16Lanes)) return ref::chromaVerEdge16u(a);
-  const uint32_t b0 = load32(a.pBS), b1 = load32(a.pBS + 8);
   if ((b0 | b1) == 0) return;
   const ptrdiff_t s = a.step;
   uint16_t* p = a.pSrcDst;
   const __m128i maxVal = maxOf16(a.bitDepth);
   __m128i c[8];
-  if (b0 != 0 && b1 != 0) {
-    // Columns -2..5: p1..q1 of edge 0, then of edge 1.
-#pragma GCC unroll 8
-    for (int r = 0; r < 8; ++r) c[r] = load16(p + r * s - 2);
-    transpose8x8Epi16(c);
-    const Arrays16 r = arrays16(a);
-    verEdge16(p, s, c, chromaParams16<0>(r, true), maxVal);
-    verEdge16(p + 4, s, c + 4, chromaParams16<1>(r, true), maxVal);
-    return;
-  }
   // One edge: its four columns alone are read.
   const int k = b0 != 0 ? 0 : 1;
 #pragma GCC unroll 8
@@ -117,6 +109,46 @@ void ownzoriFilterDeblockingChromaVerEdge_H264_16u_C1IR(const DeblockEdge16uArgs
   transpose8x8Epi16(c);
   const Arrays16 r = arrays16(a);
   verEdge16(p + 4 * k, s, c, k ? chromaParams16<1>(r, true) : chromaParams16<0>(r, true), maxVal);
+}
+
+}  // namespace
+
+// Strong filter wherever bS is 4, on both edges. Both edges on is the
+// common shape, inline behind one test.
+void ownzoriFilterDeblockingChromaVerEdge_H264_16u_C1IR(const DeblockEdge16uArgs& a) {
+  const uint32_t b0 = load32(a.pBS), b1 = load32(a.pBS + 8);
+  if (unsigned(a.bitDepth) > unsigned(kMaxDepth16Lanes) || b0 == 0 || b1 == 0) return chromaVerOther16(a, b0, b1);
+  const ptrdiff_t s = a.step;
+  uint16_t* p = a.pSrcDst;
+  const __m128i maxVal = maxOf16(a.bitDepth);
+  __m128i c[8];
+  // Columns -2..5: p1..q1 of edge 0, then of edge 1. Rows by a pointer
+  // moved a row at a time, not by addresses held apart.
+  const uint16_t* in = p - 2;
+#pragma GCC unroll 8
+  for (int r = 0; r < 8; ++r) {
+    if (r != 0) in += s;
+    asm("" : "+r"(in));
+    c[r] = load16(in);
+  }
+  transpose8x8Epi16(c);
+  const Arrays16 r = arrays16(a);
+  chromaFilter16(c[0], c[1], c[2], c[3], chromaParams16<0>(r, true), maxVal);
+  chromaFilter16(c[4], c[5], c[6], c[7], chromaParams16<1>(r, true), maxVal);
+  // p0, q0 of each edge as one 32-bit pair per row.
+  const __m128i e[4] = {_mm_unpacklo_epi16(c[1], c[2]), _mm_unpackhi_epi16(c[1], c[2]), _mm_unpacklo_epi16(c[5], c[6]),
+                        _mm_unpackhi_epi16(c[5], c[6])};
+  uint16_t* out = p - 1;
+#pragma GCC unroll 8
+  for (int r = 0; r < 8; ++r) {
+    if (r != 0) out += s;
+    asm("" : "+r"(out));
+    const __m128i e0 = e[r / 4], e1 = e[2 + r / 4];
+    store32(out, uint32_t(r % 4 == 0 ? _mm_cvtsi128_si32(e0) : r % 4 == 1 ? _mm_extract_epi32(e0, 1)
+                                   : r % 4 == 2 ? _mm_extract_epi32(e0, 2) : _mm_extract_epi32(e0, 3)));
+    store32(out + 4, uint32_t(r % 4 == 0 ? _mm_cvtsi128_si32(e1) : r % 4 == 1 ? _mm_extract_epi32(e1, 1)
+                                       : r % 4 == 2 ? _mm_extract_epi32(e1, 2) : _mm_extract_epi32(e1, 3)));
+  }
 }
 
 // Edge 0 strong wherever bS is 4; the internal edge never.
@@ -127,8 +159,8 @@ void ownzoriFilterDeblockingChromaHorEdge_H264_16u_C1IR(const DeblockEdge16uArgs
   const __m128i maxVal = maxOf16(a.bitDepth);
   if ((b0 | b1) == 0) return;
   const Arrays16 r = arrays16(a);
-  if (b0 != 0) horEdge16(a.pSrcDst, s, chromaParams16<0>(r, true), maxVal);
-  if (b1 != 0) horEdge16(a.pSrcDst + 4 * s, s, chromaParams16<1>(r, false), maxVal);
+  if (b0 != 0) horEdge16<true>(a.pSrcDst, s, chromaParams16<0>(r, true), maxVal);
+  if (b1 != 0) horEdge16<false>(a.pSrcDst + 4 * s, s, chromaParams16<1>(r, false), maxVal);
 }
 
 }  // namespace zorvc

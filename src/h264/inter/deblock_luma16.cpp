@@ -368,14 +368,52 @@ ZORVC_DBK_INLINE void byDepth(const DeblockEdge16uArgs& a) {
     Direct(a);
 }
 
+// A left edge whose four bS are 4, columns -4..3 of 16 rows, sums direct.
+ZORVC_DBK_INLINE void strongEdgeVer16(uint16_t* p, ptrdiff_t s, uint16_t alpha, uint16_t beta, __m128i maxVal) {
+  const Params16 lp = strongParams16(alpha, beta, maxVal);
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    uint16_t* q = p + 8 * h * s;
+    __m128i c[8];
+    loadLeft<false>(q, s, LeftOff{}, c, nullptr);
+    Lines16 l = {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]};
+    lumaFilter16<kStrong, false>(l, lp);
+    putBack(c, l);
+    storeLeft<false>(q, s, LeftOff{}, c, nullptr);
+  }
+}
+
+template <Kernel16 Any>
+__attribute__((noinline)) void anyShape16(const DeblockEdge16uArgs& a) {
+  Any(a);
+}
+
+using StrongEdge16 = void (*)(uint16_t*, ptrdiff_t, uint16_t, uint16_t, __m128i);
+
+// The common intra shape, the macroblock edge strong and the internal edges
+// off at depths whose strong sums need no split, inline behind one test;
+// every other shape apart, so that this path saves no registers (at those
+// depths straight to the direct-sum form).
+template <StrongEdge16 Strong, Kernel16 Direct, Kernel16 Any>
+ZORVC_DBK_INLINE void strongAloneOrAny16(const DeblockEdge16uArgs& a) {
+  if (unsigned(a.bitDepth) >= unsigned(kMaxDepth16Lanes)) return anyShape16<Any>(a);
+  uint64_t inner;
+  std::memcpy(&inner, a.pBS + 8, 8);
+  if (load32(a.pBS) == 0x04040404u && (inner | load32(a.pBS + 4)) == 0)
+    return Strong(a.pSrcDst, a.step, a.pAlpha[0], a.pBeta[0], maxOf16(a.bitDepth));
+  anyShape16<Direct>(a);
+}
+
 }  // namespace
 
 void ownzoriFilterDeblockingLumaHorEdge_H264_16u_C1IR(const DeblockEdge16uArgs& a) {
-  byDepth<lumaHor16<true>, lumaHor16<false>, ref::lumaHorEdge16u>(a);
+  strongAloneOrAny16<strongEdgeHor16<false>, lumaHor16<false>,
+                     byDepth<lumaHor16<true>, lumaHor16<false>, ref::lumaHorEdge16u>>(a);
 }
 
 void ownzoriFilterDeblockingLumaVerEdge_H264_16u_C1IR(const DeblockEdge16uArgs& a) {
-  byDepth<lumaVer16<true>, lumaVer16<false>, ref::lumaVerEdge16u>(a);
+  strongAloneOrAny16<strongEdgeVer16, lumaVer16<false>,
+                     byDepth<lumaVer16<true>, lumaVer16<false>, ref::lumaVerEdge16u>>(a);
 }
 
 }  // namespace zorvc

@@ -183,6 +183,59 @@ inline __m128i halfSample16(__m128i a, __m128i b, __m128i c, __m128i d, __m128i 
 }
 inline bool tenBits(__m128i v) { return _mm_testz_si128(v, _mm_set1_epi16(int16_t(0xFC00))); }
 
+// Centre of a 16-wide block for samples of up to 10 bits. The vertical
+// six-tap sums (-10230..42966) are formed in wrapping 16-bit lanes and kept
+// less kMidBias, exact as signed lanes (-26598..26598); every row goes into
+// a buffer while the samples read are gathered for one test before any
+// store. The horizontal taps then weight the buffer by pmaddwd in 32-bit
+// lanes, which lack 32 * kMidBias. False: a sample has more than 10 bits.
+constexpr int16_t kMidBias = 16368;
+inline __m128i verticalMid16(__m128i a, __m128i b, __m128i c, __m128i d, __m128i e, __m128i f) {
+  const __m128i t = _mm_sub_epi16(_mm_slli_epi16(_mm_add_epi16(c, d), 2), _mm_add_epi16(b, e));
+  const __m128i sum = _mm_add_epi16(_mm_add_epi16(a, f), _mm_add_epi16(_mm_slli_epi16(t, 2), t));
+  return _mm_sub_epi16(sum, _mm_set1_epi16(kMidBias));
+}
+inline bool centre16Wide(const uint16_t* s, ptrdiff_t ss, uint16_t* d, ptrdiff_t ds, int32_t h, __m128i maxValue) {
+  // Row y, column c: the vertical sum at source column c - 2 (columns -2..18).
+  alignas(16) int16_t mid[16][24];
+  __m128i read = _mm_setzero_si128();
+  // Three strips of eight columns from -2, 6 and 11: the last ends at 18.
+#pragma GCC unroll 3
+  for (int g = 0; g < 3; ++g) {
+    const int col = g == 0 ? -2 : g == 1 ? 6 : 11;
+    const uint16_t* p = s + col;
+    __m128i r0 = load<8>(p - 2 * ss), r1 = load<8>(p - ss), r2 = load<8>(p), r3 = load<8>(p + ss),
+            r4 = load<8>(p + 2 * ss);
+    read = _mm_or_si128(read, _mm_or_si128(_mm_or_si128(_mm_or_si128(r0, r1), _mm_or_si128(r2, r3)), r4));
+#pragma GCC unroll 2
+    for (int32_t y = 0; y < h; ++y, p += ss) {
+      const __m128i r5 = load<8>(p + 3 * ss);
+      read = _mm_or_si128(read, r5);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&mid[y][col + 2]), verticalMid16(r0, r1, r2, r3, r4, r5));
+      r0 = r1, r1 = r2, r2 = r3, r3 = r4, r4 = r5;
+    }
+  }
+  if (!tenBits(read)) return false;
+  const __m128i t0 = weightPair(1, -5), t1 = weightPair(20, 20), t2 = weightPair(-5, 1);
+  const __m128i k = _mm_set1_epi32(512 + 32 * kMidBias);
+#pragma GCC unroll 2
+  for (int32_t y = 0; y < h; ++y, d += ds) {
+#pragma GCC unroll 2
+    for (int x = 0; x < 16; x += 8) {
+      auto at = [&](int j) {
+        return _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&mid[y][x + j])),
+                              j < 2 ? t0 : j < 4 ? t1 : t2);
+      };
+      const __m128i even = _mm_add_epi32(_mm_add_epi32(at(0), at(2)), at(4));
+      const __m128i odd = _mm_add_epi32(_mm_add_epi32(at(1), at(3)), at(5));
+      const __m128i v = clampPack(_mm_srai_epi32(_mm_add_epi32(even, k), 10), _mm_srai_epi32(_mm_add_epi32(odd, k), 10),
+                                  maxValue);
+      store<8>(d + x, columnOrder(v));
+    }
+  }
+  return true;
+}
+
 // The strip in 16-bit lanes where the position allows (a, b, c and d, h, n)
 // while the samples read have at most 10 bits; from the first row that
 // holds a larger one, the rest of the strip goes through the 32-bit lanes.
@@ -282,6 +335,8 @@ template <int DX, int DY>
       return;
     }
   }
+  if constexpr (DX == 2 && DY == 2)
+    if (width == 16 && centre16Wide(src, ss, dst, ds, h, maxValue)) return;
   simd16::forChunks<4>(width, [&]<int N>(int32_t x) { strip<N, DX, DY>(src + x, ss, dst + x, ds, h, maxValue); });
 }
 

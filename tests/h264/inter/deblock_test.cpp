@@ -817,6 +817,45 @@ TEST(DeblockKernels, SixteenBitVectorMatchesPlain) {
   }
 }
 
+// The strong macroblock edge alone (bS 4 on edge 0, internal edges 0), which
+// the 16-bit luma forms take inline at depths up to 13: every depth 0..16
+// (13 and 14 on either side of the direct sums), samples at 0, at the
+// maximum and random, thresholds that pass every line or at random.
+TEST(DeblockKernels, SixteenBitStrongEdgeAloneMatchesPlain) {
+  zt::reseed(701);
+  using namespace zorvc;
+  const std::pair<const char*, std::pair<void (*)(const DeblockEdge16uArgs&), void (*)(const DeblockEdge16uArgs&)>>
+      kernels[] = {{"LumaVer16", {ownzoriFilterDeblockingLumaVerEdge_H264_16u_C1IR, ref::lumaVerEdge16u}},
+                   {"LumaHor16", {ownzoriFilterDeblockingLumaHorEdge_H264_16u_C1IR, ref::lumaHorEdge16u}}};
+  for (const auto& [name, fns] : kernels) {
+    const Form& f = form(name);
+    for (int trial = 0; trial < 17 * 24; ++trial) {
+      const int depth = trial % 17, maxVal = int((1u << depth) - 1u), kind = trial / 17 % 4;
+      uint8_t bs[16] = {4, 4, 4, 4};
+      uint16_t a[4], b[4], t[16];
+      for (int i = 0; i < 4; ++i)
+        a[i] = uint16_t(kind == 3 ? zt::randInt(0, 65535) : 65535),
+        b[i] = uint16_t(kind == 3 ? zt::randInt(0, 65535) : 65535);
+      for (uint16_t& v : t) v = uint16_t(zt::randInt(0, 65535));
+      const int width = f.colMax - f.colMin + 1;
+      const int steps[] = {width, 40 + trial % 8, -(width + trial % 8)};
+      const int step = steps[trial % 3], mis = 2 * (trial % 8);
+      Area<uint16_t> vec(f, step, mis), plain(f, step, mis);
+      for (int r = f.rowMin; r <= f.rowMax; ++r)
+        for (int c = f.colMin; c <= f.colMax; ++c) {
+          const int v = kind == 0 ? maxVal : kind == 1 ? int(zt::randInt(0, 1)) * maxVal : int(zt::randInt(0, maxVal));
+          vec.origin[r * step + c] = uint16_t(v);
+        }
+      std::memcpy(plain.buf.data(), vec.buf.data(), vec.buf.bytes());
+      fns.first({vec.origin, step, a, b, t, bs, depth});
+      fns.second({plain.origin, step, a, b, t, bs, depth});
+      ASSERT_TRUE(vec.buf.guardsIntact()) << name;
+      ASSERT_EQ(std::memcmp(vec.buf.data(), plain.buf.data(), vec.buf.bytes()), 0)
+          << name << " trial " << trial << " step " << step << " bitDepth " << depth;
+    }
+  }
+}
+
 // The tables typed in above: lengths, ranges and monotony that the
 // standard's tables have.
 TEST(DeblockTables, Shape) {

@@ -171,7 +171,7 @@ TEST(Luma16u, NarrowLanesHandOverToWideOnesAtAnyRow) {
           return k == 0 ? 1023 : k == 1 ? 0 : int(zt::randInt(0, 1023));
         };
         Plane ref(w, h, w + 23, int(zt::randInt(0, 7)), v);
-        for (int p : {1, 2, 3, 4, 8, 12}) {
+        for (int p : {1, 2, 3, 4, 8, 10, 12}) {
           const int dx = p & 3, dy = p >> 2;
           const auto want = lumaExpected(ref, dx, dy, w, h, maxOf(depth));
           const auto viaKernel = runGuarded(w, h, 2 * size_t(zt::randInt(0, 7)), [&](uint16_t* d, int ds) {
@@ -186,6 +186,36 @@ TEST(Luma16u, NarrowLanesHandOverToWideOnesAtAnyRow) {
           });
           ASSERT_EQ(viaExport, want) << "p " << p << " " << w << "x" << h << " row " << firstWide;
         }
+      }
+}
+
+// The 16-wide centre runs in 16-bit lanes when every sample of its
+// footprint (columns -2..18, rows -2..h+2) has at most 10 bits: one sample
+// of 1024 or more anywhere in it, among 10-bit extremes, sends the whole
+// block to the 32-bit lanes, and the result is the formula either way.
+TEST(Luma16u, CentreWideBlockTestsItsWholeFootprint) {
+  zt::reseed(109);
+  for (int h : {4, 8, 16})
+    for (int r = -2; r <= h + 2; ++r)
+      for (int c = -2; c <= 18; ++c) {
+        const int depth = int(zt::randInt(11, 16)), wide = int(zt::randInt(1024, maxOf(depth)));
+        const int big = (r + c) & 1 ? 1024 : wide;
+        Plane ref(16, h, 16 + 23, int(zt::randInt(0, 7)), [&](int x, int y) {
+          if (x == c && y == r) return big;
+          return int(zt::randInt(0, 2)) ? 1023 * int(zt::randInt(0, 1)) : int(zt::randInt(0, 1023));
+        });
+        const auto want = lumaExpected(ref, 2, 2, 16, h, maxOf(depth));
+        const auto viaKernel = runGuarded(16, h, 2 * size_t(zt::randInt(0, 7)), [&](uint16_t* d, int ds) {
+          const auto a = kernelArgs(ref.origin(), ref.step, d, ds, -1, -1, 16, h, depth);
+          zorvc::kLumaInterpolation16uKernels.entry[10](&a);
+        });
+        ASSERT_EQ(viaKernel, want) << "16x" << h << " row " << r << " col " << c;
+        if (h == 4) continue;  // not an export size
+        const auto viaExport = runGuarded(16, h, 2 * size_t(zt::randInt(0, 7)), [&](uint16_t* d, int ds) {
+          const Interpolation16uArgs a{ref.origin(), ref.step, d, ds, 2, 2, 16, h, depth};
+          ASSERT_EQ(zoriInterpolateLuma_H264_16u_C1R(&a), StatusOk);
+        });
+        ASSERT_EQ(viaExport, want) << "16x" << h << " row " << r << " col " << c;
       }
 }
 
