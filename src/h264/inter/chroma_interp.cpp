@@ -167,8 +167,8 @@ extern "C" {
 ZorStatus zoriInterpolateChroma_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
                                             int32_t dx, int32_t dy, int32_t width, int32_t height) {
   // The common block, inline and unrolled: one test that every check passes.
-  if (pSrc != nullptr && pDst != nullptr && ((width ^ 8) | (height ^ 8)) == 0 && uint32_t(dx - 1) < 7u &&
-      uint32_t(dy - 1) < 7u) {
+  if (pSrc != nullptr && pDst != nullptr && ((width ^ 8) | (height ^ 8)) == 0 && uint32_t(dx) - 1u < 7u &&
+      uint32_t(dy) - 1u < 7u) {
     chroma8::h264Rows<8, 1, true, true>(pSrc, srcStep, pDst, dstStep, dx, dy, 8);
     return StatusOk;
   }

@@ -275,8 +275,8 @@ ZorStatus zoriInterpolateChroma_H264_16u_C1R(const ChromaInterpolation16uArgs* p
   // The common block, inline and unrolled: one test that every check passes.
   if (pArgs != nullptr) {
     const ChromaInterpolation16uArgs& a = *pArgs;
-    if (a.pSrc != nullptr && a.pDst != nullptr && a.srcStep >= 8 && a.dstStep >= 8 && uint32_t(a.dx - 1) < 7u &&
-        uint32_t(a.dy - 1) < 7u && ((a.width ^ 8) | (a.height ^ 8)) == 0) {
+    if (a.pSrc != nullptr && a.pDst != nullptr && a.srcStep >= 8 && a.dstStep >= 8 && uint32_t(a.dx) - 1u < 7u &&
+        uint32_t(a.dy) - 1u < 7u && ((a.width ^ 8) | (a.height ^ 8)) == 0) {
       twoAxisBlock8<8>(a.pSrc, a.srcStep, a.pDst, a.dstStep, a.dx, a.dy);
       return StatusOk;
     }

@@ -86,8 +86,8 @@ TEST(H264Chroma, EightByEightShortcutKeepsTheChecks) {
   Sampler at = [&](int x, int y) { return int(src[16 * y + x]); };
   for (int w : {4, 8})
     for (int h : {4, 8})
-      for (int dx : {-1, 0, 1, 7, 8})
-        for (int dy : {-1, 0, 1, 7, 8})
+      for (int dx : {INT32_MIN, -1, 0, 1, 7, 8, INT32_MAX})
+        for (int dy : {INT32_MIN, -1, 0, 1, 7, 8, INT32_MAX})
           for (int nulls = 0; nulls < 3; ++nulls) {
             uint8_t dst[8 * 8] = {};
             const uint8_t* s = nulls == 1 ? nullptr : src;

@@ -369,8 +369,8 @@ TEST(Chroma16u, EightByEightShortcutKeepsTheChecks) {
   Plane ref(8, 8, 24, 1, [](int, int) { return int(zt::randInt(0, 1023)); });
   for (int w : {4, 8})
     for (int h : {4, 8})
-      for (int dx : {-1, 0, 1, 7, 8})
-        for (int dy : {-1, 0, 1, 7, 8})
+      for (int dx : {INT32_MIN, -1, 0, 1, 7, 8, INT32_MAX})
+        for (int dy : {INT32_MIN, -1, 0, 1, 7, 8, INT32_MAX})
           for (int bad = 0; bad < 5; ++bad) {  // 1, 2: a null pointer; 3, 4: a step of 7
             uint16_t dst[8 * 8] = {};
             const ChromaInterpolation16uArgs a{bad == 1 ? nullptr : ref.origin(), bad == 3 ? 7 : ref.step,
