@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "support/test_support.h"
@@ -274,6 +275,31 @@ TEST(Vc1Interpolation, SizeDispatch) {
   EXPECT_EQ(zoriInterpolateQPBicubic_VC1_8u_C1R(&bad), StatusBadArgument);
   bad.dx = 0, bad.dy = -1;
   EXPECT_EQ(zoriInterpolateQPBicubic_VC1_8u_C1R(&bad), StatusBadArgument);
+}
+
+// The one-channel export's inline 8x8 block keeps the masking of fractions
+// and rounding control and the size dispatch of every other shape.
+TEST(Vc1Bilinear, CommonBlockKeepsMaskingAndSizes) {
+  zt::reseed(24);
+  const int32_t vals[] = {1, 2, 3, 0, 4, 5, -1, -4, INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX - 1};
+  const int32_t rcs[] = {0, 1, 2, -1, -2, INT32_MIN, INT32_MAX};
+  const Sz sizes[] = {{8, 8}, {7, 8}, {8, 7}, {9, 8}, {8, 9}, {8, 16}, {16, 8}, {9, 9}};
+  const Sz written[] = {{8, 8}, {4, 4}, {8, 4}, {4, 4}, {8, 4}, {8, 4}, {16, 8}, {4, 4}};
+  for (size_t k = 0; k < std::size(sizes); ++k)
+    for (int32_t dx : vals)
+      for (int32_t dy : vals)
+        for (int32_t rc : rcs) {
+          std::vector<uint8_t> src(size_t(40 * 40));
+          zt::fillRandom(src.data(), src.size(), 0, 255);
+          zt::Guarded<uint8_t> got{size_t(kDstStep * 17), size_t(dx & 7)}, want{size_t(kDstStep * 17)};
+          const uint8_t* o = src.data() + 2 * 40 + 2;
+          QPInterpolationArgs_VC1 a{o, 40, got.data(), kDstStep, dx, dy, sizes[k].w, sizes[k].h, rc};
+          ASSERT_EQ(zoriInterpolateQPBilinear_VC1_8u_C1R(&a), StatusOk);
+          ref::bilinear(o, 40, want.data(), kDstStep, written[k].w, written[k].h, dx & 3, dy & 3, rc & 1, 1);
+          SCOPED_TRACE(testing::Message() << sizes[k].w << "x" << sizes[k].h << " dx" << dx << " dy" << dy << " rc"
+                                          << rc);
+          expectBlock(got, want, written[k].w, written[k].h, 17);
+        }
 }
 
 TEST(Vc1Interpolation, NullPointersNothingWritten) {
