@@ -121,22 +121,23 @@ void ownzoriTransformQuantInvAddPred4x4_H264_16s8u(const uint8_t* pPred, int32_t
 
 namespace {
 
-// Adds residual rows r0..r3 (32-bit) to a 4x4 block of samples, two rows
-// per register: prediction widened and added; the unsigned pack clamps the
-// sums to 0..65535, the minimum to the sample maximum.
+// Adds residual rows r0..r3 (32-bit) to a 4x4 block of samples: each
+// prediction row widened by its load (fewer shuffles than two rows per load
+// and unpacks), two rows per sum; the unsigned pack clamps the sums to
+// 0..65535, the minimum to the sample maximum.
 [[gnu::always_inline]] inline void addPred4x4_16u(const uint16_t* pPred, int32_t predStep, uint16_t* pDst,
                                                   int32_t dstStep, uint32_t bitDepth, __m128i r0, __m128i r1,
                                                   __m128i r2, __m128i r3) {
-  const __m128i maxv = load128(SampleMax16Table[bitDepth].data()), zero = _mm_setzero_si128();
-  const auto in = [&](int i) { return reinterpret_cast<const double*>(byteOffset(pPred, ptrdiff_t(predStep) * i)); };
-  const auto out = [&](int i) { return reinterpret_cast<double*>(byteOffset(pDst, ptrdiff_t(dstStep) * i)); };
-  const __m128i p01 = _mm_castpd_si128(_mm_loadh_pd(_mm_load_sd(in(0)), in(1)));
-  const __m128i p23 = _mm_castpd_si128(_mm_loadh_pd(_mm_load_sd(in(2)), in(3)));
-  const auto twoRows = [&](__m128i p, __m128i ra, __m128i rb) {
-    const __m128i a = _mm_add_epi32(_mm_unpacklo_epi16(p, zero), ra), b = _mm_add_epi32(_mm_unpackhi_epi16(p, zero), rb);
-    return _mm_min_epu16(_mm_packus_epi32(a, b), maxv);
+  const __m128i maxv = load128(SampleMax16Table[bitDepth].data());
+  const auto in = [&](int i) {
+    return _mm_cvtepu16_epi32(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(byteOffset(pPred, ptrdiff_t(predStep) * i))));
   };
-  const __m128i s01 = twoRows(p01, r0, r1), s23 = twoRows(p23, r2, r3);
+  const auto out = [&](int i) { return reinterpret_cast<double*>(byteOffset(pDst, ptrdiff_t(dstStep) * i)); };
+  const auto twoRows = [&](int i, __m128i ra, __m128i rb) {
+    return _mm_min_epu16(_mm_packus_epi32(_mm_add_epi32(in(i), ra), _mm_add_epi32(in(i + 1), rb)), maxv);
+  };
+  const __m128i s01 = twoRows(0, r0, r1), s23 = twoRows(2, r2, r3);
   _mm_storel_pd(out(0), _mm_castsi128_pd(s01));
   _mm_storeh_pd(out(1), _mm_castsi128_pd(s01));
   _mm_storel_pd(out(2), _mm_castsi128_pd(s23));
