@@ -76,6 +76,16 @@ void fillBlock(T* p, int n, int64_t lo, int64_t hi) {
   for (int i = 0; i < n; ++i) p[i] = T(zt::randInt(lo, hi));
 }
 
+// The 8-bit 8x8 inverse transform and add of c over a random prediction,
+// against the plain form.
+void expectInvAdd8x8MatchesPlain(const int16_t* c) {
+  uint8_t pred[64], dA[64], dB[64];
+  fillBlock(pred, 64, 0, 255);
+  zorvc::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(pred, 8, c, dA, 8);
+  zorvc::ref::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(pred, 8, c, dB, 8);
+  ASSERT_EQ(std::memcmp(dA, dB, 64), 0);
+}
+
 // A random level range: full 16 bits, or small values.
 int64_t levelBound() { return zt::randInt(0, 2) == 0 ? 32767 : (zt::randInt(0, 1) ? 255 : 2000); }
 
@@ -327,11 +337,7 @@ TEST(DequantKernels, EightByEightTransformAtTheExactPassBound) {
   for (int t = 0; t < 4000; ++t) {
     int16_t c[64];
     zt::transformBoundBlock(c);
-    uint8_t pred[64], dA[64], dB[64];
-    fillBlock(pred, 64, 0, 255);
-    zorvc::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(pred, 8, c, dA, 8);
-    zorvc::ref::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(pred, 8, c, dB, 8);
-    ASSERT_EQ(std::memcmp(dA, dB, 64), 0) << "iteration " << t;
+    ASSERT_NO_FATAL_FAILURE(expectInvAdd8x8MatchesPlain(c)) << "iteration " << t;
   }
 }
 
@@ -350,11 +356,7 @@ TEST(DequantKernels, EightByEightTransformWithOnlyTheFirstRowsCoded) {
       const uint64_t signs = uint64_t(zt::randInt(0, 0xFFFFFFFF)) << 32 | uint64_t(zt::randInt(0, 0xFFFFFFFF));
       for (int i = 0; i < 8 * rows; ++i) c[i] = int16_t((signs >> i) & 1 ? a : -a);
     }
-    uint8_t pred[64], dA[64], dB[64];
-    fillBlock(pred, 64, 0, 255);
-    zorvc::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(pred, 8, c, dA, 8);
-    zorvc::ref::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(pred, 8, c, dB, 8);
-    ASSERT_EQ(std::memcmp(dA, dB, 64), 0) << "iteration " << t;
+    ASSERT_NO_FATAL_FAILURE(expectInvAdd8x8MatchesPlain(c)) << "iteration " << t;
   }
 }
 
@@ -397,11 +399,7 @@ TEST(DequantKernels, EightByEightTransformsAtTheWeightedPassBound) {
     zt::weightedBoundBlock(c);
     if (t % 4 == 3)
       for (int i = 8 * int(zt::randInt(1, 4)); i < 64; ++i) c[i] = 0;
-    uint8_t pred[64], dA[64], dB[64];
-    fillBlock(pred, 64, 0, 255);
-    zorvc::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(pred, 8, c, dA, 8);
-    zorvc::ref::ownzoriTransformLuma8x8InvAddPred_H264_16s8u(pred, 8, c, dB, 8);
-    ASSERT_EQ(std::memcmp(dA, dB, 64), 0) << "iteration " << t;
+    ASSERT_NO_FATAL_FAILURE(expectInvAdd8x8MatchesPlain(c)) << "iteration " << t;
     int32_t cA[64], cB[64];
     for (int i = 0; i < 64; ++i) cA[i] = cB[i] = c[i];
     uint16_t p16[64], eA[64], eB[64];
