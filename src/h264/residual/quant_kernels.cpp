@@ -239,6 +239,40 @@ ZorStatus storeOlderRows(const int16_t* lv, int16_t* dst, QuantResult r, int8_t*
 
 const int16_t* defaultScale(uint32_t m) { return kQuantScale4x4Default[m].data(); }
 
+// 8x8 levels for qbits 16..20 in 16-bit lanes: with |y| limited to 32767
+// and s below 2^16, (|y| * s + f) >> 16 is the high half of the product
+// plus the high half of f plus the carry of the low halves, and stays
+// below 32768 (so no level saturates); the carry is one unsigned compare
+// against 2^16 - (f & 0xFFFF).
+constexpr bool halvesFit(bool intra) {
+  for (uint32_t qbits = 16; qbits <= 20; ++qbits) {
+    const int64_t f = quantScaled(qbits, intra).f;
+    if ((f & 0xFFFF) == 0 || ((int64_t(32767) * 65535 + f) >> 16) >> (qbits - 16) > 32767) return false;
+  }
+  return true;
+}
+static_assert(halvesFit(false) && halvesFit(true));
+
+[[gnu::always_inline]] inline QuantResult quant8x8Halves(const int16_t* y, int16_t* lv, const int16_t* s,
+                                                         QuantParams q, const int16_t* scanPos) {
+  const __m128i lim = _mm_set1_epi16(0x7FFF);
+  const __m128i t = _mm_set1_epi16(int16_t(0x10000 - (q.f & 0xFFFF)));
+  const __m128i fh = _mm_set1_epi16(int16_t(q.f >> 16));
+  const __m128i k = _mm_cvtsi32_si128(int32_t(q.qbits - 16));
+  CountLast<64> cl;
+#pragma GCC unroll 8
+  for (int i = 0; i < 64; i += 8) {
+    const __m128i v = load128(y + i), sv = load128(s + i);
+    const __m128i a = _mm_min_epu16(_mm_abs_epi16(v), lim);
+    const __m128i lo = _mm_mullo_epi16(a, sv), hi = _mm_mulhi_epu16(a, sv);
+    const __m128i carry = _mm_cmpeq_epi16(_mm_max_epu16(lo, t), lo);
+    const __m128i m = _mm_srl_epi16(_mm_sub_epi16(_mm_add_epi16(hi, fh), carry), k);
+    store16(lv + i, _mm_sign_epi16(m, v), 8);
+    cl.add(_mm_cmpeq_epi16(m, _mm_setzero_si128()), scanPos, i);
+  }
+  return cl.result();
+}
+
 }  // namespace
 }  // namespace zorvc
 
@@ -443,7 +477,9 @@ ZorStatus zoriQuantLuma8x8_H264_16s_C1(const int16_t* pSrc, int16_t* pDst, uint3
                                        int32_t* pLastPos) {
   ZORVC_TRY(checkNotNull(pSrc, pDst, pScanPos, pQuantScale, pNumLevels, pLastPos));
   if (qpPer > 8) return StatusBadQuantiser;
-  const QuantResult r = quant16<64, true, false>(pSrc, pDst, pQuantScale, quantScaled(qpPer + 12, intra != 0), pScanPos);
+  const QuantParams q = quantScaled(qpPer + 12, intra != 0);
+  const QuantResult r = qpPer >= 4 ? quant8x8Halves(pSrc, pDst, pQuantScale, q, pScanPos)
+                                   : quant16<64, true, false>(pSrc, pDst, pQuantScale, q, pScanPos);
   *pNumLevels = flagged(r.count, pDst[0]);
   *pLastPos = r.last;
   return StatusOk;

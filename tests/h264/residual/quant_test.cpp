@@ -535,6 +535,44 @@ TEST(Quant8x8, FollowsTheFormula) {
         }
 }
 
+// Every magnitude 0..32767 (and -32768) against scales across the unsigned
+// 16-bit range, at every QP: covers each carry and rounding boundary of the
+// product's 16-bit halves and the saturation at qbits 16.
+TEST(Quant8x8, EveryMagnitudeAgainstScalesAtTheirLimits) {
+  zt::reseed(25);
+  std::vector<int64_t> scales = {1, 2, 3, 255, 256, 4096, 20972, 32767, 32768, 40000, 65534, 65535};
+  for (int i = 0; i < 4; ++i) scales.push_back(zt::randInt(1, 65535));
+  const auto scan = randomScan(64);
+  for (uint32_t qpPer = 0; qpPer <= 8; ++qpPer)
+    for (int intra = 0; intra < 2; ++intra) {
+      const int qbits = int(qpPer) + 12;
+      for (const int64_t sc : scales) {
+        const std::vector<int16_t> table(64, int16_t(uint16_t(sc)));
+        for (int32_t base = 0; base < 32768; base += 64) {
+          std::vector<int64_t> in(64), want(64);
+          for (int i = 0; i < 64; ++i) {
+            const int64_t a = base + i;
+            in[size_t(i)] = (i & 1) ? -a : a;
+            if (a == 32767 && (i & 1)) in[size_t(i)] = -32768;
+            want[size_t(i)] = sat32767(quantise(std::max<int64_t>(in[size_t(i)], -32767), sc, qbits,
+                                                fScaled(qbits, intra)));
+          }
+          const auto src = as<int16_t>(in);
+          std::vector<int16_t> d(64);
+          int32_t count = 99, last = 99;
+          ASSERT_EQ(zoriQuantLuma8x8_H264_16s_C1(src.data(), d.data(), qpPer, intra, scan.data(), table.data(),
+                                                 &count, &last),
+                    StatusOk);
+          ASSERT_EQ(std::vector<int64_t>(d.begin(), d.end()), want)
+              << "qpPer " << qpPer << " intra " << intra << " scale " << sc << " base " << base;
+          const CountLast cl = countLast(want, scan.data());
+          ASSERT_EQ(count, want[0] ? -cl.count : cl.count);
+          ASSERT_EQ(last, cl.last);
+        }
+      }
+    }
+}
+
 // ---- kernels against their plain forms -------------------------------------------
 
 template <int N, bool kLimit, bool kBcast>
