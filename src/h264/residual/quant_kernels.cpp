@@ -243,7 +243,8 @@ const int16_t* defaultScale(uint32_t m) { return kQuantScale4x4Default[m].data()
 // and s below 2^16, (|y| * s + f) >> 16 is the high half of the product
 // plus the high half of f plus the carry of the low halves, and stays
 // below 32768 (so no level saturates); the carry is one unsigned compare
-// against 2^16 - (f & 0xFFFF).
+// against 2^16 - (f & 0xFFFF). The count comes back negated when the
+// level at position 0 is nonzero, as the export stores it.
 constexpr bool halvesFit(bool intra) {
   for (uint32_t qbits = 16; qbits <= 20; ++qbits) {
     const int64_t f = quantScaled(qbits, intra).f;
@@ -259,7 +260,7 @@ static_assert(halvesFit(false) && halvesFit(true));
   const __m128i t = _mm_set1_epi16(int16_t(0x10000 - (q.f & 0xFFFF)));
   const __m128i fh = _mm_set1_epi16(int16_t(q.f >> 16));
   const __m128i k = _mm_cvtsi32_si128(int32_t(q.qbits - 16));
-  CountLast<64> cl;
+  __m128i zeros = _mm_setzero_si128(), last = _mm_setzero_si128(), first = _mm_setzero_si128();
 #pragma GCC unroll 8
   for (int i = 0; i < 64; i += 8) {
     const __m128i v = load128(y + i), sv = load128(s + i);
@@ -267,10 +268,18 @@ static_assert(halvesFit(false) && halvesFit(true));
     const __m128i lo = _mm_mullo_epi16(a, sv), hi = _mm_mulhi_epu16(a, sv);
     const __m128i carry = _mm_cmpeq_epi16(_mm_max_epu16(lo, t), lo);
     const __m128i m = _mm_srl_epi16(_mm_sub_epi16(_mm_add_epi16(hi, fh), carry), k);
+    if (i == 0) first = m;
     store16(lv + i, _mm_sign_epi16(m, v), 8);
-    cl.add(_mm_cmpeq_epi16(m, _mm_setzero_si128()), scanPos, i);
+    const __m128i zero = _mm_cmpeq_epi16(m, _mm_setzero_si128());
+    zeros = _mm_sub_epi16(zeros, zero);
+    last = _mm_max_epi16(last, _mm_andnot_si128(zero, load128(scanPos + i)));
   }
-  return cl.result();
+  // zeros: 0..8 zero levels per lane, summed as bytes.
+  const __m128i z = _mm_sad_epu8(_mm_packus_epi16(zeros, zeros), _mm_setzero_si128());
+  const int32_t count = 64 - _mm_cvtsi128_si32(z);
+  const __m128i mx = _mm_minpos_epu16(_mm_xor_si128(last, _mm_cmpeq_epi16(last, last)));
+  // The count is negated when the level at position 0 is nonzero.
+  return {_mm_extract_epi16(first, 0) != 0 ? -count : count, ~_mm_cvtsi128_si32(mx) & 0xFFFF};
 }
 
 }  // namespace
@@ -478,8 +487,13 @@ ZorStatus zoriQuantLuma8x8_H264_16s_C1(const int16_t* pSrc, int16_t* pDst, uint3
   ZORVC_TRY(checkNotNull(pSrc, pDst, pScanPos, pQuantScale, pNumLevels, pLastPos));
   if (qpPer > 8) return StatusBadQuantiser;
   const QuantParams q = quantScaled(qpPer + 12, intra != 0);
-  const QuantResult r = qpPer >= 4 ? quant8x8Halves(pSrc, pDst, pQuantScale, q, pScanPos)
-                                   : quant16<64, true, false>(pSrc, pDst, pQuantScale, q, pScanPos);
+  if (qpPer >= 4) {
+    const QuantResult r = quant8x8Halves(pSrc, pDst, pQuantScale, q, pScanPos);
+    *pNumLevels = r.count;
+    *pLastPos = r.last;
+    return StatusOk;
+  }
+  const QuantResult r = quant16<64, true, false>(pSrc, pDst, pQuantScale, q, pScanPos);
   *pNumLevels = flagged(r.count, pDst[0]);
   *pLastPos = r.last;
   return StatusOk;
