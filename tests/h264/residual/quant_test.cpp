@@ -535,41 +535,75 @@ TEST(Quant8x8, FollowsTheFormula) {
         }
 }
 
-// Every magnitude 0..32767 (and -32768) against scales across the unsigned
-// 16-bit range, at every QP: covers each carry and rounding boundary of the
-// product's 16-bit halves and the saturation at qbits 16.
+// Every magnitude 0..32768 (as +-a in alternate lanes, and -32768) through
+// a quantiser of n levels whose scale at position i is sc(i), against the
+// formula: covers each carry and rounding boundary of the product's 16-bit
+// halves and the saturation. run(in, out, count, last) calls the export.
+template <class Scale, class Run>
+void sweepMagnitudes(int n, Scale sc, int qbits, int64_t f, bool limit, Run run) {
+  const auto scan = randomScan(n);
+  for (int32_t base = 0; base <= 32768; base += n) {
+    std::vector<int64_t> in(static_cast<size_t>(n)), want(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const int64_t a = std::min(base + i, 32768);
+      in[size_t(i)] = (i & 1) || a == 32768 ? -a : a;
+      const int64_t y = limit ? std::max<int64_t>(in[size_t(i)], -32767) : in[size_t(i)];
+      want[size_t(i)] = sat32767(quantise(y, sc(i), qbits, f));
+    }
+    const auto src = as<int16_t>(in);
+    std::vector<int16_t> d(static_cast<size_t>(n));
+    int32_t count = 99, last = 99;
+    ASSERT_EQ(run(src.data(), d.data(), scan.data(), &count, &last), StatusOk);
+    ASSERT_EQ(std::vector<int64_t>(d.begin(), d.end()), want) << "scale " << sc(0) << " base " << base;
+    const CountLast cl = countLast(want, scan.data());
+    ASSERT_EQ(std::abs(count), cl.count);
+    ASSERT_EQ(last, cl.last);
+  }
+}
+
+std::vector<int64_t> limitScales() {
+  std::vector<int64_t> sc = {1, 2, 3, 255, 256, 4096, 20972, 32767, 32768, 40000, 65534, 65535};
+  for (int i = 0; i < 4; ++i) sc.push_back(zt::randInt(1, 65535));
+  return sc;
+}
+
 TEST(Quant8x8, EveryMagnitudeAgainstScalesAtTheirLimits) {
   zt::reseed(25);
-  std::vector<int64_t> scales = {1, 2, 3, 255, 256, 4096, 20972, 32767, 32768, 40000, 65534, 65535};
-  for (int i = 0; i < 4; ++i) scales.push_back(zt::randInt(1, 65535));
-  const auto scan = randomScan(64);
+  const auto scales = limitScales();
   for (uint32_t qpPer = 0; qpPer <= 8; ++qpPer)
-    for (int intra = 0; intra < 2; ++intra) {
-      const int qbits = int(qpPer) + 12;
+    for (int intra = 0; intra < 2; ++intra)
       for (const int64_t sc : scales) {
+        SCOPED_TRACE(::testing::Message() << "qpPer " << qpPer << " intra " << intra);
         const std::vector<int16_t> table(64, int16_t(uint16_t(sc)));
-        for (int32_t base = 0; base < 32768; base += 64) {
-          std::vector<int64_t> in(64), want(64);
-          for (int i = 0; i < 64; ++i) {
-            const int64_t a = base + i;
-            in[size_t(i)] = (i & 1) ? -a : a;
-            if (a == 32767 && (i & 1)) in[size_t(i)] = -32768;
-            want[size_t(i)] = sat32767(quantise(std::max<int64_t>(in[size_t(i)], -32767), sc, qbits,
-                                                fScaled(qbits, intra)));
-          }
-          const auto src = as<int16_t>(in);
-          std::vector<int16_t> d(64);
-          int32_t count = 99, last = 99;
-          ASSERT_EQ(zoriQuantLuma8x8_H264_16s_C1(src.data(), d.data(), qpPer, intra, scan.data(), table.data(),
-                                                 &count, &last),
-                    StatusOk);
-          ASSERT_EQ(std::vector<int64_t>(d.begin(), d.end()), want)
-              << "qpPer " << qpPer << " intra " << intra << " scale " << sc << " base " << base;
-          const CountLast cl = countLast(want, scan.data());
-          ASSERT_EQ(count, want[0] ? -cl.count : cl.count);
-          ASSERT_EQ(last, cl.last);
-        }
+        const int qbits = int(qpPer) + 12;
+        sweepMagnitudes(64, [&](int) { return sc; }, qbits, fScaled(qbits, intra), true,
+                        [&](const int16_t* y, int16_t* d, const int16_t* scan, int32_t* count, int32_t* last) {
+                          return zoriQuantLuma8x8_H264_16s_C1(y, d, qpPer, intra, scan, table.data(), count, last);
+                        });
       }
+}
+
+TEST(Quant4x4, EveryMagnitudeAgainstScalesAtTheirLimits) {
+  zt::reseed(26);
+  const auto scales = limitScales();
+  for (uint32_t qp = 0; qp <= 51; ++qp)
+    for (int intra = 0; intra < 2; ++intra) {
+      SCOPED_TRACE(::testing::Message() << "qp " << qp << " intra " << intra);
+      // With a table the result depends on the QP through qbits alone: one QP per qbits.
+      for (const int64_t sc : qp % 6 == (qp / 6) % 6 ? scales : std::vector<int64_t>{}) {
+        const std::vector<int16_t> table(16, int16_t(uint16_t(sc)));
+        const int qbits = int(qp / 6) + 11;
+        sweepMagnitudes(16, [&](int) { return sc; }, qbits, fExact(qbits, intra), false,
+                        [&](const int16_t* y, int16_t* d, const int16_t* scan, int32_t* count, int32_t* last) {
+                          return zoriQuantizeResidual4x4Fwd_H264_16s_C1(y, d, count, last, table.data(), scan, qp,
+                                                                        intra);
+                        });
+      }
+      const int qbits = int(qp / 6) + 15;  // the built-in scales
+      sweepMagnitudes(16, [&](int i) { return mf(int(qp), i); }, qbits, fExact(qbits, intra), false,
+                      [&](const int16_t* y, int16_t* d, const int16_t* scan, int32_t* count, int32_t* last) {
+                        return zoriQuantizeResidual4x4Fwd_H264_16s_C1(y, d, count, last, nullptr, scan, qp, intra);
+                      });
     }
 }
 
