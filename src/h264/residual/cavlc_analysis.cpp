@@ -325,25 +325,52 @@ template <class T, class Get>
 }
 
 template <class T>
-ZorStatus analyseScanned(const T* pSrc, int32_t firstIdx, const int32_t* pScanOrder, int32_t lastIdx,
-                         const CavlcBlockSyntax<T>& out) {
+[[gnu::always_inline]] inline ZorStatus checkScanned(const T* pSrc, int32_t firstIdx, const int32_t* pScanOrder,
+                                                     int32_t lastIdx, const CavlcBlockSyntax<T>& out) {
   ZORVC_TRY(checkNotNull(pSrc));
   ZORVC_TRY(checkOutputs(out));
   ZORVC_TRY(checkNotNull(pScanOrder));
   if (lastIdx > 15 || lastIdx < firstIdx || firstIdx < 0) return StatusOutOfRange;
-  if constexpr (sizeof(T) == 2) {
-    // One base register for every table.
-    const WalkTables* tables = &kWalk;
-    asm("" : "+r"(tables));
-    analyseBlock16(*tables, pSrc, pScanOrder, tables->range[firstIdx][lastIdx], out);
-  } else {
-    auto get = [pSrc, pScanOrder](int j) { return pSrc[pScanOrder[15 - j] & 15]; };
-    uint32_t nz = 0;
-    for (int j = 0; j < 16; ++j) nz |= uint32_t(get(j) != 0) << j;
-    // Scan indexes first..last are bits 15 - last .. 15 - first.
-    const uint32_t range = ((2u << (15 - firstIdx)) - 1) & ~((1u << (15 - lastIdx)) - 1);
-    analyseMask<T>(get, nz & range, 15 - firstIdx, lastIdx - firstIdx + 1, out);
-  }
+  return StatusOk;
+}
+
+// Whether any pointer is null, one branch each: tests merged into one
+// branch take registers of their own (and with them register saves).
+template <class P, class... R>
+[[gnu::always_inline]] inline bool anyNull(const P* p, const R*... r) {
+  if (p == nullptr) return true;
+  asm volatile("");
+  if constexpr (sizeof...(R) > 0)
+    return anyNull(r...);
+  else
+    return false;
+}
+
+// The 16s 4x4 kernel, reached from the export's checks by a tail jump with
+// the export's own arguments in place: the pointers passed on the stack are
+// read where they are used, not held in registers from the checks on. The
+// indexes come zero-extended from the export.
+[[gnu::noinline, gnu::noclone]] ZorStatus analyse16(const int16_t* pSrc, size_t firstIdx, const int32_t* pScanOrder,
+                                                   size_t lastIdx, uint8_t* pTrailingOnes,
+                                                   uint8_t* pTrailingOneSigns, uint8_t* pTotalCoeff,
+                                                   uint8_t* pTotalZeros, int16_t* pLevels, uint8_t* pRuns) {
+  // One base register for every table.
+  const WalkTables* tables = &kWalk;
+  asm("" : "+r"(tables));
+  analyseBlock16(*tables, pSrc, pScanOrder, tables->range[firstIdx][lastIdx],
+                 {pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns});
+  return StatusOk;
+}
+
+ZorStatus analyseScanned32(const int32_t* pSrc, int32_t firstIdx, const int32_t* pScanOrder, int32_t lastIdx,
+                           const CavlcBlockSyntax<int32_t>& out) {
+  ZORVC_TRY(checkScanned(pSrc, firstIdx, pScanOrder, lastIdx, out));
+  auto get = [pSrc, pScanOrder](int j) { return pSrc[pScanOrder[15 - j] & 15]; };
+  uint32_t nz = 0;
+  for (int j = 0; j < 16; ++j) nz |= uint32_t(get(j) != 0) << j;
+  // Scan indexes first..last are bits 15 - last .. 15 - first.
+  const uint32_t range = ((2u << (15 - firstIdx)) - 1) & ~((1u << (15 - lastIdx)) - 1);
+  analyseMask<int32_t>(get, nz & range, 15 - firstIdx, lastIdx - firstIdx + 1, out);
   return StatusOk;
 }
 
@@ -381,16 +408,19 @@ ZorStatus zoriEncodeCoeffsCAVLC_H264_16s(const int16_t* pSrc, uint8_t firstIdx, 
                                          uint8_t lastIdx, uint8_t* pTrailingOnes, uint8_t* pTrailingOneSigns,
                                          uint8_t* pTotalCoeff, uint8_t* pTotalZeros, int16_t* pLevels,
                                          uint8_t* pRuns) {
-  return analyseScanned<int16_t>(pSrc, firstIdx, pScanOrder, lastIdx,
-                                 {pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns});
+  if (anyNull(pSrc, pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns, pScanOrder))
+    return StatusNullPointer;
+  if (lastIdx > 15 || lastIdx < firstIdx) return StatusOutOfRange;
+  return analyse16(pSrc, firstIdx, pScanOrder, lastIdx, pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros,
+                   pLevels, pRuns);
 }
 
 ZorStatus zoriEncodeCoeffsCAVLC_H264_32s(const int32_t* pSrc, int32_t firstIdx, const int32_t* pScanOrder,
                                          int32_t lastIdx, uint8_t* pTrailingOnes, uint8_t* pTrailingOneSigns,
                                          uint8_t* pTotalCoeff, uint8_t* pTotalZeros, int32_t* pLevels,
                                          uint8_t* pRuns) {
-  return analyseScanned<int32_t>(pSrc, firstIdx, pScanOrder, lastIdx,
-                                 {pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns});
+  return analyseScanned32(pSrc, firstIdx, pScanOrder, lastIdx,
+                          {pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns});
 }
 
 ZorStatus zoriEncodeChromaDcCoeffsCAVLC_H264_16s(const int16_t* pSrc, uint8_t* pTrailingOnes,
