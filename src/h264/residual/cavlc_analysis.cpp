@@ -153,26 +153,22 @@ inline __m128i bytesOfScan(const WalkTables& T, const int32_t* order) {
 }
 
 // One or two coefficients of a zigzag walk, one at a time: lane j's raster
-// position from the constant walk.
-[[gnu::always_inline]] inline void analyseFew(const WalkTables& T, const int16_t* src, uint32_t nz, uint32_t zerosBase,
+// position from the constant walk. The counts are stored by the caller.
+[[gnu::always_inline]] inline void analyseFew(const WalkTables& T, const int16_t* src, uint32_t nz,
                                               const CavlcBlockSyntax<int16_t>& out) {
   int16_t* const levels = out.pLevels;
   const uint32_t j0 = uint32_t(__builtin_ctz(nz)), rest = nz & (nz - 1);
   const int v0 = src[T.zigzagWalk[j0]];
   const bool one0 = unsigned(v0 + 1) <= 2u;
   if (rest == 0) {
-    *out.pTotalCoeff = 1;
-    *out.pTotalZeros = uint8_t(zerosBase - 1 - j0);
     *out.pTrailingOnes = uint8_t(one0);
     *out.pTrailingOneSigns = uint8_t(one0 & (v0 < 0));
     if (!one0) *levels = int16_t(v0);
     return;
   }
-  // Counts and the run stored as soon as known, then the trailing ones by
+  // The run stored as soon as known, then the trailing ones by
   // cases (fewer values held at once than the branch-free form).
   const uint32_t j1 = uint32_t(__builtin_ctz(rest));
-  *out.pTotalCoeff = 2;
-  *out.pTotalZeros = uint8_t(zerosBase - 2 - j0);
   *out.pRuns = uint8_t(j1 - j0 - 1);
   const int v1 = src[T.zigzagWalk[j1]];
   if (!one0) {
@@ -213,9 +209,11 @@ template <bool Zigzag>
     return;
   }
   const size_t tc = unsigned(__builtin_popcount(nz));
+  *out.pTotalCoeff = uint8_t(tc);
+  *out.pTotalZeros = uint8_t(zerosBase - uint32_t(__builtin_ctz(nz)) - tc);
   if constexpr (Zigzag) {
     if (tc <= 2) {
-      analyseFew(T, src, nz, zerosBase, out);
+      analyseFew(T, src, nz, out);
       return;
     }
   }
@@ -223,8 +221,6 @@ template <bool Zigzag>
   const uint32_t ones = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_abs_epi8(v8), loadTable(T.one)))) & nz;
   const size_t lead = unsigned(__builtin_popcount(ones & ((nz ^ ones) - 1)));
   const uint32_t t1 = T.trailingOnes[lead];
-  *out.pTotalCoeff = uint8_t(tc);
-  *out.pTotalZeros = uint8_t(zerosBase - uint32_t(__builtin_ctz(nz)) - tc);
   *out.pTrailingOnes = uint8_t(t1);
   const size_t m0 = nz & 0xFF;
   const __m128i both =
