@@ -342,14 +342,17 @@ template <class P, class... R>
     return false;
 }
 
-// The 16s 4x4 kernel, reached from the export's checks by a tail jump with
-// the export's own arguments in place: the pointers passed on the stack are
-// read where they are used, not held in registers from the checks on. The
-// indexes come zero-extended from the export.
+// The 16s 4x4 kernel, reached by a tail jump from the export, which tests
+// the pointers passed in registers; the arguments stay in place. Here the
+// pointers passed on the stack are tested in memory (every null test still
+// precedes the index test) and read again where they are used, not held in
+// registers from the checks on. The indexes come zero-extended.
 [[gnu::noinline, gnu::noclone]] ZorStatus analyse16(const int16_t* pSrc, size_t firstIdx, const int32_t* pScanOrder,
                                                    size_t lastIdx, uint8_t* pTrailingOnes,
                                                    uint8_t* pTrailingOneSigns, uint8_t* pTotalCoeff,
                                                    uint8_t* pTotalZeros, int16_t* pLevels, uint8_t* pRuns) {
+  if (anyNull(pTotalCoeff, pTotalZeros, pLevels, pRuns)) return StatusNullPointer;
+  if (lastIdx > 15 || lastIdx < firstIdx) return StatusOutOfRange;
   // One base register for every table.
   const WalkTables* tables = &kWalk;
   asm("" : "+r"(tables));
@@ -404,9 +407,8 @@ ZorStatus zoriEncodeCoeffsCAVLC_H264_16s(const int16_t* pSrc, uint8_t firstIdx, 
                                          uint8_t lastIdx, uint8_t* pTrailingOnes, uint8_t* pTrailingOneSigns,
                                          uint8_t* pTotalCoeff, uint8_t* pTotalZeros, int16_t* pLevels,
                                          uint8_t* pRuns) {
-  if (anyNull(pSrc, pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns, pScanOrder))
-    return StatusNullPointer;
-  if (lastIdx > 15 || lastIdx < firstIdx) return StatusOutOfRange;
+  // The other checks open the kernel.
+  if (!pSrc || !pTrailingOnes || !pTrailingOneSigns || !pScanOrder) return StatusNullPointer;
   return analyse16(pSrc, firstIdx, pScanOrder, lastIdx, pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros,
                    pLevels, pRuns);
 }
