@@ -331,7 +331,9 @@ template <class T>
 }
 
 // Whether any pointer is null, one branch each: tests merged into one
-// branch take registers of their own (and with them register saves).
+// branch take registers of their own (and with them register saves), and
+// pointers passed on the stack are then compared in memory instead of being
+// loaded and held in registers up to their use.
 template <class P, class... R>
 [[gnu::always_inline]] inline bool anyNull(const P* p, const R*... r) {
   if (p == nullptr) return true;
@@ -342,16 +344,13 @@ template <class P, class... R>
     return false;
 }
 
-// The 16s 4x4 kernel, reached by a tail jump from the export, which tests
-// the pointers passed in registers; the arguments stay in place. Here the
-// pointers passed on the stack are tested in memory (every null test still
-// precedes the index test) and read again where they are used, not held in
-// registers from the checks on. The indexes come zero-extended.
-[[gnu::noinline, gnu::noclone]] ZorStatus analyse16(const int16_t* pSrc, size_t firstIdx, const int32_t* pScanOrder,
-                                                   size_t lastIdx, uint8_t* pTrailingOnes,
+// The 16s export: the checks, then the 4x4 kernel inline.
+[[gnu::always_inline]] inline ZorStatus analyse16(const int16_t* pSrc, uint8_t firstIdx, const int32_t* pScanOrder,
+                                                   uint8_t lastIdx, uint8_t* pTrailingOnes,
                                                    uint8_t* pTrailingOneSigns, uint8_t* pTotalCoeff,
                                                    uint8_t* pTotalZeros, int16_t* pLevels, uint8_t* pRuns) {
-  if (anyNull(pTotalCoeff, pTotalZeros, pLevels, pRuns)) return StatusNullPointer;
+  if (anyNull(pSrc, pTrailingOnes, pTrailingOneSigns, pScanOrder, pTotalCoeff, pTotalZeros, pLevels, pRuns))
+    return StatusNullPointer;
   if (lastIdx > 15 || lastIdx < firstIdx) return StatusOutOfRange;
   // One base register for every table.
   const WalkTables* tables = &kWalk;
@@ -407,8 +406,6 @@ ZorStatus zoriEncodeCoeffsCAVLC_H264_16s(const int16_t* pSrc, uint8_t firstIdx, 
                                          uint8_t lastIdx, uint8_t* pTrailingOnes, uint8_t* pTrailingOneSigns,
                                          uint8_t* pTotalCoeff, uint8_t* pTotalZeros, int16_t* pLevels,
                                          uint8_t* pRuns) {
-  // The other checks open the kernel.
-  if (!pSrc || !pTrailingOnes || !pTrailingOneSigns || !pScanOrder) return StatusNullPointer;
   return analyse16(pSrc, firstIdx, pScanOrder, lastIdx, pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros,
                    pLevels, pRuns);
 }
