@@ -267,6 +267,25 @@ TEST(CavlcAnalysis, EveryCoefficientCountAndLeadingOnesMatchThePlainWalk) {
       }
 }
 
+// Every examined range first..last (the range's lanes and 16 - first come
+// from one table entry per pair), with blocks of every density, the zigzag
+// table and a shuffled one, against the plain walk.
+TEST(CavlcAnalysis, EveryExaminedRangeMatchesThePlainWalk) {
+  zt::reseed(36);
+  int32_t shuffled[16];
+  std::copy(kZigzag, kZigzag + 16, shuffled);
+  for (int i = 15; i > 0; --i) std::swap(shuffled[i], shuffled[zt::randInt(0, i)]);
+  for (int first = 0; first < 16; ++first)
+    for (int last = first; last < 16; ++last)
+      for (int rep = 0; rep < 8; ++rep) {
+        int16_t src[16];
+        const int64_t density = zt::randInt(0, 4);  // chance of a nonzero in quarters
+        for (int16_t& v : src) v = zt::randInt(1, 4) <= density ? int16_t(zt::randInt(-3, 3) | 1) : int16_t(0);
+        ASSERT_NO_FATAL_FAILURE(expectPlainWalk16(src, rep & 1 ? shuffled : kZigzag, first, last))
+            << first << " " << last;
+      }
+}
+
 // Tables equal to zigzag modulo 16 (entries moved by multiples of 16, of
 // 256 and of 65536, which a truncating narrowing would confuse with
 // zigzag, up to the int32 extremes) and tables one swap or one entry away
