@@ -37,13 +37,21 @@ struct WalkTables {
   // tail[n]: the bytes ending at n of a prefix store of n bytes moved to
   // the bottom: by n - 8, n - 4 or n - 2 for prefixes of 8.., 4.. or 2...
   alignas(16) int8_t tail[17][16];
+  // tailBelow[c] = tail[c - 1]: the runs' control from the count.
+  alignas(16) int8_t tailBelow[17][16];
   // The low bytes of eight int16 values, then their high bytes.
   alignas(16) int8_t split[16];
   alignas(16) int8_t reverse[16];
-  alignas(16) int32_t mod16[4];
   alignas(16) int8_t one[16];
-  // The walk of the zigzag scan.
+  // The walk of the zigzag scan, and the zigzag scan itself.
   alignas(16) int8_t zigzagWalk[16];
+  alignas(16) int8_t zigzag[16];
+  alignas(16) int32_t mod16[4];
+  // Bits 0-15: walk lanes 15 - last .. 15 - first of the examined scan
+  // indexes; bits 16-31: 16 - first (so that first need not stay live).
+  uint32_t range[16][16];
+  // min(lead, 3).
+  uint8_t trailingOnes[17];
 };
 constexpr WalkTables makeWalkTables() {
   WalkTables t{};
@@ -69,45 +77,64 @@ constexpr WalkTables makeWalkTables() {
   for (int n = 0; n < 17; ++n) {
     const int s = n >= 8 ? n - 8 : (n >= 4 ? n - 4 : (n >= 2 ? n - 2 : 0));
     for (int i = 0; i < 16; ++i) t.tail[n][i] = int8_t((i + s) & 15);
+    if (n < 16)
+      for (int i = 0; i < 16; ++i) t.tailBelow[n + 1][i] = t.tail[n][i];
   }
   for (int i = 0; i < 8; ++i) t.split[i] = int8_t(2 * i), t.split[i + 8] = int8_t(2 * i + 1);
   for (int i = 0; i < 16; ++i) t.reverse[i] = int8_t(15 - i), t.one[i] = 1;
+  for (int i = 0; i < 16; ++i)
+    t.zigzagWalk[i] = int8_t(kZigzagScan4x4[15 - i]), t.zigzag[i] = int8_t(kZigzagScan4x4[i]);
+  for (int l = 0; l < 17; ++l) t.trailingOnes[l] = uint8_t(l < 3 ? l : 3);
   for (int i = 0; i < 4; ++i) t.mod16[i] = 15;
-  for (int i = 0; i < 16; ++i) t.zigzagWalk[i] = int8_t(kZigzagScan4x4[15 - i]);
+  for (int f = 0; f < 16; ++f)
+    for (int l = f; l < 16; ++l)
+      t.range[f][l] = (((2u << (15 - f)) - 1) & ~((1u << (15 - l)) - 1) & 0xFFFF) | uint32_t(16 - f) << 16;
   return t;
 }
 constexpr WalkTables kWalk = makeWalkTables();
 
-// Walk lanes 15 - last .. 15 - first of the examined scan indexes.
-struct RangeMasks {
-  uint16_t v[16][16];
-};
-constexpr RangeMasks makeRangeMasks() {
-  RangeMasks t{};
-  for (int f = 0; f < 16; ++f)
-    for (int l = f; l < 16; ++l) t.v[f][l] = uint16_t(((2u << (15 - f)) - 1) & ~((1u << (15 - l)) - 1));
-  return t;
-}
-constexpr RangeMasks kRangeMasks = makeRangeMasks();
-
 inline __m128i loadTable(const void* c) { return _mm_load_si128(static_cast<const __m128i*>(c)); }
 
-// Stores the low n bytes of v (n = 0..16), nothing beyond: two overlapping
-// pieces of the largest size that fits, the upper one from tail[n]. With
-// Even, n is even.
-template <bool Even>
-[[gnu::always_inline]] inline void storePrefix(void* dst, __m128i v, uint32_t n) {
+// An index the compiler may not fold a table's offset into (one add more).
+inline size_t hideIndex(size_t i) {
+  asm("" : "+r"(i));
+  return i;
+}
+
+// A pointer whose loads the compiler may not reuse from earlier ones.
+template <class P>
+inline P* hidePointer(P* p) {
+  asm("" : "+r"(p));
+  return p;
+}
+
+// Row i of a table of 16-byte rows. The scaled index is hidden from the
+// compiler, which would otherwise fold the row offset into it (one add more).
+inline __m128i loadRow(const int8_t (*rows)[16], size_t i) {
+  size_t off = i * 16;
+  asm("" : "+r"(off));
+  return loadTable(reinterpret_cast<const char*>(rows) + off);
+}
+
+// Stores the low n = Scale * m - Bias bytes of v (n = 0..16), nothing
+// beyond: two overlapping pieces of the largest size that fits, the upper
+// one by tailCtl = tail[n]. The tests are on m, so that n need not be formed.
+template <size_t Scale, size_t Bias>
+[[gnu::always_inline]] inline void storePrefix(void* dst, __m128i v, size_t m, __m128i tailCtl) {
+  // n < k exactly when m < below(k).
+  constexpr auto below = [](size_t k) { return (k + Bias + Scale - 1) / Scale; };
   auto* p = static_cast<uint8_t*>(dst);
-  const __m128i t = _mm_shuffle_epi8(v, loadTable(kWalk.tail[n]));
-  if (n < 4) [[likely]] {
-    if (n >= 2) {
+  const size_t n = Scale * m - Bias;
+  const __m128i t = _mm_shuffle_epi8(v, tailCtl);
+  if (m < below(4)) [[likely]] {
+    if (m >= below(2)) {
       const uint16_t lo = uint16_t(_mm_cvtsi128_si32(v)), hi = uint16_t(_mm_cvtsi128_si32(t));
       __builtin_memcpy(p, &lo, 2);
       __builtin_memcpy(p + n - 2, &hi, 2);
-    } else if (!Even && n) {
+    } else if (m >= below(1)) {
       *p = uint8_t(_mm_cvtsi128_si32(v));
     }
-  } else if (n < 8) {
+  } else if (m < below(8)) {
     const uint32_t lo = uint32_t(_mm_cvtsi128_si32(v)), hi = uint32_t(_mm_cvtsi128_si32(t));
     __builtin_memcpy(p, &lo, 4);
     __builtin_memcpy(p + n - 4, &hi, 4);
@@ -117,44 +144,45 @@ template <bool Even>
   }
 }
 
-// Walk positions of a scan table: byte j holds the raster position of scan
-// index 15 - j (entries taken modulo 16).
-inline __m128i walkOfScan(const int32_t* order) {
-  const __m128i f = loadTable(kWalk.mod16);
+// Raster positions of a scan table as bytes in scan order (entries taken
+// modulo 16).
+inline __m128i bytesOfScan(const WalkTables& T, const int32_t* order) {
+  const __m128i f = loadTable(T.mod16);
   auto q = [&](int k) { return _mm_and_si128(load128(order + k), f); };
-  const __m128i b = _mm_packs_epi16(_mm_packs_epi32(q(0), q(4)), _mm_packs_epi32(q(8), q(12)));
-  return _mm_shuffle_epi8(b, loadTable(kWalk.reverse));
+  return _mm_packs_epi16(_mm_packs_epi32(q(0), q(4)), _mm_packs_epi32(q(8), q(12)));
 }
 
 // One or two coefficients of a zigzag walk, one at a time: lane j's raster
-// position from the constant walk.
-[[gnu::always_inline]] inline void analyseFew(const int16_t* src, uint32_t nz, int first,
+// position from the constant walk. The counts are stored by the caller.
+[[gnu::always_inline]] inline void analyseFew(const WalkTables& T, const int16_t* src, uint32_t nz,
                                               const CavlcBlockSyntax<int16_t>& out) {
   int16_t* const levels = out.pLevels;
   const uint32_t j0 = uint32_t(__builtin_ctz(nz)), rest = nz & (nz - 1);
-  const int v0 = src[kWalk.zigzagWalk[j0]];
+  const int v0 = src[T.zigzagWalk[j0]];
   const bool one0 = unsigned(v0 + 1) <= 2u;
   if (rest == 0) {
-    *out.pTotalCoeff = 1;
-    *out.pTotalZeros = uint8_t(15 - first - int(j0));
     *out.pTrailingOnes = uint8_t(one0);
     *out.pTrailingOneSigns = uint8_t(one0 & (v0 < 0));
     if (!one0) *levels = int16_t(v0);
     return;
   }
+  // The run stored as soon as known, then the trailing ones by
+  // cases (fewer values held at once than the branch-free form).
   const uint32_t j1 = uint32_t(__builtin_ctz(rest));
-  const int v1 = src[kWalk.zigzagWalk[j1]];
-  const bool one1 = one0 & (unsigned(v1 + 1) <= 2u);
-  *out.pTotalCoeff = 2;
-  *out.pTotalZeros = uint8_t(14 - first - int(j0));
-  *out.pTrailingOnes = uint8_t(one0 + one1);
-  *out.pTrailingOneSigns = uint8_t(one1 ? ((v0 < 0) << 1) | (v1 < 0) : (one0 & (v0 < 0)));
   *out.pRuns = uint8_t(j1 - j0 - 1);
+  const int v1 = src[T.zigzagWalk[j1]];
   if (!one0) {
+    *out.pTrailingOnes = 0;
+    *out.pTrailingOneSigns = 0;
     levels[0] = int16_t(v0);
     levels[1] = int16_t(v1);
-  } else if (!one1) {
+  } else if (unsigned(v1 + 1) > 2u) {
+    *out.pTrailingOnes = 1;
+    *out.pTrailingOneSigns = uint8_t(uint32_t(v0) >> 31);
     levels[0] = int16_t(v1);
+  } else {
+    *out.pTrailingOnes = 2;
+    *out.pTrailingOneSigns = uint8_t((uint32_t(v0) >> 31) * 2 + (uint32_t(v1) >> 31));
   }
 }
 
@@ -168,54 +196,54 @@ inline __m128i walkOfScan(const int32_t* order) {
 // exact lengths. The block and the scan table are read before the first store.
 // With the zigzag walk, one or two coefficients take the scalar path.
 template <bool Zigzag>
-[[gnu::always_inline]] inline void analyseWalk16(const int16_t* src, __m128i a, __m128i b, __m128i walk, uint32_t range,
-                                                 int first, const CavlcBlockSyntax<int16_t>& out) {
+[[gnu::always_inline]] inline void analyseWalk16(const WalkTables& T, const int16_t* src, __m128i a, __m128i b,
+                                                 __m128i walk, uint32_t range, const CavlcBlockSyntax<int16_t>& out) {
+  const uint32_t zerosBase = range >> 16;  // 16 - first
   const __m128i v8 = _mm_shuffle_epi8(_mm_packs_epi16(a, b), walk);
   const uint32_t nz = (uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v8, _mm_setzero_si128()))) ^ 0xFFFF) & range;
   if (nz == 0) {
     *out.pTrailingOnes = 0;
     *out.pTrailingOneSigns = 0;
     *out.pTotalCoeff = 0;
-    *out.pTotalZeros = uint8_t(__builtin_popcount(range));
+    *out.pTotalZeros = uint8_t(__builtin_popcount(range & 0xFFFF));
     return;
   }
+  const size_t tc = unsigned(__builtin_popcount(nz));
+  *out.pTotalCoeff = uint8_t(tc);
+  *out.pTotalZeros = uint8_t(zerosBase - uint32_t(__builtin_ctz(nz)) - tc);
   if constexpr (Zigzag) {
-    if (__builtin_popcount(nz) <= 2) {
-      analyseFew(src, nz, first, out);
+    if (tc <= 2) {
+      analyseFew(T, src, nz, out);
       return;
     }
   }
   // Trailing ones: the +-1 lanes below the first other nonzero lane.
-  const uint32_t ones = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_abs_epi8(v8), loadTable(kWalk.one)))) & nz;
-  const uint32_t lead = uint32_t(__builtin_popcount(ones & ((nz ^ ones) - 1)));
-  const uint32_t t1 = lead < 3 ? lead : 3;
-  const uint32_t tc = uint32_t(__builtin_popcount(nz));
-  *out.pTotalCoeff = uint8_t(tc);
-  *out.pTotalZeros = uint8_t(16 - first - __builtin_ctz(nz) - int(tc));
+  const uint32_t ones = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_abs_epi8(v8), loadTable(T.one)))) & nz;
+  const size_t lead = unsigned(__builtin_popcount(ones & ((nz ^ ones) - 1)));
+  const uint32_t t1 = T.trailingOnes[lead];
   *out.pTrailingOnes = uint8_t(t1);
-  const uint32_t m0 = nz & 0xFF;
-  const __m128i both = _mm_castpd_si128(
-      _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kWalk.low[m0]))),
-                   reinterpret_cast<const double*>(&kWalk.high[nz >> 8])));
-  const __m128i pos = _mm_shuffle_epi8(both, loadTable(kWalk.squeeze[__builtin_popcount(m0)]));
+  const size_t m0 = nz & 0xFF;
+  const __m128i both =
+      _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&T.low[m0]))),
+                                    reinterpret_cast<const double*>(&T.high[hideIndex(nz >> 8)])));
+  const __m128i pos = _mm_shuffle_epi8(both, loadRow(T.squeeze, unsigned(__builtin_popcount(uint32_t(m0)))));
   // Low and high bytes of the nonzero values, highest frequency first.
   const __m128i raster = _mm_shuffle_epi8(walk, pos);
-  const __m128i sa = _mm_shuffle_epi8(a, loadTable(kWalk.split)), sb = _mm_shuffle_epi8(b, loadTable(kWalk.split));
+  const __m128i sa = _mm_shuffle_epi8(a, loadTable(T.split)), sb = _mm_shuffle_epi8(b, loadTable(T.split));
   const __m128i lowB = _mm_shuffle_epi8(_mm_unpacklo_epi64(sa, sb), raster);
   const __m128i highB = _mm_shuffle_epi8(_mm_unpackhi_epi64(sa, sb), raster);
-  const __m128i skip = loadTable(kWalk.skip[lead]);
+  const __m128i skip = loadRow(T.skip, lead);
   const __m128i lv = _mm_unpacklo_epi8(_mm_shuffle_epi8(lowB, skip), _mm_shuffle_epi8(highB, skip));
-  const uint32_t w = tc - t1;
+  const size_t w = tc - t1;
   // run_before of each coefficient: the gap to the next one down.
-  const __m128i runs = _mm_sub_epi8(_mm_sub_epi8(_mm_srli_si128(pos, 1), pos), loadTable(kWalk.one));
+  const __m128i runs = _mm_sub_epi8(_mm_sub_epi8(_mm_srli_si128(pos, 1), pos), loadTable(T.one));
   // The trailing ones' signs (high bytes 0 or -1), the first found highest.
-  *out.pTrailingOneSigns =
-      uint8_t(_mm_movemask_epi8(_mm_shuffle_epi8(highB, loadTable(kWalk.firstReversed[lead]))));
-  storePrefix<false>(out.pRuns, runs, tc - 1);
+  *out.pTrailingOneSigns = uint8_t(_mm_movemask_epi8(_mm_shuffle_epi8(highB, loadRow(T.firstReversed, lead))));
+  storePrefix<1, 1>(out.pRuns, runs, tc, loadRow(T.tailBelow, tc));
   if (w < 8) [[likely]] {
-    storePrefix<true>(out.pLevels, lv, 2 * w);
+    storePrefix<2, 0>(out.pLevels, lv, w, loadRow(T.tail, 2 * w));
   } else {
-    const __m128i d = loadTable(kWalk.down[tc - 8]);
+    const __m128i d = loadRow(T.down, tc - 8);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out.pLevels), lv);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out.pLevels + w - 8),
                      _mm_unpacklo_epi8(_mm_shuffle_epi8(lowB, d), _mm_shuffle_epi8(highB, d)));
@@ -223,17 +251,22 @@ template <bool Zigzag>
 }
 
 // The zigzag walk is a constant: with it the classification of the block
-// need not wait for the scan table, which is only compared (a table equal
-// modulo 16 gives the same walk).
-[[gnu::always_inline]] inline void analyseBlock16(const int16_t* src, const int32_t* order, uint32_t range, int first,
-                                                  const CavlcBlockSyntax<int16_t>& out) {
+// need not wait for the scan table, which is only compared. The compare
+// takes the entries saturated to bytes, not modulo 16: only 0..15 stay
+// themselves, so it passes exactly for the zigzag table, four instructions
+// fewer; a table equal to it modulo 16 takes the general path, which gives
+// the same results.
+[[gnu::always_inline]] inline void analyseBlock16(const WalkTables& T, const int16_t* src, const int32_t* order,
+                                                  uint32_t range, const CavlcBlockSyntax<int16_t>& out) {
   const __m128i a = load128(src), b = load128(src + 8);
-  const __m128i walk = walkOfScan(order);
-  const __m128i zigzag = loadTable(kWalk.zigzagWalk);
-  if (_mm_movemask_epi8(_mm_cmpeq_epi8(walk, zigzag)) == 0xFFFF) [[likely]]
-    analyseWalk16<true>(src, a, b, zigzag, range, first, out);
+  auto q = [&](int k) { return load128(order + k); };
+  const __m128i saturated = _mm_packs_epi16(_mm_packs_epi32(q(0), q(4)), _mm_packs_epi32(q(8), q(12)));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(saturated, loadTable(T.zigzag))) == 0xFFFF) [[likely]]
+    analyseWalk16<true>(T, src, a, b, loadTable(T.zigzagWalk), range, out);
   else
-    analyseWalk16<false>(src, a, b, walk, range, first, out);
+    // Read again (not kept from the compare: the loads fold into it).
+    analyseWalk16<false>(T, src, a, b, _mm_shuffle_epi8(bytesOfScan(T, hidePointer(order)), loadTable(T.reverse)),
+                         range, out);
 }
 
 // get(j): the value j places below the highest scan index.
@@ -288,22 +321,54 @@ template <class T, class Get>
 }
 
 template <class T>
-ZorStatus analyseScanned(const T* pSrc, int32_t firstIdx, const int32_t* pScanOrder, int32_t lastIdx,
-                         const CavlcBlockSyntax<T>& out) {
+[[gnu::always_inline]] inline ZorStatus checkScanned(const T* pSrc, int32_t firstIdx, const int32_t* pScanOrder,
+                                                     int32_t lastIdx, const CavlcBlockSyntax<T>& out) {
   ZORVC_TRY(checkNotNull(pSrc));
   ZORVC_TRY(checkOutputs(out));
   ZORVC_TRY(checkNotNull(pScanOrder));
   if (lastIdx > 15 || lastIdx < firstIdx || firstIdx < 0) return StatusOutOfRange;
-  if constexpr (sizeof(T) == 2) {
-    analyseBlock16(pSrc, pScanOrder, kRangeMasks.v[firstIdx][lastIdx], firstIdx, out);
-  } else {
-    auto get = [pSrc, pScanOrder](int j) { return pSrc[pScanOrder[15 - j] & 15]; };
-    uint32_t nz = 0;
-    for (int j = 0; j < 16; ++j) nz |= uint32_t(get(j) != 0) << j;
-    // Scan indexes first..last are bits 15 - last .. 15 - first.
-    const uint32_t range = ((2u << (15 - firstIdx)) - 1) & ~((1u << (15 - lastIdx)) - 1);
-    analyseMask<T>(get, nz & range, 15 - firstIdx, lastIdx - firstIdx + 1, out);
-  }
+  return StatusOk;
+}
+
+// Whether any pointer is null, one branch each: tests merged into one
+// branch take registers of their own (and with them register saves), and
+// pointers passed on the stack are then compared in memory instead of being
+// loaded and held in registers up to their use.
+template <class P, class... R>
+[[gnu::always_inline]] inline bool anyNull(const P* p, const R*... r) {
+  if (p == nullptr) return true;
+  asm volatile("");
+  if constexpr (sizeof...(R) > 0)
+    return anyNull(r...);
+  else
+    return false;
+}
+
+// The 16s export: the checks, then the 4x4 kernel inline.
+[[gnu::always_inline]] inline ZorStatus analyse16(const int16_t* pSrc, uint8_t firstIdx, const int32_t* pScanOrder,
+                                                   uint8_t lastIdx, uint8_t* pTrailingOnes,
+                                                   uint8_t* pTrailingOneSigns, uint8_t* pTotalCoeff,
+                                                   uint8_t* pTotalZeros, int16_t* pLevels, uint8_t* pRuns) {
+  if (anyNull(pSrc, pTrailingOnes, pTrailingOneSigns, pScanOrder, pTotalCoeff, pTotalZeros, pLevels, pRuns))
+    return StatusNullPointer;
+  if (lastIdx > 15 || lastIdx < firstIdx) return StatusOutOfRange;
+  // One base register for every table.
+  const WalkTables* tables = &kWalk;
+  asm("" : "+r"(tables));
+  analyseBlock16(*tables, pSrc, pScanOrder, tables->range[firstIdx][lastIdx],
+                 {pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns});
+  return StatusOk;
+}
+
+ZorStatus analyseScanned32(const int32_t* pSrc, int32_t firstIdx, const int32_t* pScanOrder, int32_t lastIdx,
+                           const CavlcBlockSyntax<int32_t>& out) {
+  ZORVC_TRY(checkScanned(pSrc, firstIdx, pScanOrder, lastIdx, out));
+  auto get = [pSrc, pScanOrder](int j) { return pSrc[pScanOrder[15 - j] & 15]; };
+  uint32_t nz = 0;
+  for (int j = 0; j < 16; ++j) nz |= uint32_t(get(j) != 0) << j;
+  // Scan indexes first..last are bits 15 - last .. 15 - first.
+  const uint32_t range = ((2u << (15 - firstIdx)) - 1) & ~((1u << (15 - lastIdx)) - 1);
+  analyseMask<int32_t>(get, nz & range, 15 - firstIdx, lastIdx - firstIdx + 1, out);
   return StatusOk;
 }
 
@@ -341,16 +406,16 @@ ZorStatus zoriEncodeCoeffsCAVLC_H264_16s(const int16_t* pSrc, uint8_t firstIdx, 
                                          uint8_t lastIdx, uint8_t* pTrailingOnes, uint8_t* pTrailingOneSigns,
                                          uint8_t* pTotalCoeff, uint8_t* pTotalZeros, int16_t* pLevels,
                                          uint8_t* pRuns) {
-  return analyseScanned<int16_t>(pSrc, firstIdx, pScanOrder, lastIdx,
-                                 {pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns});
+  return analyse16(pSrc, firstIdx, pScanOrder, lastIdx, pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros,
+                   pLevels, pRuns);
 }
 
 ZorStatus zoriEncodeCoeffsCAVLC_H264_32s(const int32_t* pSrc, int32_t firstIdx, const int32_t* pScanOrder,
                                          int32_t lastIdx, uint8_t* pTrailingOnes, uint8_t* pTrailingOneSigns,
                                          uint8_t* pTotalCoeff, uint8_t* pTotalZeros, int32_t* pLevels,
                                          uint8_t* pRuns) {
-  return analyseScanned<int32_t>(pSrc, firstIdx, pScanOrder, lastIdx,
-                                 {pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns});
+  return analyseScanned32(pSrc, firstIdx, pScanOrder, lastIdx,
+                          {pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns});
 }
 
 ZorStatus zoriEncodeChromaDcCoeffsCAVLC_H264_16s(const int16_t* pSrc, uint8_t* pTrailingOnes,

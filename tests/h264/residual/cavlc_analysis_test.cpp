@@ -267,9 +267,29 @@ TEST(CavlcAnalysis, EveryCoefficientCountAndLeadingOnesMatchThePlainWalk) {
       }
 }
 
-// Tables equal to zigzag modulo 16 (entries moved by multiples of 16, up to
-// the int32 extremes) take the zigzag path; tables one swap or one entry
-// away from it must not: both against the plain walk.
+// Every examined range first..last (the range's lanes and 16 - first come
+// from one table entry per pair), with blocks of every density, the zigzag
+// table and a shuffled one, against the plain walk.
+TEST(CavlcAnalysis, EveryExaminedRangeMatchesThePlainWalk) {
+  zt::reseed(36);
+  int32_t shuffled[16];
+  std::copy(kZigzag, kZigzag + 16, shuffled);
+  for (int i = 15; i > 0; --i) std::swap(shuffled[i], shuffled[zt::randInt(0, i)]);
+  for (int first = 0; first < 16; ++first)
+    for (int last = first; last < 16; ++last)
+      for (int rep = 0; rep < 8; ++rep) {
+        int16_t src[16];
+        const int64_t density = zt::randInt(0, 4);  // chance of a nonzero in quarters
+        for (int16_t& v : src) v = zt::randInt(1, 4) <= density ? int16_t(zt::randInt(-3, 3) | 1) : int16_t(0);
+        ASSERT_NO_FATAL_FAILURE(expectPlainWalk16(src, rep & 1 ? shuffled : kZigzag, first, last))
+            << first << " " << last;
+      }
+}
+
+// Tables equal to zigzag modulo 16 (entries moved by multiples of 16, of
+// 256 and of 65536, which a truncating narrowing would confuse with
+// zigzag, up to the int32 extremes) and tables one swap or one entry away
+// from it, against the plain walk.
 TEST(CavlcAnalysis, TablesNearZigzagMatchThePlainWalk) {
   zt::reseed(35);
   for (int iter = 0; iter < 3000; ++iter) {
@@ -278,8 +298,12 @@ TEST(CavlcAnalysis, TablesNearZigzagMatchThePlainWalk) {
     const int kind = iter % 3;
     if (kind == 0) {
       for (int32_t& e : order) {
-        const int64_t m = zt::randInt(0, 3);
-        e = m == 0 ? e : (m == 1 ? e + 16 * int32_t(zt::randInt(-4, 4)) : (m == 2 ? e + INT32_MIN : e + 0x7FFFFFF0));
+        const int64_t m = zt::randInt(0, 5);
+        const int32_t step = m == 3 ? 256 : 65536;
+        e = m == 0 ? e
+                   : (m == 1 ? e + 16 * int32_t(zt::randInt(-4, 4))
+                             : (m == 2 ? e + INT32_MIN
+                                       : (m == 5 ? e + 0x7FFFFFF0 : e + step * int32_t(zt::randInt(-3, 3)))));
       }
     } else if (kind == 1) {
       const int i = int(zt::randInt(0, 15)), j = int(zt::randInt(0, 14));
