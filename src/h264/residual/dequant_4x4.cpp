@@ -36,6 +36,17 @@ namespace {
   addPred4x4<true>(pPred, predStep, pDst, dstStep, r01, r23);
 }
 
+// The export's blocks other than the common one (levels given, AC coded, no
+// separate DC), after the first checks: the last check and the kernel, out
+// of line so that the common block keeps fewer values live.
+[[gnu::noinline]] ZorStatus otherDequantTransformAdd4x4(const uint8_t* pPred, int16_t* pCoeffs, const int16_t* pDC,
+                                                        uint8_t* pDst, int32_t predStep, int32_t dstStep, uint32_t qp,
+                                                        int32_t acCoded) {
+  if (pCoeffs == nullptr && !(pDC != nullptr && acCoded == 0)) return StatusNullPointer;
+  dequantTransformAdd4x4(pPred, pCoeffs, pDC, pDst, predStep, dstStep, qp, acCoded);
+  return StatusOk;
+}
+
 // Eight scaling-matrix dequantised levels, saturated to 16 bits.
 inline __m128i dequantScaled8(__m128i c, __m128i ls, uint32_t qp) {
   const __m128i lo = _mm_mullo_epi16(c, ls), hi = _mm_mulhi_epi16(c, ls);
@@ -70,14 +81,17 @@ template <bool kFlat>
   }
   __m128i r01, r23;
   if constexpr (kFlat) {
-    dequantFlatSat4x4(pCoeffs, qp, r01, r23);
+    dequantFlatSatColumns4x4(pCoeffs, qp, r01, r23);  // [c0|c2], [c1|c3]
+    if (pDC) [[unlikely]]
+      r01 = _mm_insert_epi16(r01, *pDC, 0);
+    transform4x4S16Columns(r01, r23);  // [z0|z1], [z3|z2]
   } else {
     r01 = dequantScaled8(load128(pCoeffs), load128(pLevelScale), qp);
     r23 = dequantScaled8(load128(pCoeffs + 8), load128(pLevelScale + 8), qp);
+    if (pDC) [[unlikely]]
+      r01 = _mm_insert_epi16(r01, *pDC, 0);
+    transform4x4S16<true>(r01, r23);  // [z0|z1], [z3|z2]
   }
-  if (pDC) [[unlikely]]
-    r01 = _mm_insert_epi16(r01, *pDC, 0);
-  transform4x4S16<true>(r01, r23);  // [z0|z1], [z3|z2]
   storeResidualSwapped(pCoeffs, r01, r23);
   addPred4x4<true>(pPred, predStep, pDst, dstStep, r01, r23);
 }
@@ -369,8 +383,14 @@ ZORVC_API ZorStatus zoriDequantTransformResidualAndAdd_H264_16s_C1I(const uint8_
                                                                     int32_t acCoded) {
   ZORVC_TRY(checkNotNull(pPred, pDst));
   if (qp > 51) return StatusOutOfRange;
-  if (pCoeffs == nullptr && !(pDC != nullptr && acCoded == 0)) return StatusNullPointer;
-  dequantTransformAdd4x4(pPred, pCoeffs, pDC, pDst, predStep, dstStep, qp, acCoded);
+  // Three tests of their own: joined, they compile to flag arithmetic.
+  if (pCoeffs == nullptr) [[unlikely]]
+    return otherDequantTransformAdd4x4(pPred, pCoeffs, pDC, pDst, predStep, dstStep, qp, acCoded);
+  if (acCoded == 0) [[unlikely]]
+    return otherDequantTransformAdd4x4(pPred, pCoeffs, pDC, pDst, predStep, dstStep, qp, acCoded);
+  if (pDC != nullptr) [[unlikely]]
+    return otherDequantTransformAdd4x4(pPred, pCoeffs, pDC, pDst, predStep, dstStep, qp, acCoded);
+  dequantTransformAdd4x4(pPred, pCoeffs, nullptr, pDst, predStep, dstStep, qp, 1);
   return StatusOk;
 }
 
