@@ -2,6 +2,7 @@
 // and bare forms.
 #include "core/arith.h"
 #include "core/checks.h"
+#include "core/placement.h"
 #include "h264/residual/dequant4x4_flat.h"
 #include "h264/residual/dequant_kernels.h"
 #include "h264/residual/dequant_shared.h"
@@ -377,10 +378,11 @@ using namespace zorvc;
 
 extern "C" {
 
-ZORVC_API ZorStatus zoriDequantTransformResidualAndAdd_H264_16s_C1I(const uint8_t* pPred, int16_t* pCoeffs,
-                                                                    const int16_t* pDC, uint8_t* pDst,
-                                                                    int32_t predStep, int32_t dstStep, uint32_t qp,
-                                                                    int32_t acCoded) {
+// The short single-block exports start a 64-byte line (their cost moved with
+// the entry's offset in it).
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriDequantTransformResidualAndAdd_H264_16s_C1I(
+    const uint8_t* pPred, int16_t* pCoeffs, const int16_t* pDC, uint8_t* pDst, int32_t predStep, int32_t dstStep,
+    uint32_t qp, int32_t acCoded) {
   ZORVC_TRY(checkNotNull(pPred, pDst));
   if (qp > 51) return StatusOutOfRange;
   // Three tests of their own: joined, they compile to flag arithmetic.
@@ -412,10 +414,9 @@ ZORVC_API ZorStatus zoriDequantTransformResidual_SISP_H264_16s_C1I(int16_t* pSrc
   return StatusOk;
 }
 
-ZORVC_API ZorStatus zoriTransformQuantInvAddPred4x4_H264_16s_C1IR(const uint8_t* pPred, int32_t predStep,
-                                                                  int16_t* pCoeffs, const int16_t* pDC,
-                                                                  uint8_t* pDst, int32_t dstStep, uint32_t qp,
-                                                                  int32_t acCoded, const int16_t* pLevelScale) {
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriTransformQuantInvAddPred4x4_H264_16s_C1IR(
+    const uint8_t* pPred, int32_t predStep, int16_t* pCoeffs, const int16_t* pDC, uint8_t* pDst, int32_t dstStep,
+    uint32_t qp, int32_t acCoded, const int16_t* pLevelScale) {
   if (pLevelScale)
     return scaledInvAddPred4x4_16s8u(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, pLevelScale);
   return checkedInvAddPred4x4_16s8u<true>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, nullptr);
