@@ -18,19 +18,19 @@ namespace zorvc {
 // Flat factor of QP q (0..87) at raster position p.
 constexpr int32_t flatFactor4x4(int q, int p) { return kNormAdjust4x4[q % 6][kPosClass4x4[p]] << (q / 6); }
 
-// Per QP 0..51: the 16-bit factors of rows 0 and 1 (rows 2 and 3 repeat
-// them), then the largest |level| whose product with each stays within
-// -32767..32767.
-struct FlatFactorsLimits {
-  alignas(16) int16_t factor[8];
-  uint16_t limit[8];
+// Per QP 0..51: the factors of rows 0 and 1 (rows 2 and 3 repeat them) in
+// the lanes of a pairwise multiply-add, the even columns with zeros between
+// them, then the odd columns: each 32-bit lane is one exact product.
+struct FlatMaddFactors {
+  alignas(16) int16_t even[8];
+  int16_t odd[8];
 };
-alignas(32) inline constexpr auto FlatFactorsLimits4x4Table = [] {
-  std::array<FlatFactorsLimits, 52> t{};
+alignas(32) inline constexpr auto FlatMaddFactors4x4Table = [] {
+  std::array<FlatMaddFactors, 52> t{};
   for (int q = 0; q < 52; ++q)
     for (int p = 0; p < 8; ++p) {
-      t[q].factor[p] = int16_t(flatFactor4x4(q, p));
-      t[q].limit[p] = uint16_t(32767 / flatFactor4x4(q, p));
+      t[q].even[p] = p % 2 == 0 ? int16_t(flatFactor4x4(q, p)) : int16_t(0);
+      t[q].odd[p] = p % 2 == 1 ? int16_t(flatFactor4x4(q, p)) : int16_t(0);
     }
   return t;
 }();
@@ -56,22 +56,36 @@ alignas(16) inline constexpr auto SampleMax16Table = [] {
 
 namespace simd {
 
-// Flat dequantisation of a block's rows [r0|r1], [r2|r3] at QP qp (0..51),
-// each product saturated to 16 bits. The low product is the saturated one
-// whenever every |level| is within the position's limit (one test for both
-// halves); otherwise the products are packed with saturation.
-inline void dequantFlatSat4x4(const int16_t* c, uint32_t qp, __m128i& d01, __m128i& d23) {
-  const FlatFactorsLimits& t = FlatFactorsLimits4x4Table[qp];
-  const __m128i f = load128(t.factor);
+// Flat dequantisation of a block at QP qp (0..51), each product saturated to
+// 16 bits, given as columns [c0|c2], [c1|c3]: exact products in 32-bit
+// lanes, even and odd columns apart, packed with saturation and gathered.
+inline void dequantFlatSatColumns4x4(const int16_t* c, uint32_t qp, __m128i& c02, __m128i& c13) {
+  const FlatMaddFactors& t = FlatMaddFactors4x4Table[qp];
+  const __m128i even = load128(t.even), odd = load128(t.odd);
   const __m128i c01 = load128(c), c23 = load128(c + 8);
-  const __m128i over = _mm_subs_epu16(_mm_max_epu16(_mm_abs_epi16(c01), _mm_abs_epi16(c23)), load128(t.limit));
-  d01 = _mm_mullo_epi16(c01, f);
-  d23 = _mm_mullo_epi16(c23, f);
-  if (!_mm_testz_si128(over, over)) [[unlikely]] {
-    const __m128i h01 = _mm_mulhi_epi16(c01, f), h23 = _mm_mulhi_epi16(c23, f);
-    d01 = _mm_packs_epi32(_mm_unpacklo_epi16(d01, h01), _mm_unpackhi_epi16(d01, h01));
-    d23 = _mm_packs_epi32(_mm_unpacklo_epi16(d23, h23), _mm_unpackhi_epi16(d23, h23));
-  }
+  // [x00 x02 x10 x12 x20 x22 x30 x32], [x01 x03 x11 x13 x21 x23 x31 x33]
+  const __m128i e = _mm_packs_epi32(_mm_madd_epi16(c01, even), _mm_madd_epi16(c23, even));
+  const __m128i o = _mm_packs_epi32(_mm_madd_epi16(c01, odd), _mm_madd_epi16(c23, odd));
+  const __m128i gather = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
+  c02 = _mm_shuffle_epi8(e, gather);
+  c13 = _mm_shuffle_epi8(o, gather);
+}
+
+// Saturating 4x4 transform with rounding of the columns [c0|c2], [c1|c3];
+// returns the residual rows as [r0|r1], [r3|r2]. The horizontal pass takes
+// the column pairs as they are (no first transpose); its sums are those of
+// the row-order form, term for term.
+inline void transform4x4S16Columns(__m128i& a02, __m128i& b13) {
+  const __m128i a20 = _mm_shuffle_epi32(a02, 0x4E), b31Half = _mm_srai_epi16(_mm_shuffle_epi32(b13, 0x4E), 1);
+  const __m128i p = _mm_blend_epi16(_mm_adds_epi16(a02, a20), _mm_subs_epi16(a20, a02), 0xF0);  // [e0 | e1]
+  const __m128i q = _mm_blend_epi16(_mm_adds_epi16(b13, b31Half), _mm_subs_epi16(b31Half, b13), 0xF0);  // [e3 | e2]
+  __m128i a = _mm_adds_epi16(p, q);                            // [y0 | y1]
+  __m128i b = _mm_shuffle_epi32(_mm_subs_epi16(p, q), 0x4E);   // [y2 | y3]
+  transpose4x4w(a, b);                                         // rows of the horizontal pass
+  __m128i y01, y32;
+  pass4W16<Sat16Ops>(a, b, _mm_set1_epi16(32), y01, y32);
+  a02 = _mm_srai_epi16(y01, 6);
+  b13 = _mm_srai_epi16(y32, 6);
 }
 
 // 32-bit 4x4 transform of rows a..d, in place, before the final shift

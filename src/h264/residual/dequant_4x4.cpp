@@ -2,6 +2,7 @@
 // and bare forms.
 #include "core/arith.h"
 #include "core/checks.h"
+#include "core/placement.h"
 #include "h264/residual/dequant4x4_flat.h"
 #include "h264/residual/dequant_kernels.h"
 #include "h264/residual/dequant_shared.h"
@@ -34,6 +35,17 @@ namespace {
   transform4x4S16<true>(r01, r23);  // [z0|z1], [z3|z2]
   storeResidualSwapped(pCoeffs, r01, r23);
   addPred4x4<true>(pPred, predStep, pDst, dstStep, r01, r23);
+}
+
+// The export's blocks other than the common one (levels given, AC coded, no
+// separate DC), after the first checks: the last check and the kernel, out
+// of line so that the common block keeps fewer values live.
+[[gnu::noinline]] ZorStatus otherDequantTransformAdd4x4(const uint8_t* pPred, int16_t* pCoeffs, const int16_t* pDC,
+                                                        uint8_t* pDst, int32_t predStep, int32_t dstStep, uint32_t qp,
+                                                        int32_t acCoded) {
+  if (pCoeffs == nullptr && !(pDC != nullptr && acCoded == 0)) return StatusNullPointer;
+  dequantTransformAdd4x4(pPred, pCoeffs, pDC, pDst, predStep, dstStep, qp, acCoded);
+  return StatusOk;
 }
 
 // Eight scaling-matrix dequantised levels, saturated to 16 bits.
@@ -70,14 +82,17 @@ template <bool kFlat>
   }
   __m128i r01, r23;
   if constexpr (kFlat) {
-    dequantFlatSat4x4(pCoeffs, qp, r01, r23);
+    dequantFlatSatColumns4x4(pCoeffs, qp, r01, r23);  // [c0|c2], [c1|c3]
+    if (pDC) [[unlikely]]
+      r01 = _mm_insert_epi16(r01, *pDC, 0);
+    transform4x4S16Columns(r01, r23);  // [z0|z1], [z3|z2]
   } else {
     r01 = dequantScaled8(load128(pCoeffs), load128(pLevelScale), qp);
     r23 = dequantScaled8(load128(pCoeffs + 8), load128(pLevelScale + 8), qp);
+    if (pDC) [[unlikely]]
+      r01 = _mm_insert_epi16(r01, *pDC, 0);
+    transform4x4S16<true>(r01, r23);  // [z0|z1], [z3|z2]
   }
-  if (pDC) [[unlikely]]
-    r01 = _mm_insert_epi16(r01, *pDC, 0);
-  transform4x4S16<true>(r01, r23);  // [z0|z1], [z3|z2]
   storeResidualSwapped(pCoeffs, r01, r23);
   addPred4x4<true>(pPred, predStep, pDst, dstStep, r01, r23);
 }
@@ -363,14 +378,21 @@ using namespace zorvc;
 
 extern "C" {
 
-ZORVC_API ZorStatus zoriDequantTransformResidualAndAdd_H264_16s_C1I(const uint8_t* pPred, int16_t* pCoeffs,
-                                                                    const int16_t* pDC, uint8_t* pDst,
-                                                                    int32_t predStep, int32_t dstStep, uint32_t qp,
-                                                                    int32_t acCoded) {
+// The short single-block exports start a 64-byte line (their cost moved with
+// the entry's offset in it).
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriDequantTransformResidualAndAdd_H264_16s_C1I(
+    const uint8_t* pPred, int16_t* pCoeffs, const int16_t* pDC, uint8_t* pDst, int32_t predStep, int32_t dstStep,
+    uint32_t qp, int32_t acCoded) {
   ZORVC_TRY(checkNotNull(pPred, pDst));
   if (qp > 51) return StatusOutOfRange;
-  if (pCoeffs == nullptr && !(pDC != nullptr && acCoded == 0)) return StatusNullPointer;
-  dequantTransformAdd4x4(pPred, pCoeffs, pDC, pDst, predStep, dstStep, qp, acCoded);
+  // Three tests of their own: joined, they compile to flag arithmetic.
+  if (pCoeffs == nullptr) [[unlikely]]
+    return otherDequantTransformAdd4x4(pPred, pCoeffs, pDC, pDst, predStep, dstStep, qp, acCoded);
+  if (acCoded == 0) [[unlikely]]
+    return otherDequantTransformAdd4x4(pPred, pCoeffs, pDC, pDst, predStep, dstStep, qp, acCoded);
+  if (pDC != nullptr) [[unlikely]]
+    return otherDequantTransformAdd4x4(pPred, pCoeffs, pDC, pDst, predStep, dstStep, qp, acCoded);
+  dequantTransformAdd4x4(pPred, pCoeffs, nullptr, pDst, predStep, dstStep, qp, 1);
   return StatusOk;
 }
 
@@ -392,10 +414,9 @@ ZORVC_API ZorStatus zoriDequantTransformResidual_SISP_H264_16s_C1I(int16_t* pSrc
   return StatusOk;
 }
 
-ZORVC_API ZorStatus zoriTransformQuantInvAddPred4x4_H264_16s_C1IR(const uint8_t* pPred, int32_t predStep,
-                                                                  int16_t* pCoeffs, const int16_t* pDC,
-                                                                  uint8_t* pDst, int32_t dstStep, uint32_t qp,
-                                                                  int32_t acCoded, const int16_t* pLevelScale) {
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriTransformQuantInvAddPred4x4_H264_16s_C1IR(
+    const uint8_t* pPred, int32_t predStep, int16_t* pCoeffs, const int16_t* pDC, uint8_t* pDst, int32_t dstStep,
+    uint32_t qp, int32_t acCoded, const int16_t* pLevelScale) {
   if (pLevelScale)
     return scaledInvAddPred4x4_16s8u(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, pLevelScale);
   return checkedInvAddPred4x4_16s8u<true>(pPred, predStep, pCoeffs, pDC, pDst, dstStep, qp, acCoded, nullptr);

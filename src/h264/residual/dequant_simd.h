@@ -110,13 +110,13 @@ inline void addPred4x4(const uint8_t* pPred, int32_t predStep, uint8_t* pDst, in
                        __m128i r23) {
   const ptrdiff_t ps = predStep, ds = dstStep;
   const ptrdiff_t row2 = kSwapped ? 3 : 2, row3 = kSwapped ? 2 : 3;
-  __m128i p = _mm_cvtsi32_si128(loadInt(pPred));
-  p = _mm_insert_epi32(p, loadInt(pPred + ps), 1);
-  p = _mm_insert_epi32(p, loadInt(pPred + row2 * ps), 2);
-  p = _mm_insert_epi32(p, loadInt(pPred + row3 * ps), 3);
+  // Two rows per register, each pair widened by one instruction.
+  const auto rows = [&](ptrdiff_t i, ptrdiff_t j) {
+    return _mm_cvtepu8_epi16(_mm_insert_epi32(_mm_cvtsi32_si128(loadInt(pPred + i * ps)), loadInt(pPred + j * ps), 1));
+  };
+  const __m128i p01 = rows(0, 1), p23 = rows(row2, row3);
   const auto add = [](__m128i a, __m128i b) { return kSwapped ? _mm_add_epi16(a, b) : _mm_adds_epi16(a, b); };
-  const __m128i s =
-      _mm_packus_epi16(add(_mm_cvtepu8_epi16(p), r01), add(_mm_unpackhi_epi8(p, _mm_setzero_si128()), r23));
+  const __m128i s = _mm_packus_epi16(add(p01, r01), add(p23, r23));
   storeInt(pDst, _mm_cvtsi128_si32(s));
   storeInt(pDst + ds, _mm_extract_epi32(s, 1));
   storeInt(pDst + row2 * ds, _mm_extract_epi32(s, 2));

@@ -146,10 +146,9 @@ TEST(DequantKernels, FourByFourMatchPlainFormsOverStepsAndAlignments) {
   }
 }
 
-// The flat single-block kernels multiply in 16 bits and saturate only when
-// a level exceeds its position's limit 32767 / factor: levels at, just below
-// and just beyond that limit, the extremes and zero, at every QP, with and
-// without a DC, against the plain form.
+// The flat single-block kernels saturate each product to 16 bits: levels at,
+// just below and just beyond the limit 32767 / factor, the extremes and zero,
+// at every QP, with and without a DC, against the plain form.
 TEST(DequantKernels, FlatFourByFourAtTheSaturationBound) {
   zt::reseed(16);
   for (int qp = 0; qp <= 51; ++qp) {
@@ -174,6 +173,35 @@ TEST(DequantKernels, FlatFourByFourAtTheSaturationBound) {
       const uint32_t q = uint32_t(qp);
       zorvc::ownzoriTransformQuantInvAddPred4x4_H264_16s8u(pred, 4, cA, pDC, dA, 4, q, acCoded, nullptr);
       zorvc::ref::ownzoriTransformQuantInvAddPred4x4_H264_16s8u(pred, 4, cB, pDC, dB, 4, q, acCoded, nullptr);
+      ASSERT_EQ(std::memcmp(dA, dB, 16), 0) << "qp " << qp << " iteration " << iter;
+      ASSERT_EQ(std::memcmp(cA, cB, sizeof cA), 0) << "qp " << qp << " iteration " << iter;
+    }
+  }
+}
+
+// The flat 8-bit single-block kernel's horizontal pass works on column pairs
+// of saturated products: every level one of the extremes, the limits or
+// zero, so that sums and differences saturate in every combination of
+// lanes, at the lowest and highest QPs of each factor shift, against the
+// plain form.
+TEST(DequantKernels, FlatFourByFourSaturatedSumsInEveryLane) {
+  zt::reseed(17);
+  for (int qp : {0, 5, 6, 23, 24, 35, 47, 51}) {
+    for (int iter = 0; iter < 2000; ++iter) {
+      int16_t cA[16], cB[16];
+      for (int i = 0; i < 16; ++i) {
+        const int64_t lim = 32767 / (int64_t(kNorm[qp % 6][posClass(i / 4, i % 4)]) << (qp / 6));
+        const int64_t picks[] = {32767, -32768, 0, lim, -lim, lim + 1, -lim - 1, 1, -1};
+        const int64_t v = picks[zt::randInt(0, 8)];
+        cA[i] = int16_t(v > 32767 ? 32767 : v);
+      }
+      std::memcpy(cB, cA, sizeof cA);
+      uint8_t pred[16], dA[16], dB[16];
+      fillBlock(pred, 16, 0, 255);
+      const int16_t dc = int16_t(zt::randInt(0, 1) ? 32767 : -32768);
+      const int16_t* pDC = iter % 5 == 0 ? &dc : nullptr;
+      zorvc::ownzoriTransformQuantInvAddPred4x4_H264_16s8u(pred, 4, cA, pDC, dA, 4, uint32_t(qp), 1, nullptr);
+      zorvc::ref::ownzoriTransformQuantInvAddPred4x4_H264_16s8u(pred, 4, cB, pDC, dB, 4, uint32_t(qp), 1, nullptr);
       ASSERT_EQ(std::memcmp(dA, dB, 16), 0) << "qp " << qp << " iteration " << iter;
       ASSERT_EQ(std::memcmp(cA, cB, sizeof cA), 0) << "qp " << qp << " iteration " << iter;
     }
