@@ -76,8 +76,10 @@ inline void fwd4x4Rows16(__m128i r0, __m128i r1, __m128i r2, __m128i r3, int16_t
   core4<V>(r0, r1, r2, r3);
   transpose4x16(r0, r1, r2, r3);
   core4<V>(r0, r1, r2, r3);
-  store128(dst, _mm_unpacklo_epi64(r0, r1));
-  store128(dst + 8, _mm_unpacklo_epi64(r2, r3));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), r0);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 4), r1);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 8), r2);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 12), r3);
 }
 
 template <class V>
