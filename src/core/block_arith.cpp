@@ -46,9 +46,11 @@ void addHalfSampleRef(const int16_t* pSrc, int32_t srcStep, const uint8_t* pRef,
 
 template <int W, class S>
 void subtract(const S* a, int32_t aStep, const S* b, int32_t bStep, int16_t* d, int32_t dStep, int rows) {
-  // Unrolled by four: the 4-row forms become straight-line code; the 8- and
-  // 16-row forms measured slower fully unrolled when a transform follows.
-#pragma GCC unroll 4
+  // Unrolled by eight: the 4- and 8-row forms become straight-line code (with
+  // the forward transform inlined into its export, the 8-row form followed by
+  // it measured as fast on a quiet machine and faster on a loaded one); the
+  // 16-row forms run two passes.
+#pragma GCC unroll 8
   for (int y = 0; y < rows; ++y) {
     const auto* ra = rowAt(a, aStep, y);
     const auto* rb = rowAt(b, bStep, y);

@@ -5,23 +5,28 @@
 namespace zorvc {
 
 // Eight rows of eight 16-bit lanes, transposed in place.
-[[gnu::always_inline]] inline void transpose8x8Epi16(__m128i* r) {
-  const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
-  const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
-  const __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
-  const __m128i a6 = _mm_unpacklo_epi16(r[6], r[7]), a7 = _mm_unpackhi_epi16(r[6], r[7]);
+[[gnu::always_inline]] inline void transpose8x8Epi16(__m128i& r0, __m128i& r1, __m128i& r2, __m128i& r3, __m128i& r4,
+                                                     __m128i& r5, __m128i& r6, __m128i& r7) {
+  const __m128i a0 = _mm_unpacklo_epi16(r0, r1), a1 = _mm_unpackhi_epi16(r0, r1);
+  const __m128i a2 = _mm_unpacklo_epi16(r2, r3), a3 = _mm_unpackhi_epi16(r2, r3);
+  const __m128i a4 = _mm_unpacklo_epi16(r4, r5), a5 = _mm_unpackhi_epi16(r4, r5);
+  const __m128i a6 = _mm_unpacklo_epi16(r6, r7), a7 = _mm_unpackhi_epi16(r6, r7);
   const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
   const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
   const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
   const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
-  r[0] = _mm_unpacklo_epi64(b0, b4);
-  r[1] = _mm_unpackhi_epi64(b0, b4);
-  r[2] = _mm_unpacklo_epi64(b1, b5);
-  r[3] = _mm_unpackhi_epi64(b1, b5);
-  r[4] = _mm_unpacklo_epi64(b2, b6);
-  r[5] = _mm_unpackhi_epi64(b2, b6);
-  r[6] = _mm_unpacklo_epi64(b3, b7);
-  r[7] = _mm_unpackhi_epi64(b3, b7);
+  r0 = _mm_unpacklo_epi64(b0, b4);
+  r1 = _mm_unpackhi_epi64(b0, b4);
+  r2 = _mm_unpacklo_epi64(b1, b5);
+  r3 = _mm_unpackhi_epi64(b1, b5);
+  r4 = _mm_unpacklo_epi64(b2, b6);
+  r5 = _mm_unpackhi_epi64(b2, b6);
+  r6 = _mm_unpacklo_epi64(b3, b7);
+  r7 = _mm_unpackhi_epi64(b3, b7);
+}
+
+[[gnu::always_inline]] inline void transpose8x8Epi16(__m128i* r) {
+  transpose8x8Epi16(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);
 }
 
 }  // namespace zorvc

@@ -76,8 +76,10 @@ inline void fwd4x4Rows16(__m128i r0, __m128i r1, __m128i r2, __m128i r3, int16_t
   core4<V>(r0, r1, r2, r3);
   transpose4x16(r0, r1, r2, r3);
   core4<V>(r0, r1, r2, r3);
-  store128(dst, _mm_unpacklo_epi64(r0, r1));
-  store128(dst + 8, _mm_unpacklo_epi64(r2, r3));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), r0);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 4), r1);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 8), r2);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 12), r3);
 }
 
 template <class V>
@@ -105,24 +107,28 @@ inline __m128i low16(__m128i a, __m128i b) {
 
 // One 8-point pass over eight registers (lane by lane).
 template <class V>
-inline void core8(__m128i* x) {
-  const __m128i s07 = V::add(x[0], x[7]), s16 = V::add(x[1], x[6]), s25 = V::add(x[2], x[5]),
-                s34 = V::add(x[3], x[4]);
-  const __m128i d07 = V::sub(x[0], x[7]), d16 = V::sub(x[1], x[6]), d25 = V::sub(x[2], x[5]),
-                d34 = V::sub(x[3], x[4]);
+[[gnu::always_inline]] inline void core8(__m128i& x0, __m128i& x1, __m128i& x2, __m128i& x3, __m128i& x4, __m128i& x5,
+                                         __m128i& x6, __m128i& x7) {
+  const __m128i s07 = V::add(x0, x7), s16 = V::add(x1, x6), s25 = V::add(x2, x5), s34 = V::add(x3, x4);
+  const __m128i d07 = V::sub(x0, x7), d16 = V::sub(x1, x6), d25 = V::sub(x2, x5), d34 = V::sub(x3, x4);
   const __m128i a0 = V::add(s07, s34), a1 = V::add(s16, s25), a2 = V::sub(s07, s34), a3 = V::sub(s16, s25);
   const __m128i a4 = V::add(V::add(d16, d25), V::add(d07, V::template sar<1>(d07)));
   const __m128i a5 = V::sub(V::sub(d07, d34), V::add(d25, V::template sar<1>(d25)));
   const __m128i a6 = V::sub(V::add(d07, d34), V::add(d16, V::template sar<1>(d16)));
   const __m128i a7 = V::add(V::sub(d16, d25), V::add(d34, V::template sar<1>(d34)));
-  x[0] = V::add(a0, a1);
-  x[1] = V::add(a4, V::template sar<2>(a7));
-  x[2] = V::add(a2, V::template sar<1>(a3));
-  x[3] = V::add(a5, V::template sar<2>(a6));
-  x[4] = V::sub(a0, a1);
-  x[5] = V::sub(a6, V::template sar<2>(a5));
-  x[6] = V::sub(V::template sar<1>(a2), a3);
-  x[7] = V::sub(V::template sar<2>(a4), a7);
+  x0 = V::add(a0, a1);
+  x1 = V::add(a4, V::template sar<2>(a7));
+  x2 = V::add(a2, V::template sar<1>(a3));
+  x3 = V::add(a5, V::template sar<2>(a6));
+  x4 = V::sub(a0, a1);
+  x5 = V::sub(a6, V::template sar<2>(a5));
+  x6 = V::sub(V::template sar<1>(a2), a3);
+  x7 = V::sub(V::template sar<2>(a4), a7);
+}
+
+template <class V>
+inline void core8(__m128i* x) {
+  core8<V>(x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7]);
 }
 
 }  // namespace
@@ -256,15 +262,23 @@ void chromaDc2x4Wrap32(const int32_t* src, int32_t* dst) {
   store128(dst + 4, _mm_unpackhi_epi32(p, m));
 }
 
-void fwd8x8Sat16(const int16_t* src, int16_t* dst) {
-  __m128i r[8];
-  for (int i = 0; i < 8; ++i) r[i] = load128(src + 8 * i);
-  transpose8x8Epi16(r);
-  core8<VSat16>(r);
-  transpose8x8Epi16(r);
-  core8<VSat16>(r);
-  for (int i = 0; i < 8; ++i) store128(dst + 8 * i, r[i]);
+namespace {
+
+// Named registers rather than an array: no stack frame in the exports.
+[[gnu::always_inline]] inline void fwd8x8Sat16Inline(const int16_t* src, int16_t* dst) {
+  __m128i r0 = load128(src), r1 = load128(src + 8), r2 = load128(src + 16), r3 = load128(src + 24);
+  __m128i r4 = load128(src + 32), r5 = load128(src + 40), r6 = load128(src + 48), r7 = load128(src + 56);
+  transpose8x8Epi16(r0, r1, r2, r3, r4, r5, r6, r7);
+  core8<VSat16>(r0, r1, r2, r3, r4, r5, r6, r7);
+  transpose8x8Epi16(r0, r1, r2, r3, r4, r5, r6, r7);
+  core8<VSat16>(r0, r1, r2, r3, r4, r5, r6, r7);
+  store128(dst, r0), store128(dst + 8, r1), store128(dst + 16, r2), store128(dst + 24, r3);
+  store128(dst + 32, r4), store128(dst + 40, r5), store128(dst + 48, r6), store128(dst + 56, r7);
 }
+
+}  // namespace
+
+void fwd8x8Sat16(const int16_t* src, int16_t* dst) { fwd8x8Sat16Inline(src, dst); }
 
 void fwd8x8Wrap32(const int16_t* src, int32_t* dst) {
   __m128i r[8];
@@ -328,13 +342,13 @@ ZorStatus zoriTransformFwdLuma8x8_H264_16s32s_C1(const int16_t* pSrc, int32_t* p
 
 ZorStatus zoriTransformFwdLuma8x8_H264_16s_C1(const int16_t* pSrc, int16_t* pDst) {
   ZORVC_TRY(checkNotNull(pSrc, pDst));
-  fwd8x8Sat16(pSrc, pDst);
+  fwd8x8Sat16Inline(pSrc, pDst);
   return StatusOk;
 }
 
 ZorStatus zoriTransformLuma8x8Fwd_H264_16s_C1I(int16_t* pSrcDst) {
   ZORVC_TRY(checkNotNull(pSrcDst));
-  fwd8x8Sat16(pSrcDst, pSrcDst);
+  fwd8x8Sat16Inline(pSrcDst, pSrcDst);
   return StatusOk;
 }
 

@@ -233,6 +233,12 @@ TEST(ForwardTransform8x8, KernelsMatchTheirPlainFormsOnAnyInput) {
       ASSERT_EQ(a[i], b[i]) << i;
       ASSERT_EQ(c[i], d[i]) << i;
     }
+    // The exports inline their own copy of the kernel.
+    int16_t e[64];
+    ASSERT_EQ(zoriTransformFwdLuma8x8_H264_16s_C1(x, e), StatusOk);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(e[i], b[i]) << i;
+    ASSERT_EQ(zoriTransformLuma8x8Fwd_H264_16s_C1I(x), StatusOk);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(x[i], b[i]) << i;
   }
 }
 
