@@ -127,6 +127,17 @@ struct Sad8u {
     const Rows4<const uint8_t> src(s, ss), ref(r, rs);
     RowPredictor<W, 1, P> pr(r, rs);
     Acc4 acc;
+    if constexpr (P == Pos::Full) {
+      RowGroups4 sg(s, ss), rg(r, rs);
+#pragma GCC unroll 16
+      for (int y = 0; y < Hgt; ++y) {
+        if (y % 4 == 0 && y > 0) sg.next(), rg.next();
+        acc.add(y, _mm_sad_epu8(loadW<W>(sg.at(y % 4)), loadW<W>(rg.at(y % 4))), add);
+      }
+      const __m128i t = acc.total(add);
+      if constexpr (W == 16) return sum64v(t);
+      else return t;
+    }
 #pragma GCC unroll 16
     for (int y = 0; y < Hgt; ++y) {
       const __m128i p = P == Pos::Full ? loadW<W>(ref.at(y)) : pr.row(y);
