@@ -183,7 +183,17 @@ struct Ssd8u {
   static void run(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs, int32_t* out) {
     auto add = [](__m128i a, __m128i b) { return _mm_add_epi32(a, b); };
     Acc4 acc;
-    forRowPairs<W, Hgt, P>(s, ss, r, rs, [&](int i, __m128i a, __m128i b) { acc.add(i, squaredDiffs(a, b, W != 4), add); });
+    if constexpr (W == 16 && P == Pos::Full) {
+      RowGroups4 sg(s, ss), rg(r, rs);
+#pragma GCC unroll 16
+      for (int y = 0; y < Hgt; ++y) {
+        if (y % 4 == 0 && y > 0) sg.next(), rg.next();
+        acc.add(y, squaredDiffs(load16(sg.at(y % 4)), load16(rg.at(y % 4)), true), add);
+      }
+    } else {
+      forRowPairs<W, Hgt, P>(s, ss, r, rs,
+                             [&](int i, __m128i a, __m128i b) { acc.add(i, squaredDiffs(a, b, W != 4), add); });
+    }
     storeLane0(out, sum32v(acc.total(add)));
   }
 };
