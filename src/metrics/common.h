@@ -33,9 +33,8 @@ class RowGroups4 {
  public:
   RowGroups4(const uint8_t* p, int32_t step) : b_(p), step_(step), step3_(3 * ptrdiff_t(step)) {}
   const uint8_t* at(int k) const { return k == 0 ? b_ : k == 1 ? b_ + step_ : k == 2 ? b_ + 2 * step_ : b_ + step3_; }
-  void next() {
-    b_ += 4 * step_;
-    asm("" : "+r"(b_));
+  void next() {  // one lea: 4 * step kept in a register of its own would cost a saved register
+    asm("lea (%0,%1,4), %0" : "+r"(b_) : "r"(step_));
   }
 
  private:
