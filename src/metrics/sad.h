@@ -128,8 +128,9 @@ struct Sad8u {
     Acc4 acc;
     if constexpr (P == Pos::Full) {
       RowGroups4 sg(s, ss), rg(r, rs);
-      if constexpr (W == 8) {
-        // Two 8-byte rows per register: half the psadbw and additions.
+      if constexpr (W == 8 && Hgt >= 8) {
+        // Two 8-byte rows per register: half the psadbw and additions (for
+        // four rows the plain form measured faster).
         auto two = [](const RowGroups4& g, int k) {
           const __m128d lo = _mm_castsi128_pd(load8(g.at(k)));
           return _mm_castpd_si128(_mm_loadh_pd(lo, reinterpret_cast<const double*>(g.at(k + 1))));
@@ -153,7 +154,7 @@ struct Sad8u {
       for (int y = 0; y < Hgt; ++y) acc.add(y, _mm_sad_epu8(loadW<W>(src.at(y)), pr.row(y)), add);
     }
     const __m128i t = acc.total(add);
-    if constexpr (W == 16 || (W == 8 && P == Pos::Full)) return sum64v(t);  // both lanes hold sums
+    if constexpr (W == 16 || (W == 8 && Hgt >= 8 && P == Pos::Full)) return sum64v(t);  // both lanes hold sums
     else return t;
   }
   static int32_t sum(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
