@@ -227,6 +227,12 @@ const bool kExportsRegistered = [] {
   registerSatd("zoriSATD16x16_8u32s_C1R", zoriSATD16x16_8u32s_C1R, [](auto... a) { return ref::satd(a..., 16, 16); });
   registerSatd("zoriSATD8x4_8u32s_C1R", zoriSATD8x4_8u32s_C1R, [](auto... a) { return ref::satd(a..., 8, 4); });
   registerSatd("zoriSAT8x8D_8u32s_C1R", zoriSAT8x8D_8u32s_C1R, [](auto... a) { return ref::sat8x8d(a...); });
+  benchmark::RegisterBenchmark("BM_zoriVariance16x16_8u32s", [](benchmark::State& st) {
+    loop(st, [](Planes& p, int i) { zoriVariance16x16_8u32s(p.s(i), Planes::kStep, &p.outs[16 * i]); });
+  });
+  benchmark::RegisterBenchmark("BM_zoriVariance16x16_8u32s_ref", [](benchmark::State& st) {
+    loop(st, [](Planes& p, int i) { ref::variance16x16(p.s(i), Planes::kStep, &p.outs[16 * i]); });
+  });
   // Eight positions, one pass.
   benchmark::RegisterBenchmark("BM_zoriSAD16x16xN_8u16u_C1R", [](benchmark::State& st) {
     loop(st, [](Planes& p, int i) {

@@ -25,6 +25,23 @@ using blk::load4;
 using blk::load8;
 using blk::rowAt;
 
+// Rows of a block four at a time from a base that moves on in place: row k
+// of the group by base + k * step (3 * step kept), the next group by one
+// addition to the base, which the barrier keeps as it is (no row is
+// re-derived from the one before, and the start needs no copy).
+class RowGroups4 {
+ public:
+  RowGroups4(const uint8_t* p, int32_t step) : b_(p), step_(step), step3_(3 * ptrdiff_t(step)) {}
+  const uint8_t* at(int k) const { return k == 0 ? b_ : k == 1 ? b_ + step_ : k == 2 ? b_ + 2 * step_ : b_ + step3_; }
+  void next() {  // one lea: 4 * step kept in a register of its own would cost a saved register
+    asm("lea (%0,%1,4), %0" : "+r"(b_) : "r"(step_));
+  }
+
+ private:
+  const uint8_t* b_;
+  ptrdiff_t step_, step3_;
+};
+
 // Bits 2-3 of a position code: 4 vertical, 8 horizontal, 12 both.
 constexpr Pos posOfCode(int32_t code) { return mc::posOfSelector((code >> 2) & 3); }
 

@@ -42,11 +42,26 @@ template <template <int, int, mc::Pos> class K, int W, int H, class T>
   }
 }
 
+// The half-sample members apart (checks included), reached by a tail jump
+// when the code asks for one: the full-sample path keeps the registers.
+template <template <int, int, mc::Pos> class K, int W, int H, class T>
+[[gnu::noinline, gnu::flatten]] ZorStatus halfSampleAt(const T* s, int32_t ss, const T* r, int32_t rs, int32_t* out,
+                                                      int32_t mcType) {
+  ZORVC_TRY(checkNotNull(s, r, out));
+  switch (entryOf(mcType)) {
+    case 1: K<W, H, mc::Pos::Vert>::run(s, ss, r, rs, out); break;
+    case 2: K<W, H, mc::Pos::Horz>::run(s, ss, r, rs, out); break;
+    default: K<W, H, mc::Pos::Quad>::run(s, ss, r, rs, out); break;
+  }
+  return StatusOk;
+}
+
 template <template <int, int, mc::Pos> class K, int W, int H, class T>
 [[gnu::flatten]] ZorStatus inlineMetric(const T* pSrc, int32_t srcStep, const T* pRef, int32_t refStep, int32_t* pOut,
                                         int32_t mcType) {
+  if ((mcType & 12) != 0) [[unlikely]] return halfSampleAt<K, W, H>(pSrc, srcStep, pRef, refStep, pOut, mcType);
   ZORVC_TRY(checkNotNull(pSrc, pRef, pOut));
-  runAt<K, W, H>(mcType, pSrc, srcStep, pRef, refStep, pOut);
+  K<W, H, mc::Pos::Full>::run(pSrc, srcStep, pRef, refStep, pOut);
   return StatusOk;
 }
 

@@ -118,22 +118,43 @@ struct Acc4 {
 };
 
 // ---- 8-bit SAD -----------------------------------------------------------------
-// One psadbw per row: rows narrower than 16 bytes are loaded zero-extended,
-// so only the low 64-bit lane holds a sum.
+// One psadbw per row, or per two 8-byte rows at full-sample positions; other
+// rows narrower than 16 bytes are loaded zero-extended, so only the low
+// 64-bit lane holds a sum.
 template <int W, int Hgt, Pos P>
 struct Sad8u {
   static __m128i total(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
     auto add = [](__m128i a, __m128i b) { return _mm_add_epi32(a, b); };
-    const Rows4<const uint8_t> src(s, ss), ref(r, rs);
-    RowPredictor<W, 1, P> pr(r, rs);
     Acc4 acc;
+    if constexpr (P == Pos::Full) {
+      RowGroups4 sg(s, ss), rg(r, rs);
+      if constexpr (W == 8 && Hgt >= 8) {
+        // Two 8-byte rows per register: half the psadbw and additions (for
+        // four rows the plain form measured faster).
+        auto two = [](const RowGroups4& g, int k) {
+          const __m128d lo = _mm_castsi128_pd(load8(g.at(k)));
+          return _mm_castpd_si128(_mm_loadh_pd(lo, reinterpret_cast<const double*>(g.at(k + 1))));
+        };
+#pragma GCC unroll 8
+        for (int y = 0; y < Hgt; y += 2) {
+          if (y % 4 == 0 && y > 0) sg.next(), rg.next();
+          acc.add(y / 2, _mm_sad_epu8(two(sg, y % 4), two(rg, y % 4)), add);
+        }
+      } else {
 #pragma GCC unroll 16
-    for (int y = 0; y < Hgt; ++y) {
-      const __m128i p = P == Pos::Full ? loadW<W>(ref.at(y)) : pr.row(y);
-      acc.add(y, _mm_sad_epu8(loadW<W>(src.at(y)), p), add);
+        for (int y = 0; y < Hgt; ++y) {
+          if (y % 4 == 0 && y > 0) sg.next(), rg.next();
+          acc.add(y, _mm_sad_epu8(loadW<W>(sg.at(y % 4)), loadW<W>(rg.at(y % 4))), add);
+        }
+      }
+    } else {
+      const Rows4<const uint8_t> src(s, ss);
+      RowPredictor<W, 1, P> pr(r, rs);
+#pragma GCC unroll 16
+      for (int y = 0; y < Hgt; ++y) acc.add(y, _mm_sad_epu8(loadW<W>(src.at(y)), pr.row(y)), add);
     }
     const __m128i t = acc.total(add);
-    if constexpr (W == 16) return sum64v(t);
+    if constexpr (W == 16 || (W == 8 && Hgt >= 8 && P == Pos::Full)) return sum64v(t);  // both lanes hold sums
     else return t;
   }
   static int32_t sum(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
@@ -163,7 +184,17 @@ struct Ssd8u {
   static void run(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs, int32_t* out) {
     auto add = [](__m128i a, __m128i b) { return _mm_add_epi32(a, b); };
     Acc4 acc;
-    forRowPairs<W, Hgt, P>(s, ss, r, rs, [&](int i, __m128i a, __m128i b) { acc.add(i, squaredDiffs(a, b, W != 4), add); });
+    if constexpr (W == 16 && P == Pos::Full) {
+      RowGroups4 sg(s, ss), rg(r, rs);
+#pragma GCC unroll 16
+      for (int y = 0; y < Hgt; ++y) {
+        if (y % 4 == 0 && y > 0) sg.next(), rg.next();
+        acc.add(y, squaredDiffs(load16(sg.at(y % 4)), load16(rg.at(y % 4)), true), add);
+      }
+    } else {
+      forRowPairs<W, Hgt, P>(s, ss, r, rs,
+                             [&](int i, __m128i a, __m128i b) { acc.add(i, squaredDiffs(a, b, W != 4), add); });
+    }
     storeLane0(out, sum32v(acc.total(add)));
   }
 };

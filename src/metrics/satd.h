@@ -1,7 +1,7 @@
 // Hadamard SATD: sums of |H D H| over 4x4 sub-blocks, and the 8x8 transform.
 // The last butterfly stage is folded: |p + q| + |p - q| = 2 max(|p|, |q|),
-// and each max lands in both lanes of its pair, so a plain lane sum gives
-// the doubled total.
+// each max in the even lane of its pair (twice the even lanes' sum is the
+// total) or in both lanes (the plain lane sum is the total).
 #pragma once
 #include "metrics/common.h"
 
@@ -27,15 +27,24 @@ inline __m128i rowStage4(const uint8_t* s0, const uint8_t* s1, const uint8_t* r0
   return _mm_sub_epi16(_mm_maddubs_epi16(dup(s0, s1), pat), _mm_maddubs_epi16(dup(r0, r1), pat));
 }
 
-// max(|v|, |v of the neighbouring lane|) in both lanes of each pair.
+// max(|v|, |v of the neighbouring lane|). Even: in the even lane of each
+// pair, by a shift (no shuffle control), the odd lanes holding leftovers the
+// sums never count; otherwise in both lanes (by a shuffle), which measured
+// faster for the 16-wide and 16-tall blocks.
+template <bool Even = true>
 inline __m128i foldPairs(__m128i v) {
   const __m128i a = _mm_abs_epi16(v);
+  if constexpr (Even) return _mm_max_epi16(a, _mm_srli_epi32(a, 16));
   const __m128i swap = _mm_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
   return _mm_max_epi16(a, _mm_shuffle_epi8(a, swap));
 }
 
+// Twice the sum of the even 16-bit lanes, each below 32768, in 32-bit lanes.
+inline __m128i evenTwice(__m128i v) { return _mm_madd_epi16(v, _mm_set1_epi32(2)); }
+
 // Folded coefficients of 4x4 blocks side by side in one 4-row band: each
 // lane 2 max terms of 4 rows, at most 4 x 2040.
+template <bool Even>
 inline __m128i band8(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
   const __m128i r0 = rowStage8(s, r), r1 = rowStage8(rowAt(s, ss, 1), rowAt(r, rs, 1));
   const __m128i r2 = rowStage8(rowAt(s, ss, 2), rowAt(r, rs, 2)), r3 = rowStage8(rowAt(s, ss, 3), rowAt(r, rs, 3));
@@ -43,7 +52,8 @@ inline __m128i band8(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs)
   const __m128i b2 = _mm_sub_epi16(r2, r0), b3 = _mm_sub_epi16(r3, r1);
   const __m128i c0 = _mm_add_epi16(b0, b1), c1 = _mm_add_epi16(b2, b3);
   const __m128i c2 = _mm_sub_epi16(b1, b0), c3 = _mm_sub_epi16(b3, b2);
-  return _mm_add_epi16(_mm_add_epi16(foldPairs(c0), foldPairs(c1)), _mm_add_epi16(foldPairs(c2), foldPairs(c3)));
+  return _mm_add_epi16(_mm_add_epi16(foldPairs<Even>(c0), foldPairs<Even>(c1)),
+                       _mm_add_epi16(foldPairs<Even>(c2), foldPairs<Even>(c3)));
 }
 inline __m128i band4(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
   const __m128i x = rowStage4(s, rowAt(s, ss, 1), r, rowAt(r, rs, 1));                        // rows 0 | 1
@@ -77,7 +87,7 @@ inline __m128i sumU16v(__m128i v) {
 // Lane 0 holds the total. Fully unrolled, the bands summed in two chains.
 template <int W, int H>
 __m128i satdTotal(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
-  if constexpr (W == 4 && H == 8) return sum32v(_mm_madd_epi16(band4Pair(s, ss, r, rs), ones16()));
+  if constexpr (W == 4 && H == 8) return sum32v(evenTwice(band4Pair(s, ss, r, rs)));
   const Rows4<const uint8_t> src(s, ss), ref(r, rs);
   __m128i acc[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
 #pragma GCC unroll 4
@@ -87,11 +97,11 @@ __m128i satdTotal(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
       const uint8_t* sp = src.at(y) + x;
       const uint8_t* rp = ref.at(y) + x;
       const int i = (y / 4 + x / 8) & 1;
-      acc[i] = _mm_add_epi16(acc[i], W == 4 ? band4(sp, ss, rp, rs) : band8(sp, ss, rp, rs));
+      acc[i] = _mm_add_epi16(acc[i], W == 4 ? band4(sp, ss, rp, rs) : band8<W * H <= 64>(sp, ss, rp, rs));
       asm("" : "+x"(acc[i]));  // a running sum: one band's values live at a time
     }
   const __m128i t = _mm_add_epi16(acc[0], acc[1]);
-  if constexpr (W * H <= 64) return sum32v(_mm_madd_epi16(t, ones16()));  // lanes below 32768
+  if constexpr (W * H <= 64) return sum32v(evenTwice(t));  // lanes below 32768
   else return sumU16v(t);
 }
 template <int W, int H>
@@ -138,7 +148,7 @@ inline __m128i sat8x8d8uTotal(const uint8_t* s, int32_t ss, const uint8_t* r, in
   // Two 16-bit sums of four rows each (at most 32640 a lane), then widened.
   const __m128i lo = _mm_add_epi16(stage2(v[0], v[1]), stage2(v[2], v[3]));
   const __m128i hi = _mm_add_epi16(stage2(v[4], v[5]), stage2(v[6], v[7]));
-  return sum32v(_mm_add_epi32(_mm_madd_epi16(lo, ones16()), _mm_madd_epi16(hi, ones16())));
+  return sum32v(_mm_add_epi32(evenTwice(lo), evenTwice(hi)));
 }
 inline int32_t sat8x8d8u(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
   return _mm_cvtsi128_si32(sat8x8d8uTotal(s, ss, r, rs));

@@ -60,7 +60,7 @@ ZORVC_API ZorStatus zoriVarMeanDiff16x8_8u32s_C1R(const uint8_t* pSrc, int32_t s
                                                   int32_t* pMean, int32_t mcType) {
   return varMeanDiff<8>(pSrc, srcStep, pRef, refStep, pSrcSum, pVar, pMean, mcType);
 }
-ZORVC_API ZorStatus zoriVariance16x16_8u32s(const uint8_t* pSrc, int32_t srcStep, int32_t* pResult) {
+ZORVC_API ZORVC_LINE_ALIGNED ZorStatus zoriVariance16x16_8u32s(const uint8_t* pSrc, int32_t srcStep, int32_t* pResult) {
   return oneResult<metrics::variance16x16>(pSrc, srcStep, pResult);
 }
 ZORVC_API ZorStatus zoriMeanAbsDev16x16_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, int32_t* pResult) {

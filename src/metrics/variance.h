@@ -41,17 +41,21 @@ inline void varSum8x8_16s(const int16_t* s, int32_t ss, int32_t* var, int32_t* s
   *var = variance64(S, sum32(qa));
 }
 
+// Fully unrolled, rows alternating between two pairs of sums: short chains.
 inline void variance16x16(const uint8_t* s, int32_t ss, int32_t* out) {
   const __m128i zero = _mm_setzero_si128();
-  __m128i sa = zero, qa = zero;
+  const Rows4<const uint8_t> src(s, ss);
+  __m128i sa[2] = {zero, zero}, qa[2] = {zero, zero};
+#pragma GCC unroll 16
   for (int y = 0; y < 16; ++y) {
-    const __m128i v = load16(rowAt(s, ss, y));
-    sa = _mm_add_epi64(sa, _mm_sad_epu8(v, zero));
+    const __m128i v = load16(src.at(y));
+    sa[y & 1] = _mm_add_epi64(sa[y & 1], _mm_sad_epu8(v, zero));
     const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
-    qa = _mm_add_epi32(qa, _mm_add_epi32(_mm_madd_epi16(lo, lo), _mm_madd_epi16(hi, hi)));
+    qa[y & 1] = _mm_add_epi32(qa[y & 1], _mm_add_epi32(_mm_madd_epi16(lo, lo), _mm_madd_epi16(hi, hi)));
+    asm("" : "+x"(sa[y & 1]), "+x"(qa[y & 1]));  // running sums: one row's terms live at a time
   }
-  const uint32_t S = uint32_t(sum64(sa));
-  *out = sum32(qa) - int32_t((S * S) >> 8);
+  const uint32_t S = uint32_t(sum64(_mm_add_epi64(sa[0], sa[1])));
+  *out = sum32(_mm_add_epi32(qa[0], qa[1])) - int32_t((S * S) >> 8);
 }
 
 // Sum of |x - m|, m the mean rounded half up.

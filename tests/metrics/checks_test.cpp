@@ -39,6 +39,8 @@ struct Case {
 };
 
 #define SIX(f, out) {#f, 3, [](Fixture& x, int n) { return f(nz(x.s8, 0, n), 64, nz(x.r8, 1, n), 64, nz(out, 2, n), 0); }}
+#define SIXAT(f, code) \
+  {#f " code " #code, 3, [](Fixture& x, int n) { return f(nz(x.s8, 0, n), 64, nz(x.r8, 1, n), 64, nz(x.o.i32, 2, n), code); }}
 #define SIX16(f, out) {#f, 3, [](Fixture& x, int n) { return f(nz(x.s16, 0, n), 64, nz(x.r16, 1, n), 64, nz(out, 2, n), 0); }}
 #define SATD(f, s, r) {#f, 3, [](Fixture& x, int n) { return f(nz(s, 0, n), 64, nz(r, 1, n), 64, nz(x.o.i32, 2, n)); }}
 #define XNI(f) {#f, 4, [](Fixture& x, int n) { return f(nz(x.s8, 0, n), 64, nz(x.r8, 1, n), 64, nz(x.o.u16, 2, n), 8, nz(x.o.i32, 3, n)); }}
@@ -47,6 +49,11 @@ struct Case {
 
 const Case kCases[] = {
     SIX(zoriSAD16x16_8u32s, x.o.i32), SIX(zoriSAD16x8_8u32s_C1R, x.o.i32), SIX(zoriSAD8x8_8u32s_C1R, x.o.i32),
+    // The half-sample codes take a path of their own: the same checks there.
+    SIXAT(zoriSAD16x16_8u32s, 4), SIXAT(zoriSAD16x16_8u32s, 8), SIXAT(zoriSAD16x16_8u32s, 12),
+    SIXAT(zoriSAD16x8_8u32s_C1R, 4), SIXAT(zoriSAD16x8_8u32s_C1R, 8), SIXAT(zoriSAD16x8_8u32s_C1R, 12),
+    SIXAT(zoriSAD8x8_8u32s_C1R, 4), SIXAT(zoriSAD8x8_8u32s_C1R, 8), SIXAT(zoriSAD8x8_8u32s_C1R, 12),
+    SIXAT(zoriSSD4x4_8u32s_C1R, 12), SIXAT(zoriSSD8x8_8u32s_C1R, 12),
     SIX(zoriSAD4x4_8u32s, x.o.i32), SIX(zoriSAD4x8_8u32s_C1R, x.o.i32), SIX(zoriSAD8x16_8u32s_C1R, x.o.i32),
     SIX(zoriSAD8x4_8u32s_C1R, x.o.i32), SIX(zoriSSD4x4_8u32s_C1R, x.o.i32), SIX(zoriSSD8x8_8u32s_C1R, x.o.i32),
     SIX16(zoriSAD16x16_16u32s_C1R, x.o.i32), SIX16(zoriSAD8x8_16u32s_C1R, x.o.i32),
@@ -121,7 +128,7 @@ const Case kCases[] = {
 
 TEST(Checks, EveryRequiredPointer) {
   zt::reseed(40);
-  EXPECT_EQ(std::size(kCases), 54u);
+  EXPECT_EQ(std::size(kCases), 65u);
   for (const Case& c : kCases) {
     Fixture x;
     for (int slot = 0; slot < c.slots; ++slot) {
