@@ -310,7 +310,10 @@ void lumaVerAll16(const DeblockEdge16uArgs& a, __m128i maxVal) {
     transpose8x8Epi16(col + 12);
 #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) col[j] = l[j];
-#pragma GCC unroll 4
+    // One copy of the edge filter (with its three kinds) for the four edges:
+    // unrolled, this function was 17 KB of code and ran slower, most of all
+    // while the core was shared.
+#pragma GCC unroll 1
     for (int k = 0; k < 4; ++k) {
       const uint8_t* bs = a.pBS + 4 * k + 2 * h;
       if ((bs[0] | bs[1]) == 0) continue;
