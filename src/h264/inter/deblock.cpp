@@ -25,15 +25,6 @@ bool allZero4(const uint8_t* bs) {
 
 }  // namespace
 
-#define ZORVC_DEBLOCK_EDGE_EXPORT(name, kernel)                                                                     \
-  extern "C" ZORVC_API ZorStatus zori##name(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,                  \
-                                            const uint8_t* pBeta, const uint8_t* pThresholds, const uint8_t* pBS) { \
-    ZORVC_TRY(checkNotNull(pSrcDst, pAlpha, pBeta, pThresholds, pBS));                                              \
-    kernel(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);                                                         \
-    return StatusOk;                                                                                                \
-  }
-
-ZORVC_DEBLOCK_EDGE_EXPORT(FilterDeblockingLuma_VerEdge_H264_8u_C1IR, ownzoriFilterDeblockingLumaVerEdge_H264_8u_C1IR)
 ZORVC_DEBLOCK_EDGE_EXPORT(FilterDeblockingChroma_VerEdge_H264_8u_C1IR,
                           ownzoriFilterDeblockingChromaVerEdge_H264_8u_C1IR)
 ZORVC_DEBLOCK_EDGE_EXPORT(FilterDeblockingChroma_HorEdge_H264_8u_C1IR,

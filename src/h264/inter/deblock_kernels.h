@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/checks.h"
 #include "h264/inter/deblock_ref.h"
 #include "zorvc/h264_deblock.h"
 
@@ -34,3 +35,12 @@ void ownzoriFilterDeblockingChromaVerEdge_H264_16u_C1IR(const DeblockEdge16uArgs
 void ownzoriFilterDeblockingChromaHorEdge_H264_16u_C1IR(const DeblockEdge16uArgs& a);
 
 }  // namespace zorvc
+
+// An exported frame of an edge kernel: the null checks in order, then the kernel.
+#define ZORVC_DEBLOCK_EDGE_EXPORT(name, kernel)                                                                     \
+  extern "C" ZORVC_API ZorStatus zori##name(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,                  \
+                                            const uint8_t* pBeta, const uint8_t* pThresholds, const uint8_t* pBS) { \
+    ZORVC_TRY(::zorvc::checkNotNull(pSrcDst, pAlpha, pBeta, pThresholds, pBS));                                     \
+    kernel(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);                                                         \
+    return StatusOk;                                                                                                \
+  }

@@ -327,7 +327,7 @@ __attribute__((noinline)) void lumaVerPassed(uint8_t* pSrcDst, ptrdiff_t s, cons
 
 // Every horizontal edge set but a lone strong top edge; apart, so that the
 // lone edge pays none of its register saves.
-__attribute__((noinline)) void lumaHorEdges(uint8_t* pSrcDst, ptrdiff_t step, const uint8_t* pAlpha,
+__attribute__((noinline)) void lumaHorEdges(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
                                             const uint8_t* pBeta, const uint8_t* pThresholds, const uint8_t* pBS) {
   // Edges whose bS are all 0 read nothing (lumaHor tests them first).
   if (bytesServe(pThresholds, 16))
@@ -339,28 +339,11 @@ __attribute__((noinline)) void lumaHorEdges(uint8_t* pSrcDst, ptrdiff_t step, co
 }  // namespace
 
 namespace {
-ZORVC_DBK_INLINE void lumaHorEdge8(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha, const uint8_t* pBeta,
-                                   const uint8_t* pThresholds, const uint8_t* pBS) {
-  // Only a strong top edge: no threshold needs the byte step.
-  uint64_t inner;
-  std::memcpy(&inner, pBS + 8, 8);
-  if (load32(pBS) == 0x04040404u && (inner | load32(pBS + 4)) == 0) {
-    strongTopEdge(pSrcDst, step, pAlpha[0], pBeta[0]);
-    return;
-  }
-  lumaHorEdges(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
-}
-}  // namespace
 
-void ownzoriFilterDeblockingLumaHorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
-                                                     const uint8_t* pBeta, const uint8_t* pThresholds,
-                                                     const uint8_t* pBS) {
-  lumaHorEdge8(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
-}
-
-void ownzoriFilterDeblockingLumaVerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
-                                                     const uint8_t* pBeta, const uint8_t* pThresholds,
-                                                     const uint8_t* pBS) {
+// Every vertical edge set but a lone strong left edge; apart, so that the
+// lone edge pays none of its register saves.
+__attribute__((noinline)) void lumaVerAny(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha, const uint8_t* pBeta,
+                                          const uint8_t* pThresholds, const uint8_t* pBS) {
   uint64_t bsLo, bsHi;
   std::memcpy(&bsLo, pBS, 8);
   std::memcpy(&bsHi, pBS + 8, 8);
@@ -380,6 +363,50 @@ void ownzoriFilterDeblockingLumaVerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t s
     lumaVer<false>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
 }
 
+ZORVC_DBK_INLINE void strongTop(uint8_t* p, ptrdiff_t s, uint8_t alpha, uint8_t beta) { strongTopEdge(p, s, alpha, beta); }
+
+ZORVC_DBK_INLINE void strongLeft(uint8_t* p, ptrdiff_t s, uint8_t alpha, uint8_t beta) {
+  const LineParams lp = {_mm_set1_epi8(char(alpha)), _mm_set1_epi8(char(beta)), _mm_setzero_si128(), ones(), ones()};
+  leftEdgeStrong<true, true>(p, s, lp);
+}
+
+using EdgeKernel8 = void (*)(uint8_t*, int32_t, const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*);
+
+// Only a strong macroblock edge (its four bS 4, the internal edges 0)
+// inline: the strong filter reads no threshold; every other shape apart.
+template <void (*Strong)(uint8_t*, ptrdiff_t, uint8_t, uint8_t), EdgeKernel8 Any>
+ZORVC_DBK_INLINE void strongAloneOr8(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha, const uint8_t* pBeta,
+                                     const uint8_t* pThresholds, const uint8_t* pBS) {
+  uint64_t inner;
+  std::memcpy(&inner, pBS + 8, 8);
+  if (load32(pBS) == 0x04040404u && (inner | load32(pBS + 4)) == 0) return Strong(pSrcDst, step, pAlpha[0], pBeta[0]);
+  Any(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+}
+
+ZORVC_DBK_INLINE void lumaHorEdge8(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha, const uint8_t* pBeta,
+                                   const uint8_t* pThresholds, const uint8_t* pBS) {
+  strongAloneOr8<strongTop, lumaHorEdges>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+}
+
+ZORVC_DBK_INLINE void lumaVerEdge8(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha, const uint8_t* pBeta,
+                                   const uint8_t* pThresholds, const uint8_t* pBS) {
+  strongAloneOr8<strongLeft, lumaVerAny>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+}
+
+}  // namespace
+
+void ownzoriFilterDeblockingLumaHorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
+                                                     const uint8_t* pBeta, const uint8_t* pThresholds,
+                                                     const uint8_t* pBS) {
+  lumaHorEdge8(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+}
+
+void ownzoriFilterDeblockingLumaVerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
+                                                     const uint8_t* pBeta, const uint8_t* pThresholds,
+                                                     const uint8_t* pBS) {
+  lumaVerEdge8(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+}
+
 void ownzoriFilterDeblockingLumaVerEdgeMBAFF_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, uint32_t alpha, uint32_t beta,
                                                           const uint8_t* pThresholds, const uint8_t* pBS) {
   // Rows 2j and 2j+1 share bS and tc0 j; every row with bS 4 is strong.
@@ -397,13 +424,6 @@ void ownzoriFilterDeblockingLumaVerEdgeMBAFF_H264_8u_C1IR(uint8_t* pSrcDst, int3
 
 }  // namespace zorvc
 
-// The export holds the kernel: the lone strong top edge runs without a call.
-extern "C" ZORVC_API ZorStatus zoriFilterDeblockingLuma_HorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step,
-                                                                            const uint8_t* pAlpha,
-                                                                            const uint8_t* pBeta,
-                                                                            const uint8_t* pThresholds,
-                                                                            const uint8_t* pBS) {
-  ZORVC_TRY(zorvc::checkNotNull(pSrcDst, pAlpha, pBeta, pThresholds, pBS));
-  zorvc::lumaHorEdge8(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
-  return StatusOk;
-}
+// The exports hold the kernels: the lone strong edge runs without a call.
+ZORVC_DEBLOCK_EDGE_EXPORT(FilterDeblockingLuma_VerEdge_H264_8u_C1IR, zorvc::lumaVerEdge8)
+ZORVC_DEBLOCK_EDGE_EXPORT(FilterDeblockingLuma_HorEdge_H264_8u_C1IR, zorvc::lumaHorEdge8)

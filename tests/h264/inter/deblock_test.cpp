@@ -818,6 +818,55 @@ TEST(DeblockKernels, SixteenBitVectorMatchesPlain) {
 }
 
 // The strong macroblock edge alone (bS 4 on edge 0, internal edges 0), which
+// the 8-bit luma exports take inline without reading a threshold: against
+// the plain forms with thresholds at random and at the limits, alpha and
+// beta that pass every line or at random, samples at 0 / 255, random,
+// and textures the strong filter changes; steps of either sign, misalignments.
+TEST(DeblockKernels, EightBitStrongEdgeAloneMatchesPlain) {
+  zt::reseed(702);
+  using namespace zorvc;
+  using Edge8 = ZorStatus (*)(uint8_t*, int32_t, const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*);
+  using Plain8 = void (*)(uint8_t*, int32_t, const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*);
+  const std::pair<const char*, std::pair<Edge8, Plain8>> kernels[] = {
+      {"LumaVer8", {zoriFilterDeblockingLuma_VerEdge_H264_8u_C1IR, ref::lumaVerEdge8u}},
+      {"LumaHor8", {zoriFilterDeblockingLuma_HorEdge_H264_8u_C1IR, ref::lumaHorEdge8u}}};
+  for (const auto& [name, fns] : kernels) {
+    const Form& f = form(name);
+    for (int trial = 0; trial < 600; ++trial) {
+      const int kind = trial % 5;
+      Params P = randomParams(f);
+      std::memset(P.bs, 0, 16);
+      std::memset(P.bs, 4, 4);
+      uint8_t a[4], b[4], t[16];
+      for (int i = 0; i < 4; ++i) {
+        a[i] = uint8_t(trial % 3 == 0 ? 255 : zt::randInt(0, 255));
+        b[i] = uint8_t(trial % 3 == 0 ? 255 : zt::randInt(0, 255));
+        P.alpha[i] = a[i], P.beta[i] = b[i];
+      }
+      for (uint8_t& v : t) v = uint8_t(trial % 7 == 0 ? 255 : (trial % 7 == 1 ? 0 : zt::randInt(0, 255)));
+      const int width = f.colMax - f.colMin + 1;
+      const int steps[] = {width, 32, 48 + trial % 16, -(width + trial % 16)};
+      const int step = steps[trial % 4], mis = trial % 16;
+      Area<uint8_t> vec(f, step, mis), plain(f, step, mis);
+      if (kind >= 3) {
+        fillTexture(vec.origin, step, f, P, kind == 4);
+      } else {
+        for (int r = f.rowMin; r <= f.rowMax; ++r)
+          for (int c = f.colMin; c <= f.colMax; ++c)
+            vec.origin[r * step + c] =
+                uint8_t(kind == 0 ? 255 : kind == 1 ? int(zt::randInt(0, 1)) * 255 : int(zt::randInt(0, 255)));
+      }
+      std::memcpy(plain.buf.data(), vec.buf.data(), vec.buf.bytes());
+      ASSERT_EQ(fns.first(vec.origin, step, a, b, t, P.bs), StatusOk);
+      fns.second(plain.origin, step, a, b, t, P.bs);
+      ASSERT_TRUE(vec.buf.guardsIntact()) << name;
+      ASSERT_EQ(std::memcmp(vec.buf.data(), plain.buf.data(), vec.buf.bytes()), 0)
+          << name << " trial " << trial << " step " << step;
+    }
+  }
+}
+
+// The strong macroblock edge alone (bS 4 on edge 0, internal edges 0), which
 // the 16-bit luma forms take inline at depths up to 13: every depth 0..16
 // (13 and 14 on either side of the direct sums), samples at 0, at the
 // maximum and random, thresholds that pass every line or at random.
