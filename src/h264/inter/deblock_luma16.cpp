@@ -172,20 +172,28 @@ void lumaHor16(const DeblockEdge16uArgs& a) {
   std::memcpy(&inner, a.pBS + 8, 8);
   if (load32(a.pBS) == 0x04040404u && (inner | load32(a.pBS + 4)) == 0)
     return strongEdgeHor16<Split>(a.pSrcDst, s, a.pAlpha[0], a.pBeta[0], maxVal);
+  // The inputs copied before the first store, which the compiler must
+  // otherwise take to change them (and the record) and read them again.
+  uint8_t bsv[16];
+  uint16_t thr[16];
+  std::memcpy(bsv, a.pBS, sizeof(bsv));
+  std::memcpy(thr, a.pThresholds, sizeof(thr));
+  const uint16_t alpha[2] = {a.pAlpha[0], a.pAlpha[1]}, beta[2] = {a.pBeta[0], a.pBeta[1]};
+  uint16_t* const p = a.pSrcDst;
 #pragma GCC unroll 1
   for (int k = 0; k < 4; ++k) {
-    const uint32_t bs4 = load32(a.pBS + 4 * k);
+    const uint32_t bs4 = load32(bsv + 4 * k);
     if (bs4 == 0) continue;
-    uint16_t* q = a.pSrcDst + 4 * k * s;
+    uint16_t* q = p + 4 * k * s;
     if (bs4 == 0x04040404u) {
-      strongEdgeHor16<Split>(q, s, a.pAlpha[k ? 1 : 0], a.pBeta[k ? 1 : 0], maxVal);
+      strongEdgeHor16<Split>(q, s, alpha[k ? 1 : 0], beta[k ? 1 : 0], maxVal);
       continue;
     }
 #pragma GCC unroll 1
     for (int h = 0; h < 2; ++h) {  // columns 8h..8h+7: segments 2h, 2h+1
-      const uint8_t* bs = a.pBS + 4 * k + 2 * h;
+      const uint8_t* bs = bsv + 4 * k + 2 * h;
       if ((bs[0] | bs[1]) == 0) continue;
-      const Params16 lp = params16(bs, a.pThresholds + 4 * k + 2 * h, a.pAlpha[k ? 1 : 0], a.pBeta[k ? 1 : 0], maxVal);
+      const Params16 lp = params16(bs, thr + 4 * k + 2 * h, alpha[k ? 1 : 0], beta[k ? 1 : 0], maxVal);
       if (bs[0] == 4 && bs[1] == 4)
         horHalf<kStrong, Split>(q + 8 * h, s, lp);
       else if (bs[0] == 4 || bs[1] == 4)
