@@ -60,11 +60,14 @@ void ownzoriTransformLuma8x8InvAddPred_H264_16s8u(const uint8_t* pPred, int32_t 
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) r[i] = load128(pCoeffs + 8 * i);
   // Many blocks have only their first two or four rows coded: those take
-  // shorter exact forms.
-  bool done = false;
-  if (rowsZeroFrom<4>(r))
-    done = rowsZeroFrom<2>(r) ? transform8x8RowsExact<2>(r, false, r) : transform8x8RowsExact<4>(r, false, r);
-  if (!done) {
+  // shorter forms, with the plain form's saturating sums (no bound tests,
+  // which cost more there than they save).
+  if (rowsZeroFrom<4>(r)) {
+    if (rowsZeroFrom<2>(r))
+      transform8x8RowsSat<2>(r, r);
+    else
+      transform8x8RowsSat<4>(r, r);
+  } else {
     // Each pass takes the plain 16-bit sums when its inputs keep every sum
     // inside 16 bits (saturation cannot act then).
     transpose8x8Epi16(r);

@@ -53,20 +53,10 @@ template <int First>
   return _mm_testz_si128(z, z) != 0;
 }
 
-// The 8x8 transform of a block whose rows R..7 are zero (R 2 or 4), exact in
-// 16-bit lanes: rows 0..R-1 in x[0..R-1] in, the eight rows of sums (before
-// the final rounding) in g[0..7] out. The zero rows transform to zero rows,
-// so the first pass needs only R rows (an Rx8 transpose each way) and the
-// second pass only their terms (the compiler drops those of the zero rows).
-// False, with g unset, when a pass's inputs leave the exact bound (the
-// caller then takes the general path). g may be x. Weighted: the passes test
-// the weighted bound (which lets larger inputs through) rather than the
-// magnitude bound (fewer operations).
-template <int R, bool Weighted = false>
-[[gnu::always_inline]] inline bool transform8x8RowsExact(const __m128i* x, bool firstPassKnownExact, __m128i* g) {
-  static_assert(R == 2 || R == 4);
-  if (!Weighted && !firstPassKnownExact && !allWithinPass8Limit<R>(x)) return false;
-  __m128i d[8];  // column k of rows 0..R-1 in lanes 0..R-1 (the other lanes are not used)
+// Rows 0..R-1 (R 2 or 4) of x to columns: d[k] holds column k of those rows
+// in lanes 0..R-1 (the other lanes are not used).
+template <int R>
+[[gnu::always_inline]] inline void rowsToColumns(const __m128i* x, __m128i* d) {
   if constexpr (R == 4) {
     const __m128i a0 = _mm_unpacklo_epi16(x[0], x[1]), a1 = _mm_unpackhi_epi16(x[0], x[1]);
     const __m128i a2 = _mm_unpacklo_epi16(x[2], x[3]), a3 = _mm_unpackhi_epi16(x[2], x[3]);
@@ -84,26 +74,62 @@ template <int R, bool Weighted = false>
     d[1] = _mm_shuffle_epi32(d[0], 1), d[2] = _mm_shuffle_epi32(d[0], 2), d[3] = _mm_shuffle_epi32(d[0], 3);
     d[5] = _mm_shuffle_epi32(d[4], 1), d[6] = _mm_shuffle_epi32(d[4], 2), d[7] = _mm_shuffle_epi32(d[4], 3);
   }
+}
+
+// The reverse, after a lane-wise pass over d: rows 0..R-1 into g[0..R-1].
+template <int R>
+[[gnu::always_inline]] inline void columnsToRows(const __m128i* d, __m128i* g) {
+  const __m128i u0 = _mm_unpacklo_epi16(d[0], d[1]), u1 = _mm_unpacklo_epi16(d[2], d[3]);
+  const __m128i u2 = _mm_unpacklo_epi16(d[4], d[5]), u3 = _mm_unpacklo_epi16(d[6], d[7]);
+  const __m128i v0 = _mm_unpacklo_epi32(u0, u1), v2 = _mm_unpacklo_epi32(u2, u3);
+  g[0] = _mm_unpacklo_epi64(v0, v2);
+  g[1] = _mm_unpackhi_epi64(v0, v2);
+  if constexpr (R == 4) {
+    const __m128i v1 = _mm_unpackhi_epi32(u0, u1), v3 = _mm_unpackhi_epi32(u2, u3);
+    g[2] = _mm_unpacklo_epi64(v1, v3);
+    g[3] = _mm_unpackhi_epi64(v1, v3);
+  }
+}
+
+// The 8x8 transform of a block whose rows R..7 are zero (R 2 or 4), exact in
+// 16-bit lanes: rows 0..R-1 in x[0..R-1] in, the eight rows of sums (before
+// the final rounding) in g[0..7] out. The zero rows transform to zero rows,
+// so the first pass needs only R rows (an Rx8 transpose each way) and the
+// second pass only their terms (the compiler drops those of the zero rows).
+// False, with g unset, when a pass's inputs leave the exact bound (the
+// caller then takes the general path). g may be x. Weighted: the passes test
+// the weighted bound (which lets larger inputs through) rather than the
+// magnitude bound (fewer operations).
+template <int R, bool Weighted = false>
+[[gnu::always_inline]] inline bool transform8x8RowsExact(const __m128i* x, bool firstPassKnownExact, __m128i* g) {
+  static_assert(R == 2 || R == 4);
+  if (!Weighted && !firstPassKnownExact && !allWithinPass8Limit<R>(x)) return false;
+  __m128i d[8];
+  rowsToColumns<R>(x, d);
   if (Weighted && !firstPassKnownExact &&
       !weightedWithinPass8(d, R == 4 ? _mm_setr_epi32(-1, -1, 0, 0) : _mm_setr_epi32(-1, 0, 0, 0)))
     return false;
   pass8Exact(d);
-  const __m128i u0 = _mm_unpacklo_epi16(d[0], d[1]), u1 = _mm_unpacklo_epi16(d[2], d[3]);
-  const __m128i u2 = _mm_unpacklo_epi16(d[4], d[5]), u3 = _mm_unpacklo_epi16(d[6], d[7]);
   __m128i h[R];  // rows 0..R-1 of the first pass (the others are zero)
-  const __m128i v0 = _mm_unpacklo_epi32(u0, u1), v2 = _mm_unpacklo_epi32(u2, u3);
-  h[0] = _mm_unpacklo_epi64(v0, v2);
-  h[1] = _mm_unpackhi_epi64(v0, v2);
-  if constexpr (R == 4) {
-    const __m128i v1 = _mm_unpackhi_epi32(u0, u1), v3 = _mm_unpackhi_epi32(u2, u3);
-    h[2] = _mm_unpacklo_epi64(v1, v3);
-    h[3] = _mm_unpackhi_epi64(v1, v3);
-  }
+  columnsToRows<R>(d, h);
   if (!(Weighted ? weightedWithinPass8<R>(h) : allWithinPass8Limit<R>(h))) return false;
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) g[i] = i < R ? h[i] : _mm_setzero_si128();
   pass8Exact(g);
   return true;
+}
+
+// The saturating form of the same (the plain form's sums): exact for any
+// input, no bound to test.
+template <int R>
+[[gnu::always_inline]] inline void transform8x8RowsSat(const __m128i* x, __m128i* g) {
+  __m128i d[8];
+  rowsToColumns<R>(x, d);
+  pass8Grouped<Sat16Ops>(d);
+  columnsToRows<R>(d, g);
+#pragma GCC unroll 8
+  for (int i = R; i < 8; ++i) g[i] = _mm_setzero_si128();
+  pass8Grouped<Sat16Ops>(g);  // the sums with the zero rows fold away
 }
 
 }  // namespace zorvc::simd
