@@ -468,7 +468,7 @@ ZORVC_RECON_INLINE void addSums8x8InPlace(uint8_t* p, int32_t step, const __m128
 ZORVC_RECON_INLINE void scaleTransformAdd8x8(uint8_t* p, int32_t step, const int16_t* c, const Dequant8x8& d) {
   __m128i x[8];
   unroll<8>([&](int i) { x[i] = load128(c + 8 * i); });
-  const int rows = simd::rowsZeroFrom<4>(x) ? (simd::rowsZeroFrom<2>(x) ? 2 : 4) : 8;
+  const int rows = simd::coeffRowsZeroFrom<4>(c) ? (simd::coeffRowsZeroFrom<2>(c) ? 2 : 4) : 8;
   const bool exact = rows == 2 ? dequantRows8x8<2>(d, x) : rows == 4 ? dequantRows8x8<4>(d, x) : dequantRows8x8<8>(d, x);
   const bool done = rows == 2   ? simd::transform8x8RowsExact<2>(x, exact, x)
                     : rows == 4 ? simd::transform8x8RowsExact<4>(x, exact, x)

@@ -62,8 +62,8 @@ void ownzoriTransformLuma8x8InvAddPred_H264_16s8u(const uint8_t* pPred, int32_t 
   // Many blocks have only their first two or four rows coded: those take
   // shorter forms, with the plain form's saturating sums (no bound tests,
   // which cost more there than they save).
-  if (rowsZeroFrom<4>(r)) {
-    if (rowsZeroFrom<2>(r))
+  if (coeffRowsZeroFrom<4>(pCoeffs)) {
+    if (coeffRowsZeroFrom<2>(pCoeffs))
       transform8x8RowsSat<2>(r, r);
     else
       transform8x8RowsSat<4>(r, r);

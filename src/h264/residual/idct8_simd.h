@@ -2,6 +2,9 @@
 #pragma once
 #include <immintrin.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "h264/residual/dequant_simd.h"
 
 namespace zorvc::simd {
@@ -42,6 +45,20 @@ template <int N = 8>
   }
   const __m128i w = _mm_adds_epu16(a, _mm_adds_epu16(b, b));
   return _mm_testz_si128(_mm_subs_epu16(w, _mm_set1_epi16(int16_t(kWeightedPass8Limit))), laneMask) != 0;
+}
+
+// Coefficients first * 8 .. 63 of c all zero (first 2 or 4), tested in
+// general registers: the answer comes sooner than from vector loads.
+template <int First>
+[[gnu::always_inline]] inline bool coeffRowsZeroFrom(const int16_t* c) {
+  uint64_t z = 0;
+#pragma GCC unroll 16
+  for (int i = First * 2; i < 16; ++i) {
+    uint64_t v;
+    std::memcpy(&v, c + 4 * i, 8);
+    z |= v;
+  }
+  return z == 0;
 }
 
 // x[first..7] all zero (first 2 or 4).

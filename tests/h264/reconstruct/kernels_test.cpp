@@ -324,6 +324,34 @@ TEST(ReconKernels, EightByEightTransformWithOnlyTheFirstRowsCoded) {
   }
 }
 
+// The macroblock export reads each block's shape from its levels: one
+// nonzero level at every position of one block (the others random), at
+// every QP, against the plain form block by block.
+TEST(ReconKernels, EightByEightMacroblockOneLevelAtEveryPosition) {
+  zt::reseed(11);
+  for (int qp = 0; qp <= 51; ++qp) {
+    const ScaleShifts sh = scaleShifts8x8(uint32_t(qp));
+    int16_t ls[64];
+    for (int i = 0; i < 64; ++i) ls[i] = int16_t(16 * kNormAdjust8x8[qp % 6][kPosClass8x8[i]]);
+    for (int at = 0; at < 64; ++at) {
+      int16_t c[256];
+      for (int i = 0; i < 256; ++i) c[i] = int16_t(zt::randInt(-40, 40));
+      const int b = int(zt::randInt(0, 3));
+      for (int i = 0; i < 64; ++i) c[64 * b + i] = i == at ? int16_t(zt::randInt(0, 1) ? -1 : 1000) : 0;
+      const int32_t step = 24;
+      std::vector<uint8_t> pe(size_t(step) * 16), pr;
+      for (auto& x : pe) x = uint8_t(zt::randInt(0, 255));
+      pr = pe;
+      for (int k = 0; k < 4; ++k)
+        ref::ownzoriScaleTransformAdd8x8_H264_16s8u(pr.data() + (k & 1) * 8 + (k >> 1) * 8 * step, c + 64 * k, ls,
+                                                   step, sh.bias, sh.rightShift, sh.leftShift);
+      int16_t* cur = c;
+      ASSERT_EQ(zoriReconstructLumaInter8x8MB_H264_16s8u_C1R(&cur, pe.data(), step, 0xF, qp, ls, 0), StatusOk);
+      ASSERT_EQ(pe, pr) << "qp " << qp << " block " << b << " position " << at;
+    }
+  }
+}
+
 // A negative scale reaches 2^used in magnitude (used counting the bits of
 // its complement): levels at the prepared pass limit with scales of -2^j
 // (alone or among smaller ones) at every QP, kernel against the plain form.

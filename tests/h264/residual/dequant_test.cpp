@@ -360,6 +360,19 @@ TEST(DequantKernels, EightByEightTransformWithOnlyTheFirstRowsCoded) {
   }
 }
 
+// The shape of a block (rows 2..7 or 4..7 zero, or neither) is read from
+// the coefficients themselves: one nonzero coefficient at every position,
+// at both 16-bit extremes and small, against the plain form.
+TEST(DequantKernels, EightByEightOneCoefficientAtEveryPosition) {
+  zt::reseed(18);
+  for (int at = 0; at < 64; ++at)
+    for (const int16_t v : {int16_t(-32768), int16_t(-1), int16_t(1), int16_t(300), int16_t(32767)}) {
+      int16_t c[64] = {};
+      c[at] = v;
+      ASSERT_NO_FATAL_FAILURE(expectInvAdd8x8MatchesPlain(c)) << "position " << at << " value " << v;
+    }
+}
+
 // The shorter forms of blocks with only their first rows coded saturate as
 // the plain form does: levels at and next to both 16-bit extremes (where
 // 0 - x saturates), and over the whole range, in rows 0..n-1 only, n 1..4.
