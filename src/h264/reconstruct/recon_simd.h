@@ -355,36 +355,49 @@ ZORVC_RECON_INLINE Dequant8x8 prepareDequant8x8(const int16_t* ls, int32_t bias,
   d.passLimit = -1;
   d.levelShift = _mm_setzero_si128();
   if (bias == 0 || rightShift < 1 || rightShift > 15 || bias != int32_t(1) << (rightShift - 1)) return d;
-  __m128i bits = _mm_setzero_si128();
+  __m128i v[8], c[8];  // c: ~v for negative scales
   unroll<8>([&](int i) {
-    const __m128i v = load128(ls + 8 * i);
-    bits = _mm_or_si128(bits, _mm_xor_si128(v, _mm_srai_epi16(v, 15)));  // ~v for negative scales
+    v[i] = load128(ls + 8 * i);
+    c[i] = _mm_xor_si128(v[i], _mm_srai_epi16(v[i], 15));
   });
+  unroll<4>([&](int i) { c[i] = _mm_or_si128(c[2 * i], c[2 * i + 1]); });
+  __m128i bits = _mm_or_si128(_mm_or_si128(c[0], c[1]), _mm_or_si128(c[2], c[3]));
+  const int total = 15 - rightShift;
+  // The parameters for scales of at most `used` bits (a bound, not the
+  // exact count: any larger one keeps the products exact too).
+  const auto fill = [&](int used) {
+    const int m = 15 - used < total ? 15 - used : total;
+    const int k = total - m;
+    d.rounded16 = true;
+    d.levelLimit = int16_t((1 << (15 - k)) - 1);
+    // Levels in [-(L + 1), L] and scales of at most 2^used in magnitude (a
+    // negative scale reaches 2^used: used counts the bits of its complement)
+    // give dequantised values within [-4096, 4095] when (L + 1) 2^used is at
+    // most 4096 * 2^rs - bias - 1.
+    if (used > 0) {
+      const int32_t l = (((int32_t(4096) << rightShift) - bias - 1) >> used) - 1;
+      d.passLimit = int16_t(l < d.levelLimit ? l : d.levelLimit);
+    } else {
+      d.passLimit = d.levelLimit;
+    }
+    d.levelShift = _mm_cvtsi32_si128(k);
+    d.levelLimits = _mm_setr_epi16(d.levelLimit, d.levelLimit, d.levelLimit, d.levelLimit, d.passLimit,
+                                   d.passLimit, d.passLimit, d.passLimit);
+    const __m128i mShift = _mm_cvtsi32_si128(m);
+    unroll<8>([&](int i) { d.lsUp[i] = _mm_sll_epi16(v[i], mShift); });
+  };
+  // Tables of up to 10 bits (the flat ones among them) take the parameters
+  // of 10 bits, which depend on the QP only: the blocks need not wait for
+  // the table's exact width.
+  if (_mm_testz_si128(bits, _mm_set1_epi16(int16_t(0x7C00)))) {
+    fill(10);
+    return d;
+  }
   bits = _mm_or_si128(bits, _mm_shuffle_epi32(bits, 0x4E));
   bits = _mm_or_si128(bits, _mm_shuffle_epi32(bits, 0xB1));
   bits = _mm_or_si128(bits, _mm_srli_epi32(bits, 16));
   const uint32_t magnitudeBits = uint32_t(_mm_cvtsi128_si32(bits)) & 0x7FFF;
-  const int used = magnitudeBits == 0 ? 0 : 32 - __builtin_clz(magnitudeBits);
-  const int total = 15 - rightShift;
-  const int m = 15 - used < total ? 15 - used : total;
-  const int k = total - m;
-  d.rounded16 = true;
-  d.levelLimit = int16_t((1 << (15 - k)) - 1);
-  // Levels in [-(L + 1), L] and scales of at most 2^used in magnitude (a
-  // negative scale reaches 2^used: used counts the bits of its complement)
-  // give dequantised values within [-4096, 4095] when (L + 1) 2^used is at
-  // most 4096 * 2^rs - bias - 1.
-  if (used > 0) {
-    const int32_t l = (((int32_t(4096) << rightShift) - bias - 1) >> used) - 1;
-    d.passLimit = int16_t(l < d.levelLimit ? l : d.levelLimit);
-  } else {
-    d.passLimit = d.levelLimit;
-  }
-  d.levelShift = _mm_cvtsi32_si128(k);
-  d.levelLimits = _mm_setr_epi16(d.levelLimit, d.levelLimit, d.levelLimit, d.levelLimit, d.passLimit, d.passLimit,
-                                 d.passLimit, d.passLimit);
-  const __m128i mShift = _mm_cvtsi32_si128(m);
-  unroll<8>([&](int i) { d.lsUp[i] = _mm_sll_epi16(load128(ls + 8 * i), mShift); });
+  fill(magnitudeBits == 0 ? 0 : 32 - __builtin_clz(magnitudeBits));
   return d;
 }
 

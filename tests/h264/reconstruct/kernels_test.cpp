@@ -202,14 +202,14 @@ TEST(ReconKernels, VectorFormsEqualPlainForms) {
 // The 8x8 scaling-matrix kernel takes exact 16-bit forms (dequantisation by
 // a rounded high product, unsaturated transform passes) when a block's levels
 // and intermediate values allow them: level magnitudes around every power of
-// two, with flat, weighted, tiny and extreme tables at every QP, against the
-// plain form; the export, whose table is prepared once, against the plain
-// form block by block.
+// two, with flat, weighted, tiny and extreme tables and tables at and just
+// beyond 10 bits at every QP, against the plain form; the export, whose
+// table is prepared once, against the plain form block by block.
 TEST(ReconKernels, ScaleTransformAdd8x8ExactPathsAtTheirBounds) {
   zt::reseed(7);
   for (int qp = 0; qp <= 51; ++qp) {
     const ScaleShifts sh = scaleShifts8x8(uint32_t(qp));
-    for (int table = 0; table < 5; ++table) {
+    for (int table = 0; table < 7; ++table) {
       int16_t ls[64];
       for (int i = 0; i < 64; ++i) {
         const int16_t flat = int16_t(16 * kNormAdjust8x8[qp % 6][kPosClass8x8[i]]);
@@ -218,8 +218,15 @@ TEST(ReconKernels, ScaleTransformAdd8x8ExactPathsAtTheirBounds) {
           case 1: ls[i] = int16_t(zt::randInt(1, 255) * kNormAdjust8x8[qp % 6][kPosClass8x8[i]]); break;
           case 2: ls[i] = int16_t(zt::randInt(0, 1)); break;
           case 3: ls[i] = int16_t(zt::randInt(-32768, 32767)); break;
-          default: ls[i] = i == 9 ? int16_t(16384) : flat; break;
+          case 4: ls[i] = i == 9 ? int16_t(16384) : flat; break;
+          default: ls[i] = int16_t(zt::randInt(-1024, 1023)); break;  // 10 bits at most, and just beyond
         }
+      }
+      if (table >= 5) {
+        // Tables of 10 bits take parameters that depend on the QP only.
+        ls[0] = -1024;
+        ls[63] = 1023;
+        if (table == 6) ls[zt::randInt(1, 62)] = zt::randInt(0, 1) ? int16_t(1024) : int16_t(-1025);
       }
       // Magnitudes around every power of two, and around the table's own
       // limits (all levels at the limit, one sign per row: the largest sums).
