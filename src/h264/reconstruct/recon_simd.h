@@ -343,6 +343,32 @@ struct Dequant8x8 {
   __m128i lsUp[8];      // ls << m
 };
 
+// The parameters below for tables of 10 bits (used = 10), by right shift rs
+// (1..6): m = 5, k = 10 - rs, levelLimit = 2^(5 + rs) - 1 and the pass
+// limit ((4096 * 2^rs - 2^(rs - 1) - 1) >> 10) - 1, in the lanes of
+// levelLimits.
+inline constexpr int kTenBitM = 5;
+struct TenBitParams {
+  alignas(16) int16_t limits[8];
+  int32_t k;
+};
+constexpr TenBitParams tenBitParams(int rs) {
+  TenBitParams t{};
+  const int16_t level = int16_t((1 << (5 + rs)) - 1);
+  const int32_t fit = (((int32_t(4096) << rs) - (int32_t(1) << (rs - 1)) - 1) >> 10) - 1;
+  const int16_t pass = int16_t(fit < level ? fit : level);
+  for (int i = 0; i < 8; ++i) t.limits[i] = i < 4 ? level : pass;
+  t.k = 10 - rs;
+  return t;
+}
+inline constexpr TenBitParams kTenBitParams[7] = {{},
+                                                  tenBitParams(1),
+                                                  tenBitParams(2),
+                                                  tenBitParams(3),
+                                                  tenBitParams(4),
+                                                  tenBitParams(5),
+                                                  tenBitParams(6)};
+
 ZORVC_RECON_INLINE Dequant8x8 prepareDequant8x8(const int16_t* ls, int32_t bias, int32_t rightShift,
                                                 int32_t leftShift) {
   Dequant8x8 d;  // lsUp is written only where it is read
@@ -362,42 +388,44 @@ ZORVC_RECON_INLINE Dequant8x8 prepareDequant8x8(const int16_t* ls, int32_t bias,
   });
   unroll<4>([&](int i) { c[i] = _mm_or_si128(c[2 * i], c[2 * i + 1]); });
   __m128i bits = _mm_or_si128(_mm_or_si128(c[0], c[1]), _mm_or_si128(c[2], c[3]));
-  const int total = 15 - rightShift;
-  // The parameters for scales of at most `used` bits (a bound, not the
-  // exact count: any larger one keeps the products exact too).
-  const auto fill = [&](int used) {
-    const int m = 15 - used < total ? 15 - used : total;
-    const int k = total - m;
-    d.rounded16 = true;
-    d.levelLimit = int16_t((1 << (15 - k)) - 1);
-    // Levels in [-(L + 1), L] and scales of at most 2^used in magnitude (a
-    // negative scale reaches 2^used: used counts the bits of its complement)
-    // give dequantised values within [-4096, 4095] when (L + 1) 2^used is at
-    // most 4096 * 2^rs - bias - 1.
-    if (used > 0) {
-      const int32_t l = (((int32_t(4096) << rightShift) - bias - 1) >> used) - 1;
-      d.passLimit = int16_t(l < d.levelLimit ? l : d.levelLimit);
-    } else {
-      d.passLimit = d.levelLimit;
-    }
-    d.levelShift = _mm_cvtsi32_si128(k);
-    d.levelLimits = _mm_setr_epi16(d.levelLimit, d.levelLimit, d.levelLimit, d.levelLimit, d.passLimit,
-                                   d.passLimit, d.passLimit, d.passLimit);
-    const __m128i mShift = _mm_cvtsi32_si128(m);
-    unroll<8>([&](int i) { d.lsUp[i] = _mm_sll_epi16(v[i], mShift); });
-  };
   // Tables of up to 10 bits (the flat ones among them) take the parameters
-  // of 10 bits, which depend on the QP only: the blocks need not wait for
-  // the table's exact width.
-  if (_mm_testz_si128(bits, _mm_set1_epi16(int16_t(0x7C00)))) {
-    fill(10);
+  // of 10 bits from a table by QP (any scales of fewer bits keep the same
+  // bounds), so that the blocks need not wait for the table's exact width.
+  if (_mm_testz_si128(bits, _mm_set1_epi16(int16_t(0x7C00))) && rightShift <= 6) {
+    const TenBitParams& t = kTenBitParams[rightShift];
+    d.rounded16 = true;
+    d.levelLimit = t.limits[0];
+    d.passLimit = t.limits[4];
+    d.levelShift = _mm_cvtsi32_si128(t.k);
+    d.levelLimits = load128(t.limits);
+    unroll<8>([&](int i) { d.lsUp[i] = _mm_slli_epi16(v[i], kTenBitM); });
     return d;
   }
   bits = _mm_or_si128(bits, _mm_shuffle_epi32(bits, 0x4E));
   bits = _mm_or_si128(bits, _mm_shuffle_epi32(bits, 0xB1));
   bits = _mm_or_si128(bits, _mm_srli_epi32(bits, 16));
   const uint32_t magnitudeBits = uint32_t(_mm_cvtsi128_si32(bits)) & 0x7FFF;
-  fill(magnitudeBits == 0 ? 0 : 32 - __builtin_clz(magnitudeBits));
+  const int used = magnitudeBits == 0 ? 0 : 32 - __builtin_clz(magnitudeBits);
+  const int total = 15 - rightShift;
+  const int m = 15 - used < total ? 15 - used : total;
+  const int k = total - m;
+  d.rounded16 = true;
+  d.levelLimit = int16_t((1 << (15 - k)) - 1);
+  // Levels in [-(L + 1), L] and scales of at most 2^used in magnitude (a
+  // negative scale reaches 2^used: used counts the bits of its complement)
+  // give dequantised values within [-4096, 4095] when (L + 1) 2^used is at
+  // most 4096 * 2^rs - bias - 1.
+  if (used > 0) {
+    const int32_t l = (((int32_t(4096) << rightShift) - bias - 1) >> used) - 1;
+    d.passLimit = int16_t(l < d.levelLimit ? l : d.levelLimit);
+  } else {
+    d.passLimit = d.levelLimit;
+  }
+  d.levelShift = _mm_cvtsi32_si128(k);
+  d.levelLimits = _mm_setr_epi16(d.levelLimit, d.levelLimit, d.levelLimit, d.levelLimit, d.passLimit, d.passLimit,
+                                 d.passLimit, d.passLimit);
+  const __m128i mShift = _mm_cvtsi32_si128(m);
+  unroll<8>([&](int i) { d.lsUp[i] = _mm_sll_epi16(v[i], mShift); });
   return d;
 }
 
