@@ -505,16 +505,21 @@ ZORVC_RECON_INLINE void addSums8x8InPlace(uint8_t* p, int32_t step, const __m128
 
 // Dequantisation, inverse transform and add of one block. Blocks with only
 // their first two or four rows coded dequantise those rows and take shorter
-// exact transforms.
+// forms with the plain form's saturating sums (no bound tests).
 ZORVC_RECON_INLINE void scaleTransformAdd8x8(uint8_t* p, int32_t step, const int16_t* c, const Dequant8x8& d) {
   __m128i x[8];
   unroll<8>([&](int i) { x[i] = load128(c + 8 * i); });
-  const int rows = simd::coeffRowsZeroFrom<4>(c) ? (simd::coeffRowsZeroFrom<2>(c) ? 2 : 4) : 8;
-  const bool exact = rows == 2 ? dequantRows8x8<2>(d, x) : rows == 4 ? dequantRows8x8<4>(d, x) : dequantRows8x8<8>(d, x);
-  const bool done = rows == 2   ? simd::transform8x8RowsExact<2>(x, exact, x)
-                    : rows == 4 ? simd::transform8x8RowsExact<4>(x, exact, x)
-                                : false;
-  if (!done) {
+  const auto satPass = [](__m128i* v) { pass8<Sat16Lanes>(v); };
+  if (simd::coeffRowsZeroFrom<4>(c)) {
+    if (simd::coeffRowsZeroFrom<2>(c)) {
+      dequantRows8x8<2>(d, x);
+      simd::transform8x8RowsSat<2>(x, x, satPass);
+    } else {
+      dequantRows8x8<4>(d, x);
+      simd::transform8x8RowsSat<4>(x, x, satPass);
+    }
+  } else {
+    const bool exact = dequantRows8x8<8>(d, x);
     transpose8x8Epi16(x);
     if (exact)
       simd::pass8Exact(x);

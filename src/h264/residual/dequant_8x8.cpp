@@ -62,11 +62,12 @@ void ownzoriTransformLuma8x8InvAddPred_H264_16s8u(const uint8_t* pPred, int32_t 
   // Many blocks have only their first two or four rows coded: those take
   // shorter forms, with the plain form's saturating sums (no bound tests,
   // which cost more there than they save).
+  const auto satPass = [](__m128i* v) { pass8Grouped<Sat16Ops>(v); };
   if (coeffRowsZeroFrom<4>(pCoeffs)) {
     if (coeffRowsZeroFrom<2>(pCoeffs))
-      transform8x8RowsSat<2>(r, r);
+      transform8x8RowsSat<2>(r, r, satPass);
     else
-      transform8x8RowsSat<4>(r, r);
+      transform8x8RowsSat<4>(r, r, satPass);
   } else {
     // Each pass takes the plain 16-bit sums when its inputs keep every sum
     // inside 16 bits (saturation cannot act then).
@@ -108,8 +109,7 @@ bool transformInvAddPred8x8Exact16(const uint16_t* pPred, int32_t predStep, int3
   // Blocks with only their first two or four rows coded take shorter forms
   // (a bound they miss is missed by the full form too).
   if (rowsZeroFrom<4>(r)) {
-    if (!(rowsZeroFrom<2>(r) ? transform8x8RowsExact<2, true>(r, false, r)
-                             : transform8x8RowsExact<4, true>(r, false, r)))
+    if (!(rowsZeroFrom<2>(r) ? transform8x8RowsExact<2, true>(r, r) : transform8x8RowsExact<4, true>(r, r)))
       return false;
   } else {
     transpose8x8Epi16(r);

@@ -118,13 +118,12 @@ template <int R>
 // the weighted bound (which lets larger inputs through) rather than the
 // magnitude bound (fewer operations).
 template <int R, bool Weighted = false>
-[[gnu::always_inline]] inline bool transform8x8RowsExact(const __m128i* x, bool firstPassKnownExact, __m128i* g) {
+[[gnu::always_inline]] inline bool transform8x8RowsExact(const __m128i* x, __m128i* g) {
   static_assert(R == 2 || R == 4);
-  if (!Weighted && !firstPassKnownExact && !allWithinPass8Limit<R>(x)) return false;
+  if (!Weighted && !allWithinPass8Limit<R>(x)) return false;
   __m128i d[8];
   rowsToColumns<R>(x, d);
-  if (Weighted && !firstPassKnownExact &&
-      !weightedWithinPass8(d, R == 4 ? _mm_setr_epi32(-1, -1, 0, 0) : _mm_setr_epi32(-1, 0, 0, 0)))
+  if (Weighted && !weightedWithinPass8(d, R == 4 ? _mm_setr_epi32(-1, -1, 0, 0) : _mm_setr_epi32(-1, 0, 0, 0)))
     return false;
   pass8Exact(d);
   __m128i h[R];  // rows 0..R-1 of the first pass (the others are zero)
@@ -136,17 +135,18 @@ template <int R, bool Weighted = false>
   return true;
 }
 
-// The saturating form of the same (the plain form's sums): exact for any
-// input, no bound to test.
-template <int R>
-[[gnu::always_inline]] inline void transform8x8RowsSat(const __m128i* x, __m128i* g) {
+// The saturating form of the same, with the plain form's 8-point pass
+// `pass` (its grouping of the saturating sums): exact for any input, no
+// bound to test.
+template <int R, class Pass>
+[[gnu::always_inline]] inline void transform8x8RowsSat(const __m128i* x, __m128i* g, Pass pass) {
   __m128i d[8];
   rowsToColumns<R>(x, d);
-  pass8Grouped<Sat16Ops>(d);
+  pass(d);
   columnsToRows<R>(d, g);
 #pragma GCC unroll 8
   for (int i = R; i < 8; ++i) g[i] = _mm_setzero_si128();
-  pass8Grouped<Sat16Ops>(g);  // the sums with the zero rows fold away
+  pass(g);  // the sums with the zero rows fold away
 }
 
 }  // namespace zorvc::simd

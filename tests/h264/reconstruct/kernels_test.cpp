@@ -359,6 +359,42 @@ TEST(ReconKernels, EightByEightMacroblockOneLevelAtEveryPosition) {
   }
 }
 
+// The shorter forms saturate as the plain form does: blocks with only their
+// first one to four rows coded, levels over the whole range and at both
+// 16-bit extremes, with flat, extreme and all-ones tables at every QP.
+TEST(ReconKernels, EightByEightFirstRowsAtTheSixteenBitExtremes) {
+  zt::reseed(12);
+  const int16_t edges[] = {-32768, -32767, -1, 0, 1, 32766, 32767};
+  for (int qp = 0; qp <= 51; ++qp) {
+    const ScaleShifts sh = scaleShifts8x8(uint32_t(qp));
+    for (int table = 0; table < 3; ++table) {
+      int16_t ls[64];
+      for (int i = 0; i < 64; ++i)
+        ls[i] = table == 0   ? int16_t(16 * kNormAdjust8x8[qp % 6][kPosClass8x8[i]])
+                : table == 1 ? int16_t(zt::randInt(-32768, 32767))
+                             : int16_t(1);
+      for (int rep = 0; rep < 10; ++rep) {
+        int16_t c[256];
+        for (int b = 0; b < 4; ++b) {
+          const int rows = int(zt::randInt(1, 4));
+          for (int i = 0; i < 64; ++i)
+            c[64 * b + i] = i >= 8 * rows ? 0 : rep % 2 ? edges[zt::randInt(0, 6)] : int16_t(zt::randInt(-32768, 32767));
+        }
+        const int32_t step = 24;
+        std::vector<uint8_t> pe(size_t(step) * 16), pr;
+        for (auto& x : pe) x = uint8_t(zt::randInt(0, 255));
+        pr = pe;
+        for (int k = 0; k < 4; ++k)
+          ref::ownzoriScaleTransformAdd8x8_H264_16s8u(pr.data() + (k & 1) * 8 + (k >> 1) * 8 * step, c + 64 * k, ls,
+                                                     step, sh.bias, sh.rightShift, sh.leftShift);
+        int16_t* cur = c;
+        ASSERT_EQ(zoriReconstructLumaInter8x8MB_H264_16s8u_C1R(&cur, pe.data(), step, 0xF, qp, ls, 0), StatusOk);
+        ASSERT_EQ(pe, pr) << "qp " << qp << " table " << table << " rep " << rep;
+      }
+    }
+  }
+}
+
 // A negative scale reaches 2^used in magnitude (used counting the bits of
 // its complement): levels at the prepared pass limit with scales of -2^j
 // (alone or among smaller ones) at every QP, kernel against the plain form.
