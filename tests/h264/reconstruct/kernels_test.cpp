@@ -331,13 +331,28 @@ TEST(ReconKernels, EightByEightTransformWithOnlyTheFirstRowsCoded) {
   }
 }
 
+// The four coded blocks of c (256 levels) through the macroblock export
+// over a random picture, against the plain form block by block.
+void expectMacroblock8x8MatchesPlain(int16_t* c, const int16_t* ls, int qp) {
+  const ScaleShifts sh = scaleShifts8x8(uint32_t(qp));
+  const int32_t step = 24;
+  std::vector<uint8_t> pe(size_t(step) * 16), pr;
+  for (auto& x : pe) x = uint8_t(zt::randInt(0, 255));
+  pr = pe;
+  for (int k = 0; k < 4; ++k)
+    ref::ownzoriScaleTransformAdd8x8_H264_16s8u(pr.data() + (k & 1) * 8 + (k >> 1) * 8 * step, c + 64 * k, ls, step,
+                                               sh.bias, sh.rightShift, sh.leftShift);
+  int16_t* cur = c;
+  ASSERT_EQ(zoriReconstructLumaInter8x8MB_H264_16s8u_C1R(&cur, pe.data(), step, 0xF, qp, ls, 0), StatusOk);
+  ASSERT_EQ(pe, pr) << "qp " << qp;
+}
+
 // The macroblock export reads each block's shape from its levels: one
 // nonzero level at every position of one block (the others random), at
 // every QP, against the plain form block by block.
 TEST(ReconKernels, EightByEightMacroblockOneLevelAtEveryPosition) {
   zt::reseed(11);
   for (int qp = 0; qp <= 51; ++qp) {
-    const ScaleShifts sh = scaleShifts8x8(uint32_t(qp));
     int16_t ls[64];
     for (int i = 0; i < 64; ++i) ls[i] = int16_t(16 * kNormAdjust8x8[qp % 6][kPosClass8x8[i]]);
     for (int at = 0; at < 64; ++at) {
@@ -345,16 +360,7 @@ TEST(ReconKernels, EightByEightMacroblockOneLevelAtEveryPosition) {
       for (int i = 0; i < 256; ++i) c[i] = int16_t(zt::randInt(-40, 40));
       const int b = int(zt::randInt(0, 3));
       for (int i = 0; i < 64; ++i) c[64 * b + i] = i == at ? int16_t(zt::randInt(0, 1) ? -1 : 1000) : 0;
-      const int32_t step = 24;
-      std::vector<uint8_t> pe(size_t(step) * 16), pr;
-      for (auto& x : pe) x = uint8_t(zt::randInt(0, 255));
-      pr = pe;
-      for (int k = 0; k < 4; ++k)
-        ref::ownzoriScaleTransformAdd8x8_H264_16s8u(pr.data() + (k & 1) * 8 + (k >> 1) * 8 * step, c + 64 * k, ls,
-                                                   step, sh.bias, sh.rightShift, sh.leftShift);
-      int16_t* cur = c;
-      ASSERT_EQ(zoriReconstructLumaInter8x8MB_H264_16s8u_C1R(&cur, pe.data(), step, 0xF, qp, ls, 0), StatusOk);
-      ASSERT_EQ(pe, pr) << "qp " << qp << " block " << b << " position " << at;
+      ASSERT_NO_FATAL_FAILURE(expectMacroblock8x8MatchesPlain(c, ls, qp)) << "block " << b << " position " << at;
     }
   }
 }
@@ -366,7 +372,6 @@ TEST(ReconKernels, EightByEightFirstRowsAtTheSixteenBitExtremes) {
   zt::reseed(12);
   const int16_t edges[] = {-32768, -32767, -1, 0, 1, 32766, 32767};
   for (int qp = 0; qp <= 51; ++qp) {
-    const ScaleShifts sh = scaleShifts8x8(uint32_t(qp));
     for (int table = 0; table < 3; ++table) {
       int16_t ls[64];
       for (int i = 0; i < 64; ++i)
@@ -380,16 +385,7 @@ TEST(ReconKernels, EightByEightFirstRowsAtTheSixteenBitExtremes) {
           for (int i = 0; i < 64; ++i)
             c[64 * b + i] = i >= 8 * rows ? 0 : rep % 2 ? edges[zt::randInt(0, 6)] : int16_t(zt::randInt(-32768, 32767));
         }
-        const int32_t step = 24;
-        std::vector<uint8_t> pe(size_t(step) * 16), pr;
-        for (auto& x : pe) x = uint8_t(zt::randInt(0, 255));
-        pr = pe;
-        for (int k = 0; k < 4; ++k)
-          ref::ownzoriScaleTransformAdd8x8_H264_16s8u(pr.data() + (k & 1) * 8 + (k >> 1) * 8 * step, c + 64 * k, ls,
-                                                     step, sh.bias, sh.rightShift, sh.leftShift);
-        int16_t* cur = c;
-        ASSERT_EQ(zoriReconstructLumaInter8x8MB_H264_16s8u_C1R(&cur, pe.data(), step, 0xF, qp, ls, 0), StatusOk);
-        ASSERT_EQ(pe, pr) << "qp " << qp << " table " << table << " rep " << rep;
+        ASSERT_NO_FATAL_FAILURE(expectMacroblock8x8MatchesPlain(c, ls, qp)) << "table " << table << " rep " << rep;
       }
     }
   }
