@@ -52,10 +52,9 @@ struct WrapOps32 {
   static __m128i quarter(__m128i a) { return _mm_srai_epi32(a, 2); }
 };
 
-}  // namespace
-
-void ownzoriTransformLuma8x8InvAddPred_H264_16s8u(const uint8_t* pPred, int32_t predStep, const int16_t* pCoeffs,
-                                                  uint8_t* pDst, int32_t dstStep) {
+// The kernel, inline in the export too (no call within the call).
+[[gnu::always_inline]] inline void transformLuma8x8InvAddPred(const uint8_t* pPred, int32_t predStep,
+                                                              const int16_t* pCoeffs, uint8_t* pDst, int32_t dstStep) {
   __m128i r[8];
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) r[i] = load128(pCoeffs + 8 * i);
@@ -92,6 +91,13 @@ void ownzoriTransformLuma8x8InvAddPred_H264_16s8u(const uint8_t* pPred, int32_t 
     store64(pDst + ptrdiff_t(dstStep) * i, s);
     _mm_storeh_pd(reinterpret_cast<double*>(pDst + ptrdiff_t(dstStep) * (i + 1)), _mm_castsi128_pd(s));
   }
+}
+
+}  // namespace
+
+void ownzoriTransformLuma8x8InvAddPred_H264_16s8u(const uint8_t* pPred, int32_t predStep, const int16_t* pCoeffs,
+                                                  uint8_t* pDst, int32_t dstStep) {
+  transformLuma8x8InvAddPred(pPred, predStep, pCoeffs, pDst, dstStep);
 }
 
 namespace {
@@ -209,7 +215,7 @@ ZORVC_API ZorStatus zoriTransformLuma8x8InvAddPred_H264_16s8u_C1R(const uint8_t*
                                                                   const int16_t* pCoeffs, uint8_t* pDst,
                                                                   int32_t dstStep) {
   ZORVC_TRY(checkNotNull(pPred, pCoeffs, pDst));
-  ownzoriTransformLuma8x8InvAddPred_H264_16s8u(pPred, predStep, pCoeffs, pDst, dstStep);
+  transformLuma8x8InvAddPred(pPred, predStep, pCoeffs, pDst, dstStep);
   return StatusOk;
 }
 
