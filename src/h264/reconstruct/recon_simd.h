@@ -513,7 +513,10 @@ ZORVC_RECON_INLINE void scaleTransformAdd8x8(uint8_t* p, int32_t step, const int
   if (simd::coeffRowsZeroFrom<4>(c)) {
     if (simd::coeffRowsZeroFrom<2>(c)) {
       dequantRows8x8<2>(d, x);
-      simd::transform8x8RowsSat<2>(x, x, satPass);
+      if (simd::coeffColumnsZeroFrom2(c))
+        simd::transform8x8RowsSat<2, decltype(satPass), 2>(x, x, satPass);
+      else
+        simd::transform8x8RowsSat<2>(x, x, satPass);
     } else {
       dequantRows8x8<4>(d, x);
       simd::transform8x8RowsSat<4>(x, x, satPass);

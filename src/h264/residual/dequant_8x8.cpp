@@ -63,9 +63,12 @@ struct WrapOps32 {
   // which cost more there than they save).
   const auto satPass = [](__m128i* v) { pass8Grouped<Sat16Ops>(v); };
   if (coeffRowsZeroFrom<4>(pCoeffs)) {
-    if (coeffRowsZeroFrom<2>(pCoeffs))
-      transform8x8RowsSat<2>(r, r, satPass);
-    else
+    if (coeffRowsZeroFrom<2>(pCoeffs)) {
+      if (coeffColumnsZeroFrom2(pCoeffs))
+        transform8x8RowsSat<2, decltype(satPass), 2>(r, r, satPass);
+      else
+        transform8x8RowsSat<2>(r, r, satPass);
+    } else
       transform8x8RowsSat<4>(r, r, satPass);
   } else {
     // Each pass takes the plain 16-bit sums when its inputs keep every sum

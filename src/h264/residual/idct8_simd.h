@@ -61,6 +61,16 @@ template <int First>
   return z == 0;
 }
 
+// Coefficients 2..7 of rows 0 and 1 of c zero.
+[[gnu::always_inline]] inline bool coeffColumnsZeroFrom2(const int16_t* c) {
+  uint64_t a, b, e, f;
+  std::memcpy(&a, c, 8);
+  std::memcpy(&b, c + 4, 8);
+  std::memcpy(&e, c + 8, 8);
+  std::memcpy(&f, c + 12, 8);
+  return (((a | e) >> 32) | b | f) == 0;
+}
+
 // x[first..7] all zero (first 2 or 4).
 template <int First>
 [[gnu::always_inline]] inline bool rowsZeroFrom(const __m128i* x) {
@@ -138,10 +148,14 @@ template <int R, bool Weighted = false>
 // The saturating form of the same, with the plain form's 8-point pass
 // `pass` (its grouping of the saturating sums): exact for any input, no
 // bound to test.
-template <int R, class Pass>
+// Cols 2: columns 2..7 of those rows are zero too (their terms fold away).
+template <int R, class Pass, int Cols = 8>
 [[gnu::always_inline]] inline void transform8x8RowsSat(const __m128i* x, __m128i* g, Pass pass) {
+  static_assert(Cols == 8 || (Cols == 2 && R == 2));
   __m128i d[8];
   rowsToColumns<R>(x, d);
+#pragma GCC unroll 8
+  for (int k = Cols; k < 8; ++k) d[k] = _mm_setzero_si128();
   pass(d);
   columnsToRows<R>(d, g);
 #pragma GCC unroll 8

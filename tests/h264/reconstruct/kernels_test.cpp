@@ -366,8 +366,9 @@ TEST(ReconKernels, EightByEightMacroblockOneLevelAtEveryPosition) {
 }
 
 // The shorter forms saturate as the plain form does: blocks with only their
-// first one to four rows coded, levels over the whole range and at both
-// 16-bit extremes, with flat, extreme and all-ones tables at every QP.
+// first one to four rows coded (all columns or the first two), levels over
+// the whole range and at both 16-bit extremes, with flat, extreme and
+// all-ones tables at every QP.
 TEST(ReconKernels, EightByEightFirstRowsAtTheSixteenBitExtremes) {
   zt::reseed(12);
   const int16_t edges[] = {-32768, -32767, -1, 0, 1, 32766, 32767};
@@ -381,9 +382,11 @@ TEST(ReconKernels, EightByEightFirstRowsAtTheSixteenBitExtremes) {
       for (int rep = 0; rep < 10; ++rep) {
         int16_t c[256];
         for (int b = 0; b < 4; ++b) {
-          const int rows = int(zt::randInt(1, 4));
+          const int rows = int(zt::randInt(1, 4)), cols = zt::randInt(0, 1) ? 2 : 8;
           for (int i = 0; i < 64; ++i)
-            c[64 * b + i] = i >= 8 * rows ? 0 : rep % 2 ? edges[zt::randInt(0, 6)] : int16_t(zt::randInt(-32768, 32767));
+            c[64 * b + i] = i >= 8 * rows || i % 8 >= cols ? 0
+                            : rep % 2                      ? edges[zt::randInt(0, 6)]
+                                                           : int16_t(zt::randInt(-32768, 32767));
         }
         ASSERT_NO_FATAL_FAILURE(expectMacroblock8x8MatchesPlain(c, ls, qp)) << "table " << table << " rep " << rep;
       }
