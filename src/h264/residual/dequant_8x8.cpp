@@ -68,8 +68,11 @@ struct WrapOps32 {
         transform8x8RowsSat<2, decltype(satPass), 2>(r, r, satPass);
       else
         transform8x8RowsSat<2>(r, r, satPass);
-    } else
+    } else if (coeffColumnsZeroFrom4<4>(pCoeffs)) {
+      transform8x8RowsSat<4, decltype(satPass), 4>(r, r, satPass);
+    } else {
       transform8x8RowsSat<4>(r, r, satPass);
+    }
   } else {
     // Each pass takes the plain 16-bit sums when its inputs keep every sum
     // inside 16 bits (saturation cannot act then).

@@ -71,6 +71,19 @@ template <int First>
   return (((a | e) >> 32) | b | f) == 0;
 }
 
+// Coefficients 4..7 of rows 0..R-1 of c zero.
+template <int R>
+[[gnu::always_inline]] inline bool coeffColumnsZeroFrom4(const int16_t* c) {
+  uint64_t z = 0;
+#pragma GCC unroll 4
+  for (int i = 0; i < R; ++i) {
+    uint64_t v;
+    std::memcpy(&v, c + 8 * i + 4, 8);
+    z |= v;
+  }
+  return z == 0;
+}
+
 // x[first..7] all zero (first 2 or 4).
 template <int First>
 [[gnu::always_inline]] inline bool rowsZeroFrom(const __m128i* x) {
@@ -151,7 +164,7 @@ template <int R, bool Weighted = false>
 // Cols 2: columns 2..7 of those rows are zero too (their terms fold away).
 template <int R, class Pass, int Cols = 8>
 [[gnu::always_inline]] inline void transform8x8RowsSat(const __m128i* x, __m128i* g, Pass pass) {
-  static_assert(Cols == 8 || (Cols == 2 && R == 2));
+  static_assert(Cols == 8 || Cols == 4 || (Cols == 2 && R == 2));
   __m128i d[8];
   rowsToColumns<R>(x, d);
 #pragma GCC unroll 8

@@ -376,14 +376,14 @@ TEST(DequantKernels, EightByEightOneCoefficientAtEveryPosition) {
 // The shorter forms of blocks with only their first rows coded saturate as
 // the plain form does: levels at and next to both 16-bit extremes (where
 // 0 - x saturates), and over the whole range, in rows 0..n-1 only, n 1..4,
-// in all columns or in the first two only.
+// in all columns or in the first two or four only.
 TEST(DequantKernels, EightByEightFirstRowsAtTheSixteenBitExtremes) {
   zt::reseed(17);
   const int16_t edges[] = {-32768, -32767, -32766, -1, 0, 1, 32766, 32767};
   for (int t = 0; t < 6000; ++t) {
     int16_t c[64] = {};
     const int rows = 1 + t % 4;
-    const int cols = t % 5 < 2 ? 2 : 8;  // or only the first two columns
+    const int cols = t % 5 < 2 ? 2 : t % 5 == 2 ? 4 : 8;  // or only the first two or four columns
     for (int i = 0; i < 8 * rows; ++i)
       if (i % 8 < cols) c[i] = t % 3 == 0 ? int16_t(zt::randInt(-32768, 32767)) : edges[zt::randInt(0, 7)];
     ASSERT_NO_FATAL_FAILURE(expectInvAdd8x8MatchesPlain(c)) << "iteration " << t << " rows " << rows;
