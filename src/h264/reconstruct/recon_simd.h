@@ -343,6 +343,32 @@ struct Dequant8x8 {
   __m128i lsUp[8];      // ls << m
 };
 
+// The parameters below for tables of 10 bits (used = 10), by right shift rs
+// (1..6): m = 5, k = 10 - rs, levelLimit = 2^(5 + rs) - 1 and the pass
+// limit ((4096 * 2^rs - 2^(rs - 1) - 1) >> 10) - 1, in the lanes of
+// levelLimits.
+inline constexpr int kTenBitM = 5;
+struct TenBitParams {
+  alignas(16) int16_t limits[8];
+  int32_t k;
+};
+constexpr TenBitParams tenBitParams(int rs) {
+  TenBitParams t{};
+  const int16_t level = int16_t((1 << (5 + rs)) - 1);
+  const int32_t fit = (((int32_t(4096) << rs) - (int32_t(1) << (rs - 1)) - 1) >> 10) - 1;
+  const int16_t pass = int16_t(fit < level ? fit : level);
+  for (int i = 0; i < 8; ++i) t.limits[i] = i < 4 ? level : pass;
+  t.k = 10 - rs;
+  return t;
+}
+inline constexpr TenBitParams kTenBitParams[7] = {{},
+                                                  tenBitParams(1),
+                                                  tenBitParams(2),
+                                                  tenBitParams(3),
+                                                  tenBitParams(4),
+                                                  tenBitParams(5),
+                                                  tenBitParams(6)};
+
 ZORVC_RECON_INLINE Dequant8x8 prepareDequant8x8(const int16_t* ls, int32_t bias, int32_t rightShift,
                                                 int32_t leftShift) {
   Dequant8x8 d;  // lsUp is written only where it is read
@@ -355,11 +381,26 @@ ZORVC_RECON_INLINE Dequant8x8 prepareDequant8x8(const int16_t* ls, int32_t bias,
   d.passLimit = -1;
   d.levelShift = _mm_setzero_si128();
   if (bias == 0 || rightShift < 1 || rightShift > 15 || bias != int32_t(1) << (rightShift - 1)) return d;
-  __m128i bits = _mm_setzero_si128();
+  __m128i v[8], c[8];  // c: ~v for negative scales
   unroll<8>([&](int i) {
-    const __m128i v = load128(ls + 8 * i);
-    bits = _mm_or_si128(bits, _mm_xor_si128(v, _mm_srai_epi16(v, 15)));  // ~v for negative scales
+    v[i] = load128(ls + 8 * i);
+    c[i] = _mm_xor_si128(v[i], _mm_srai_epi16(v[i], 15));
   });
+  unroll<4>([&](int i) { c[i] = _mm_or_si128(c[2 * i], c[2 * i + 1]); });
+  __m128i bits = _mm_or_si128(_mm_or_si128(c[0], c[1]), _mm_or_si128(c[2], c[3]));
+  // Tables of up to 10 bits (the flat ones among them) take the parameters
+  // of 10 bits from a table by QP (any scales of fewer bits keep the same
+  // bounds), so that the blocks need not wait for the table's exact width.
+  if (_mm_testz_si128(bits, _mm_set1_epi16(int16_t(0x7C00))) && rightShift <= 6) {
+    const TenBitParams& t = kTenBitParams[rightShift];
+    d.rounded16 = true;
+    d.levelLimit = t.limits[0];
+    d.passLimit = t.limits[4];
+    d.levelShift = _mm_cvtsi32_si128(t.k);
+    d.levelLimits = load128(t.limits);
+    unroll<8>([&](int i) { d.lsUp[i] = _mm_slli_epi16(v[i], kTenBitM); });
+    return d;
+  }
   bits = _mm_or_si128(bits, _mm_shuffle_epi32(bits, 0x4E));
   bits = _mm_or_si128(bits, _mm_shuffle_epi32(bits, 0xB1));
   bits = _mm_or_si128(bits, _mm_srli_epi32(bits, 16));
@@ -384,7 +425,7 @@ ZORVC_RECON_INLINE Dequant8x8 prepareDequant8x8(const int16_t* ls, int32_t bias,
   d.levelLimits = _mm_setr_epi16(d.levelLimit, d.levelLimit, d.levelLimit, d.levelLimit, d.passLimit, d.passLimit,
                                  d.passLimit, d.passLimit);
   const __m128i mShift = _mm_cvtsi32_si128(m);
-  unroll<8>([&](int i) { d.lsUp[i] = _mm_sll_epi16(load128(ls + 8 * i), mShift); });
+  unroll<8>([&](int i) { d.lsUp[i] = _mm_sll_epi16(v[i], mShift); });
   return d;
 }
 
@@ -464,16 +505,24 @@ ZORVC_RECON_INLINE void addSums8x8InPlace(uint8_t* p, int32_t step, const __m128
 
 // Dequantisation, inverse transform and add of one block. Blocks with only
 // their first two or four rows coded dequantise those rows and take shorter
-// exact transforms.
+// forms with the plain form's saturating sums (no bound tests).
 ZORVC_RECON_INLINE void scaleTransformAdd8x8(uint8_t* p, int32_t step, const int16_t* c, const Dequant8x8& d) {
   __m128i x[8];
   unroll<8>([&](int i) { x[i] = load128(c + 8 * i); });
-  const int rows = simd::rowsZeroFrom<4>(x) ? (simd::rowsZeroFrom<2>(x) ? 2 : 4) : 8;
-  const bool exact = rows == 2 ? dequantRows8x8<2>(d, x) : rows == 4 ? dequantRows8x8<4>(d, x) : dequantRows8x8<8>(d, x);
-  const bool done = rows == 2   ? simd::transform8x8RowsExact<2>(x, exact, x)
-                    : rows == 4 ? simd::transform8x8RowsExact<4>(x, exact, x)
-                                : false;
-  if (!done) {
+  const auto satPass = [](__m128i* v) { pass8<Sat16Lanes>(v); };
+  if (simd::coeffRowsZeroFrom<4>(c)) {
+    if (simd::coeffRowsZeroFrom<2>(c)) {
+      dequantRows8x8<2>(d, x);
+      if (simd::coeffColumnsZeroFrom2(c))
+        simd::transform8x8RowsSat<2, decltype(satPass), 2>(x, x, satPass);
+      else
+        simd::transform8x8RowsSat<2>(x, x, satPass);
+    } else {
+      dequantRows8x8<4>(d, x);
+      simd::transform8x8RowsSat<4>(x, x, satPass);
+    }
+  } else {
+    const bool exact = dequantRows8x8<8>(d, x);
     transpose8x8Epi16(x);
     if (exact)
       simd::pass8Exact(x);

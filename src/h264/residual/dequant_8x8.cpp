@@ -52,19 +52,28 @@ struct WrapOps32 {
   static __m128i quarter(__m128i a) { return _mm_srai_epi32(a, 2); }
 };
 
-}  // namespace
-
-void ownzoriTransformLuma8x8InvAddPred_H264_16s8u(const uint8_t* pPred, int32_t predStep, const int16_t* pCoeffs,
-                                                  uint8_t* pDst, int32_t dstStep) {
+// The kernel, inline in the export too (no call within the call).
+[[gnu::always_inline]] inline void transformLuma8x8InvAddPred(const uint8_t* pPred, int32_t predStep,
+                                                              const int16_t* pCoeffs, uint8_t* pDst, int32_t dstStep) {
   __m128i r[8];
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) r[i] = load128(pCoeffs + 8 * i);
   // Many blocks have only their first two or four rows coded: those take
-  // shorter exact forms.
-  bool done = false;
-  if (rowsZeroFrom<4>(r))
-    done = rowsZeroFrom<2>(r) ? transform8x8RowsExact<2>(r, false, r) : transform8x8RowsExact<4>(r, false, r);
-  if (!done) {
+  // shorter forms, with the plain form's saturating sums (no bound tests,
+  // which cost more there than they save).
+  const auto satPass = [](__m128i* v) { pass8Grouped<Sat16Ops>(v); };
+  if (coeffRowsZeroFrom<4>(pCoeffs)) {
+    if (coeffRowsZeroFrom<2>(pCoeffs)) {
+      if (coeffColumnsZeroFrom2(pCoeffs))
+        transform8x8RowsSat<2, decltype(satPass), 2>(r, r, satPass);
+      else
+        transform8x8RowsSat<2>(r, r, satPass);
+    } else if (coeffColumnsZeroFrom4<4>(pCoeffs)) {
+      transform8x8RowsSat<4, decltype(satPass), 4>(r, r, satPass);
+    } else {
+      transform8x8RowsSat<4>(r, r, satPass);
+    }
+  } else {
     // Each pass takes the plain 16-bit sums when its inputs keep every sum
     // inside 16 bits (saturation cannot act then).
     transpose8x8Epi16(r);
@@ -90,6 +99,13 @@ void ownzoriTransformLuma8x8InvAddPred_H264_16s8u(const uint8_t* pPred, int32_t 
   }
 }
 
+}  // namespace
+
+void ownzoriTransformLuma8x8InvAddPred_H264_16s8u(const uint8_t* pPred, int32_t predStep, const int16_t* pCoeffs,
+                                                  uint8_t* pDst, int32_t dstStep) {
+  transformLuma8x8InvAddPred(pPred, predStep, pCoeffs, pDst, dstStep);
+}
+
 namespace {
 
 // The 16-bit form of the high-bit-depth 8x8 transform: pass inputs within
@@ -105,8 +121,7 @@ bool transformInvAddPred8x8Exact16(const uint16_t* pPred, int32_t predStep, int3
   // Blocks with only their first two or four rows coded take shorter forms
   // (a bound they miss is missed by the full form too).
   if (rowsZeroFrom<4>(r)) {
-    if (!(rowsZeroFrom<2>(r) ? transform8x8RowsExact<2, true>(r, false, r)
-                             : transform8x8RowsExact<4, true>(r, false, r)))
+    if (!(rowsZeroFrom<2>(r) ? transform8x8RowsExact<2, true>(r, r) : transform8x8RowsExact<4, true>(r, r)))
       return false;
   } else {
     transpose8x8Epi16(r);
@@ -206,7 +221,7 @@ ZORVC_API ZorStatus zoriTransformLuma8x8InvAddPred_H264_16s8u_C1R(const uint8_t*
                                                                   const int16_t* pCoeffs, uint8_t* pDst,
                                                                   int32_t dstStep) {
   ZORVC_TRY(checkNotNull(pPred, pCoeffs, pDst));
-  ownzoriTransformLuma8x8InvAddPred_H264_16s8u(pPred, predStep, pCoeffs, pDst, dstStep);
+  transformLuma8x8InvAddPred(pPred, predStep, pCoeffs, pDst, dstStep);
   return StatusOk;
 }
 

@@ -202,14 +202,14 @@ TEST(ReconKernels, VectorFormsEqualPlainForms) {
 // The 8x8 scaling-matrix kernel takes exact 16-bit forms (dequantisation by
 // a rounded high product, unsaturated transform passes) when a block's levels
 // and intermediate values allow them: level magnitudes around every power of
-// two, with flat, weighted, tiny and extreme tables at every QP, against the
-// plain form; the export, whose table is prepared once, against the plain
-// form block by block.
+// two, with flat, weighted, tiny and extreme tables and tables at and just
+// beyond 10 bits at every QP, against the plain form; the export, whose
+// table is prepared once, against the plain form block by block.
 TEST(ReconKernels, ScaleTransformAdd8x8ExactPathsAtTheirBounds) {
   zt::reseed(7);
   for (int qp = 0; qp <= 51; ++qp) {
     const ScaleShifts sh = scaleShifts8x8(uint32_t(qp));
-    for (int table = 0; table < 5; ++table) {
+    for (int table = 0; table < 7; ++table) {
       int16_t ls[64];
       for (int i = 0; i < 64; ++i) {
         const int16_t flat = int16_t(16 * kNormAdjust8x8[qp % 6][kPosClass8x8[i]]);
@@ -218,8 +218,15 @@ TEST(ReconKernels, ScaleTransformAdd8x8ExactPathsAtTheirBounds) {
           case 1: ls[i] = int16_t(zt::randInt(1, 255) * kNormAdjust8x8[qp % 6][kPosClass8x8[i]]); break;
           case 2: ls[i] = int16_t(zt::randInt(0, 1)); break;
           case 3: ls[i] = int16_t(zt::randInt(-32768, 32767)); break;
-          default: ls[i] = i == 9 ? int16_t(16384) : flat; break;
+          case 4: ls[i] = i == 9 ? int16_t(16384) : flat; break;
+          default: ls[i] = int16_t(zt::randInt(-1024, 1023)); break;  // 10 bits at most, and just beyond
         }
+      }
+      if (table >= 5) {
+        // Tables of 10 bits take parameters that depend on the QP only.
+        ls[0] = -1024;
+        ls[63] = 1023;
+        if (table == 6) ls[zt::randInt(1, 62)] = zt::randInt(0, 1) ? int16_t(1024) : int16_t(-1025);
       }
       // Magnitudes around every power of two, and around the table's own
       // limits (all levels at the limit, one sign per row: the largest sums).
@@ -320,6 +327,69 @@ TEST(ReconKernels, EightByEightTransformWithOnlyTheFirstRowsCoded) {
       int16_t* cur = c;
       ASSERT_EQ(zoriReconstructLumaInter8x8MB_H264_16s8u_C1R(&cur, pe.data(), step, 0xF, qp, ls, 0), StatusOk);
       ASSERT_EQ(pe, pr) << "export qp " << qp << " level " << a;
+    }
+  }
+}
+
+// The four coded blocks of c (256 levels) through the macroblock export
+// over a random picture, against the plain form block by block.
+void expectMacroblock8x8MatchesPlain(int16_t* c, const int16_t* ls, int qp) {
+  const ScaleShifts sh = scaleShifts8x8(uint32_t(qp));
+  const int32_t step = 24;
+  std::vector<uint8_t> pe(size_t(step) * 16), pr;
+  for (auto& x : pe) x = uint8_t(zt::randInt(0, 255));
+  pr = pe;
+  for (int k = 0; k < 4; ++k)
+    ref::ownzoriScaleTransformAdd8x8_H264_16s8u(pr.data() + (k & 1) * 8 + (k >> 1) * 8 * step, c + 64 * k, ls, step,
+                                               sh.bias, sh.rightShift, sh.leftShift);
+  int16_t* cur = c;
+  ASSERT_EQ(zoriReconstructLumaInter8x8MB_H264_16s8u_C1R(&cur, pe.data(), step, 0xF, qp, ls, 0), StatusOk);
+  ASSERT_EQ(pe, pr) << "qp " << qp;
+}
+
+// The macroblock export reads each block's shape from its levels: one
+// nonzero level at every position of one block (the others random), at
+// every QP, against the plain form block by block.
+TEST(ReconKernels, EightByEightMacroblockOneLevelAtEveryPosition) {
+  zt::reseed(11);
+  for (int qp = 0; qp <= 51; ++qp) {
+    int16_t ls[64];
+    for (int i = 0; i < 64; ++i) ls[i] = int16_t(16 * kNormAdjust8x8[qp % 6][kPosClass8x8[i]]);
+    for (int at = 0; at < 64; ++at) {
+      int16_t c[256];
+      for (int i = 0; i < 256; ++i) c[i] = int16_t(zt::randInt(-40, 40));
+      const int b = int(zt::randInt(0, 3));
+      for (int i = 0; i < 64; ++i) c[64 * b + i] = i == at ? int16_t(zt::randInt(0, 1) ? -1 : 1000) : 0;
+      ASSERT_NO_FATAL_FAILURE(expectMacroblock8x8MatchesPlain(c, ls, qp)) << "block " << b << " position " << at;
+    }
+  }
+}
+
+// The shorter forms saturate as the plain form does: blocks with only their
+// first one to four rows coded (all columns or the first two), levels over
+// the whole range and at both 16-bit extremes, with flat, extreme and
+// all-ones tables at every QP.
+TEST(ReconKernels, EightByEightFirstRowsAtTheSixteenBitExtremes) {
+  zt::reseed(12);
+  const int16_t edges[] = {-32768, -32767, -1, 0, 1, 32766, 32767};
+  for (int qp = 0; qp <= 51; ++qp) {
+    for (int table = 0; table < 3; ++table) {
+      int16_t ls[64];
+      for (int i = 0; i < 64; ++i)
+        ls[i] = table == 0   ? int16_t(16 * kNormAdjust8x8[qp % 6][kPosClass8x8[i]])
+                : table == 1 ? int16_t(zt::randInt(-32768, 32767))
+                             : int16_t(1);
+      for (int rep = 0; rep < 10; ++rep) {
+        int16_t c[256];
+        for (int b = 0; b < 4; ++b) {
+          const int rows = int(zt::randInt(1, 4)), cols = zt::randInt(0, 1) ? 2 : 8;
+          for (int i = 0; i < 64; ++i)
+            c[64 * b + i] = i >= 8 * rows || i % 8 >= cols ? 0
+                            : rep % 2                      ? edges[zt::randInt(0, 6)]
+                                                           : int16_t(zt::randInt(-32768, 32767));
+        }
+        ASSERT_NO_FATAL_FAILURE(expectMacroblock8x8MatchesPlain(c, ls, qp)) << "table " << table << " rep " << rep;
+      }
     }
   }
 }

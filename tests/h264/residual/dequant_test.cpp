@@ -388,6 +388,36 @@ TEST(DequantKernels, EightByEightTransformWithOnlyTheFirstRowsCoded) {
   }
 }
 
+// The shape of a block (rows 2..7 or 4..7 zero, or neither) is read from
+// the coefficients themselves: one nonzero coefficient at every position,
+// at both 16-bit extremes and small, against the plain form.
+TEST(DequantKernels, EightByEightOneCoefficientAtEveryPosition) {
+  zt::reseed(18);
+  for (int at = 0; at < 64; ++at)
+    for (const int16_t v : {int16_t(-32768), int16_t(-1), int16_t(1), int16_t(300), int16_t(32767)}) {
+      int16_t c[64] = {};
+      c[at] = v;
+      ASSERT_NO_FATAL_FAILURE(expectInvAdd8x8MatchesPlain(c)) << "position " << at << " value " << v;
+    }
+}
+
+// The shorter forms of blocks with only their first rows coded saturate as
+// the plain form does: levels at and next to both 16-bit extremes (where
+// 0 - x saturates), and over the whole range, in rows 0..n-1 only, n 1..4,
+// in all columns or in the first two or four only.
+TEST(DequantKernels, EightByEightFirstRowsAtTheSixteenBitExtremes) {
+  zt::reseed(17);
+  const int16_t edges[] = {-32768, -32767, -32766, -1, 0, 1, 32766, 32767};
+  for (int t = 0; t < 6000; ++t) {
+    int16_t c[64] = {};
+    const int rows = 1 + t % 4;
+    const int cols = t % 5 < 2 ? 2 : t % 5 == 2 ? 4 : 8;  // or only the first two or four columns
+    for (int i = 0; i < 8 * rows; ++i)
+      if (i % 8 < cols) c[i] = t % 3 == 0 ? int16_t(zt::randInt(-32768, 32767)) : edges[zt::randInt(0, 7)];
+    ASSERT_NO_FATAL_FAILURE(expectInvAdd8x8MatchesPlain(c)) << "iteration " << t << " rows " << rows;
+  }
+}
+
 // The high-bit-depth 8x8 transform takes 16-bit lanes when the levels and
 // the intermediate values stay within the exact bound: the same inputs around
 // that bound as 32-bit levels, some values beyond 16 bits (which must not pass
