@@ -52,6 +52,47 @@ struct WrapOps32 {
   static __m128i quarter(__m128i a) { return _mm_srai_epi32(a, 2); }
 };
 
+// Rows whose weighted sum W is at most this have row-pass results of at
+// most W + 15/8 <= 4095 in magnitude (see weightedWithinPass8), inside the
+// column pass's exact bound: one test then serves both passes.
+inline constexpr uint16_t kBothPassesLimit = 4093;
+
+// Adds the rows of sums r (before the final rounding) to the prediction.
+[[gnu::always_inline]] inline void addSums8x8(const uint8_t* pPred, int32_t predStep, const __m128i* r, uint8_t* pDst,
+                                              int32_t dstStep) {
+  __m128i out[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i)
+    out[i] = _mm_add_epi16(_mm_cvtepu8_epi16(load64(pPred + ptrdiff_t(predStep) * i)), round6Exact(r[i]));
+#pragma GCC unroll 4
+  for (int i = 0; i < 8; i += 2) {
+    const __m128i s = _mm_packus_epi16(out[i], out[i + 1]);
+    store64(pDst + ptrdiff_t(dstStep) * i, s);
+    _mm_storeh_pd(reinterpret_cast<double*>(pDst + ptrdiff_t(dstStep) * (i + 1)), _mm_castsi128_pd(s));
+  }
+}
+
+// The general form of a fully coded block: each pass takes the plain 16-bit
+// sums when its inputs keep every sum inside 16 bits (saturation cannot act
+// then), else the saturating ones.
+[[gnu::noinline]] void transformGeneralAdd8x8(const uint8_t* pPred, int32_t predStep, const int16_t* pCoeffs,
+                                              uint8_t* pDst, int32_t dstStep) {
+  __m128i r[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) r[i] = load128(pCoeffs + 8 * i);
+  transpose8x8Epi16(r);
+  if (allWithinPass8Limit<8>(r))
+    pass8Exact(r);
+  else
+    pass8Grouped<Sat16Ops>(r);
+  transpose8x8Epi16(r);
+  if (allWithinPass8Limit<8>(r))
+    pass8Exact(r);
+  else
+    pass8Grouped<Sat16Ops>(r);
+  addSums8x8(pPred, predStep, r, pDst, dstStep);
+}
+
 // The kernel, inline in the export too (no call within the call).
 [[gnu::always_inline]] inline void transformLuma8x8InvAddPred(const uint8_t* pPred, int32_t predStep,
                                                               const int16_t* pCoeffs, uint8_t* pDst, int32_t dstStep) {
@@ -74,29 +115,20 @@ struct WrapOps32 {
       transform8x8RowsSat<4>(r, r, satPass);
     }
   } else {
-    // Each pass takes the plain 16-bit sums when its inputs keep every sum
-    // inside 16 bits (saturation cannot act then).
+    // Both passes in plain 16-bit sums under one bound test of the row
+    // pass's inputs, read only before the stores (nothing waits for it); a
+    // block beyond the bound is done again by the general form.
     transpose8x8Epi16(r);
-    if (allWithinPass8Limit<8>(r))
-      pass8Exact(r);
-    else
-      pass8Grouped<Sat16Ops>(r);
+    const bool both = weightedWithinPass8<8, kBothPassesLimit>(r);
+    pass8Exact(r);
     transpose8x8Epi16(r);
-    if (allWithinPass8Limit<8>(r))
-      pass8Exact(r);
-    else
-      pass8Grouped<Sat16Ops>(r);
+    pass8Exact(r);
+    if (!both) [[unlikely]] {
+      transformGeneralAdd8x8(pPred, predStep, pCoeffs, pDst, dstStep);
+      return;
+    }
   }
-  __m128i out[8];
-#pragma GCC unroll 8
-  for (int i = 0; i < 8; ++i)
-    out[i] = _mm_add_epi16(_mm_cvtepu8_epi16(load64(pPred + ptrdiff_t(predStep) * i)), round6Exact(r[i]));
-#pragma GCC unroll 4
-  for (int i = 0; i < 8; i += 2) {
-    const __m128i s = _mm_packus_epi16(out[i], out[i + 1]);
-    store64(pDst + ptrdiff_t(dstStep) * i, s);
-    _mm_storeh_pd(reinterpret_cast<double*>(pDst + ptrdiff_t(dstStep) * (i + 1)), _mm_castsi128_pd(s));
-  }
+  addSums8x8(pPred, predStep, r, pDst, dstStep);
 }
 
 }  // namespace

@@ -34,8 +34,9 @@ template <int N>
 // is 32768 there), so larger inputs fail. True when the lanes selected by
 // laneMask (all ones per lane) meet the bound.
 inline constexpr uint16_t kWeightedPass8Limit = 32765;
-// Inputs d[N..7] are zero and not read (N 2, 4 or 8).
-template <int N = 8>
+// Inputs d[N..7] are zero and not read (N 2, 4 or 8). Limit: a smaller W
+// bounds the results too (by W + 15/8).
+template <int N = 8, uint16_t Limit = kWeightedPass8Limit>
 [[gnu::always_inline]] inline bool weightedWithinPass8(const __m128i* d, __m128i laneMask = _mm_set1_epi16(-1)) {
   __m128i a = _mm_abs_epi16(d[0]), b = _mm_abs_epi16(d[1]);
 #pragma GCC unroll 3
@@ -44,7 +45,7 @@ template <int N = 8>
     b = _mm_adds_epu16(b, _mm_abs_epi16(d[k + 1]));
   }
   const __m128i w = _mm_adds_epu16(a, _mm_adds_epu16(b, b));
-  return _mm_testz_si128(_mm_subs_epu16(w, _mm_set1_epi16(int16_t(kWeightedPass8Limit))), laneMask) != 0;
+  return _mm_testz_si128(_mm_subs_epu16(w, _mm_set1_epi16(int16_t(Limit))), laneMask) != 0;
 }
 
 // Coefficients first * 8 .. 63 of c all zero (first 2 or 4), tested in

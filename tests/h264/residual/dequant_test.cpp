@@ -469,6 +469,20 @@ TEST(DequantKernels, EightByEightTransformsAtTheWeightedPassBound) {
   }
 }
 
+// The 8-bit 8x8 transform takes both unsaturated passes when every row's
+// weighted sum is at most 4093 (the row pass then stays within the column
+// pass's exact bound): rows around that sum, signed for the largest sums,
+// in every row (rows 4..7 coded: the general form), against the plain form.
+TEST(DequantKernels, EightByEightTransformAtTheBothPassesBound) {
+  zt::reseed(19);
+  for (int t = 0; t < 20000; ++t) {
+    int16_t c[64];
+    zt::weightedBoundBlock(c, 4093, 3600, 8200);
+    if (c[32] == 0) c[32] = int16_t(zt::randInt(0, 1) ? 1 : -1);  // not the shorter forms
+    ASSERT_NO_FATAL_FAILURE(expectInvAdd8x8MatchesPlain(c)) << "iteration " << t;
+  }
+}
+
 // ---- the exports against the standard's formulas (conforming ranges) -------------
 
 // Levels whose scaled values keep every transform stage inside 16 bits:

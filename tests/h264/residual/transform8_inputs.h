@@ -35,14 +35,16 @@ inline void transformBoundBlockRows(int16_t* c, int rows) {
 // (which gives its largest sums), or at random. Either every row of a block
 // (the row pass), or column 0 only, whose row pass gives every column these
 // values (the column pass).
-inline void weightedBoundBlock(int16_t* c) {
+// Another bound (a smaller one that also limits the pass's results): the
+// same around it, the random targets within [lo, hi].
+inline void weightedBoundBlock(int16_t* c, int64_t bound = 32765, int64_t lo = 30000, int64_t hi = 65535) {
   // Signs of the inverse transform's rows (output i from input k).
   static constexpr int kRows[8][8] = {{8, 12, 8, 10, 8, 6, 4, 3},      {8, 10, 4, -3, -8, -12, -8, -6},
                                       {8, 6, -4, -12, -8, 3, 8, 10},   {8, 3, -8, -6, 8, 10, -4, -12},
                                       {8, -3, -8, 6, 8, -10, -4, 12},  {8, -6, -4, 12, -8, -3, 8, -10},
                                       {8, -10, 4, 3, -8, 12, -8, 6},   {8, -12, 8, -10, 8, -6, 4, -3}};
-  const auto vector = [](int16_t* v, int stride) {
-    const int64_t target = randInt(0, 3) ? 32765 + randInt(-6, 6) : randInt(30000, 65535);
+  const auto vector = [=](int16_t* v, int stride) {
+    const int64_t target = randInt(0, 3) ? bound + randInt(-6, 6) : randInt(lo, hi);
     int64_t a[8], w = 0;
     for (int k = 0; k < 8; ++k) {
       a[k] = randInt(0, 2) ? randInt(0, 8191) : 0;
