@@ -510,7 +510,8 @@ ZORVC_RECON_INLINE void scaleTransformAdd8x8(uint8_t* p, int32_t step, const int
   __m128i x[8];
   unroll<8>([&](int i) { x[i] = load128(c + 8 * i); });
   const auto satPass = [](__m128i* v) { pass8<Sat16Lanes>(v); };
-  if (simd::coeffRowsZeroFrom<4>(c)) {
+  // Fully coded blocks, the most common shape, run straight on from the test.
+  if (simd::coeffRowsZeroFrom<4>(c)) [[unlikely]] {
     if (simd::coeffRowsZeroFrom<2>(c)) {
       dequantRows8x8<2>(d, x);
       if (simd::coeffColumnsZeroFrom2(c))
