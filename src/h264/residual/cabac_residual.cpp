@@ -41,17 +41,18 @@ struct BlockArgs {
   uint32_t ctxBlockCat;
   int32_t chromaDcShift;
   uint32_t frameCoded;
-  CabacEncoderState* state;
+  CabacEngineRegs* state;
 };
 
 uint32_t numCoeffOf(uint32_t cat, int32_t chromaDcShift) {
   return cat == 3 ? 4u << chromaDcShift : kCategories[cat].numCoeff;
 }
 
-// Bins of one block; false as soon as one is refused.
+// Bins of one block; false as soon as one is refused. Every bin inline, so
+// that the engine registers stay in registers.
 template <class T>
-bool codeBlock(const T* coeffs, const BlockArgs& a) {
-  CabacEncoderState* st = a.state;
+[[gnu::flatten]] bool codeBlock(const T* coeffs, const BlockArgs& a) {
+  CabacEngineRegs* st = a.state;
   const uint32_t cat = a.ctxBlockCat;
   const uint32_t numCoeff = numCoeffOf(cat, a.chromaDcShift);
   uint32_t sigBase, lastBase, levelBase;
@@ -148,7 +149,10 @@ ZorStatus encodeResidualBlock(const T* pCoeffs, uint32_t lastIdx, uint32_t ctxBl
 
   CabacEncoderState saved;
   std::memcpy(&saved, pState, sizeof(saved));
-  if (codeBlock(pCoeffs, BlockArgs{lastIdx, ctxBlockCat, chromaDcShift, frameCoded, pState})) return StatusOk;
+  CabacEngineRegs regs(pState);
+  const bool coded = codeBlock(pCoeffs, BlockArgs{lastIdx, ctxBlockCat, chromaDcShift, frameCoded, &regs});
+  regs.storeTo(pState);
+  if (coded) return StatusOk;
   undoCarry(pState, saved);
   std::memcpy(pState, &saved, sizeof(saved));
   return StatusOutputOverflow;

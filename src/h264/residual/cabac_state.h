@@ -145,10 +145,37 @@ inline void storeCurrent(CabacEncoderState* st, uint32_t v) {
 
 }  // namespace cabac
 
+// The engine registers of a state held in locals, with its context bytes
+// where they are: code that runs many bins (a residual block) keeps them in
+// registers, as stream stores can no longer alias them.
+struct CabacEngineRegs {
+  uint32_t* wordPtr;
+  uint8_t* streamStart;
+  uint8_t* limit;
+  uint32_t low, range;
+  int32_t bitPos;
+  uint32_t curWord;
+  uint8_t* contexts;
+
+  explicit CabacEngineRegs(CabacEncoderState* st)
+      : wordPtr(st->wordPtr), streamStart(st->streamStart), limit(st->limit), low(st->low), range(st->range),
+        bitPos(st->bitPos), curWord(st->curWord), contexts(st->contexts) {}
+  void storeTo(CabacEncoderState* st) const {
+    st->wordPtr = wordPtr;
+    st->low = low;
+    st->range = range;
+    st->bitPos = bitPos;
+    st->curWord = curWord;
+  }
+};
+
+// The bins below take a CabacEncoderState or CabacEngineRegs.
+
 // One regular bin: 0, or -1 (nothing changed) when the output is full.
 // Each field is read once, where it is needed: few values are live at a
 // time, so the bin saves no registers.
-inline int32_t ownzoriCABACEncodeBin_H264(uint32_t ctxIdx, uint32_t binVal, CabacEncoderState* st) {
+template <class State>
+inline int32_t ownzoriCABACEncodeBin_H264(uint32_t ctxIdx, uint32_t binVal, State* st) {
   using namespace cabac;
   uint32_t* const wp = st->wordPtr;
   if (reinterpret_cast<uintptr_t>(wp) >= reinterpret_cast<uintptr_t>(st->limit)) return -1;
@@ -213,7 +240,8 @@ inline int32_t ownzoriCABACEncodeBin_H264(uint32_t ctxIdx, uint32_t binVal, Caba
 }
 
 // One bypass bin: 0, or -1 (nothing changed) when the output is full.
-inline int32_t ownzoriCABACEncodeBinBypass_H264(uint32_t binVal, CabacEncoderState* st) {
+template <class State>
+inline int32_t ownzoriCABACEncodeBinBypass_H264(uint32_t binVal, State* st) {
   using namespace cabac;
   uint32_t* const wp = st->wordPtr;
   if (reinterpret_cast<uintptr_t>(wp) >= reinterpret_cast<uintptr_t>(st->limit)) return -1;
