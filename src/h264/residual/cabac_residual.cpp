@@ -1,5 +1,7 @@
 // CABAC residual block: significance map, then levels and signs in reverse
 // order. A block is coded whole or not at all.
+#include <immintrin.h>
+
 #include <cstring>
 
 #include "core/checks.h"
@@ -41,17 +43,18 @@ struct BlockArgs {
   uint32_t ctxBlockCat;
   int32_t chromaDcShift;
   uint32_t frameCoded;
-  CabacEncoderState* state;
+  CabacEngineRegs* state;
 };
 
 uint32_t numCoeffOf(uint32_t cat, int32_t chromaDcShift) {
   return cat == 3 ? 4u << chromaDcShift : kCategories[cat].numCoeff;
 }
 
-// Bins of one block; false as soon as one is refused.
+// Bins of one block; false as soon as one is refused. Every bin inline, so
+// that the engine registers stay in registers.
 template <class T>
-bool codeBlock(const T* coeffs, const BlockArgs& a) {
-  CabacEncoderState* st = a.state;
+[[gnu::flatten]] bool codeBlock(const T* coeffs, const BlockArgs& a) {
+  CabacEngineRegs* st = a.state;
   const uint32_t cat = a.ctxBlockCat;
   const uint32_t numCoeff = numCoeffOf(cat, a.chromaDcShift);
   uint32_t sigBase, lastBase, levelBase;
@@ -137,6 +140,17 @@ void undoCarry(CabacEncoderState* st, const CabacEncoderState& saved) {
     if (s[i]-- != 0) return;
 }
 
+// The state saved before each block: 16-byte moves, which start faster than
+// the string move the compiler picks for a copy of this size.
+void saveState(CabacEncoderState* dst, const CabacEncoderState* src) {
+  static_assert(sizeof(CabacEncoderState) % 16 == 0);
+  auto* d = reinterpret_cast<uint8_t*>(dst);
+  const auto* s = reinterpret_cast<const uint8_t*>(src);
+#pragma GCC unroll 32
+  for (size_t i = 0; i < sizeof(CabacEncoderState); i += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+}
+
 template <class T>
 ZorStatus encodeResidualBlock(const T* pCoeffs, uint32_t lastIdx, uint32_t ctxBlockCat, int32_t chromaDcShift,
                               uint32_t frameCoded, CabacEncoderState* pState) {
@@ -147,8 +161,11 @@ ZorStatus encodeResidualBlock(const T* pCoeffs, uint32_t lastIdx, uint32_t ctxBl
   if (pCoeffs[lastIdx] == 0) return StatusBadArgument;
 
   CabacEncoderState saved;
-  std::memcpy(&saved, pState, sizeof(saved));
-  if (codeBlock(pCoeffs, BlockArgs{lastIdx, ctxBlockCat, chromaDcShift, frameCoded, pState})) return StatusOk;
+  saveState(&saved, pState);
+  CabacEngineRegs regs(pState);
+  const bool coded = codeBlock(pCoeffs, BlockArgs{lastIdx, ctxBlockCat, chromaDcShift, frameCoded, &regs});
+  regs.storeTo(pState);
+  if (coded) return StatusOk;
   undoCarry(pState, saved);
   std::memcpy(pState, &saved, sizeof(saved));
   return StatusOutputOverflow;

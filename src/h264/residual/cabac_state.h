@@ -63,57 +63,45 @@ inline constexpr uint8_t kNextStateLps[64] = {
     31, 32, 32, 33, 33, 33, 34, 34, 35, 35, 35, 36, 36, 36, 37, 37, 37, 38, 38, 63,
 };
 
-struct RangeLpsTable {
-  uint8_t v[128][4];
-};
-struct TransitionTable {
-  uint8_t v[256];
-};
-
-// Indexed by the whole context byte: rows 64..127 repeat rows 0..63.
-constexpr RangeLpsTable makeRangeLps() {
-  RangeLpsTable t{};
-  for (int i = 0; i < 128; ++i)
-    for (int q = 0; q < 4; ++q) t.v[i][q] = kRangeLps64[i & 63][q];
-  return t;
-}
-
-// Next context byte by binVal * 128 + context byte (bit 7 of the byte is 0).
-constexpr TransitionTable makeTransition() {
-  TransitionTable t{};
-  for (int bin = 0; bin < 2; ++bin)
-    for (int c = 0; c < 128; ++c) {
-      const int state = c & 63, mps = c >> 6;
-      int next, nextMps = mps;
-      if (bin == mps) {
-        next = state < 62 ? state + 1 : state;
-      } else {
-        next = kNextStateLps[state];
-        if (state == 0) nextMps = 1 - mps;
-      }
-      t.v[bin * 128 + c] = uint8_t(next | nextMps << 6);
-    }
-  return t;
-}
-
-// Renormalisation shift after an LPS: 8 minus the highest set bit of the
-// LPS range, read beside it so that no bit scan sits on the range chain.
-constexpr RangeLpsTable makeLpsShift() {
-  RangeLpsTable t{};
-  for (int i = 0; i < 128; ++i)
-    for (int q = 0; q < 4; ++q) t.v[i][q] = uint8_t(__builtin_clz(uint32_t(kRangeLps64[i & 63][q])) - 23);
-  return t;
-}
-
-// One object, so that a bin addresses all three from one base register.
+// The bin tables in one object, so that a bin addresses them from one base
+// register. A bin indexes them by its key: the context byte with bit 7 set
+// to binVal and bit 6 (valMPS) flipped by it, i.e. pStateIdx | lps << 6 |
+// binVal << 7, so that the key alone tells MPS from LPS. The range rows are
+// indexed by range >> 6, which is 4..7 for a 9-bit range: entries 0..3
+// repeat 4..7, so no mask is needed.
 struct BinTables {
-  RangeLpsTable rangeLps, lpsShift;
-  TransitionTable transition;
+  uint8_t rangeLps[256][8];
+  // Renormalisation shift after an LPS: 8 minus the highest set bit of the
+  // LPS range, read beside it so that no bit scan sits on the range chain.
+  uint8_t lpsShift[256][8];
+  uint8_t next[256];  // next context byte
 };
-inline constexpr BinTables kBinTables{makeRangeLps(), makeLpsShift(), makeTransition()};
-inline constexpr const RangeLpsTable& kRangeLps = kBinTables.rangeLps;
-inline constexpr const RangeLpsTable& kLpsShift = kBinTables.lpsShift;
-inline constexpr const TransitionTable& kTransition = kBinTables.transition;
+
+// The key of a bin on context byte c (bit 7 clear).
+constexpr uint32_t binKey(uint32_t c, uint32_t binVal) { return c ^ binVal * 0xC0u; }
+
+constexpr BinTables makeBinTables() {
+  BinTables t{};
+  for (int key = 0; key < 256; ++key) {
+    const int state = key & 63, lps = key >> 6 & 1, bin = key >> 7;
+    for (int q = 0; q < 8; ++q) {
+      const uint8_t r = kRangeLps64[state][q & 3];
+      t.rangeLps[key][q] = r;
+      t.lpsShift[key][q] = uint8_t(__builtin_clz(uint32_t(r)) - 23);
+    }
+    const int mps = bin ^ lps;
+    int next, nextMps = mps;
+    if (!lps) {
+      next = state < 62 ? state + 1 : state;
+    } else {
+      next = kNextStateLps[state];
+      if (state == 0) nextMps = 1 - mps;
+    }
+    t.next[key] = uint8_t(next | nextMps << 6);
+  }
+  return t;
+}
+inline constexpr BinTables kBinTables = makeBinTables();
 
 inline uint8_t* wordBytes(const CabacEncoderState* st) { return reinterpret_cast<uint8_t*>(st->wordPtr); }
 
@@ -145,6 +133,11 @@ inline uint32_t loadWord(const uint8_t* p) {
   return 0;
 }
 
+// Compiler barrier (no instruction): the fields each arm of a bin reads are
+// loaded below it rather than hoisted above the branch, where they would
+// all be live at once and cost saved registers.
+inline void keepLoadsBelow() { asm volatile("" ::: "memory"); }
+
 // Stores a word at the word pointer unless it is the virtual word.
 inline void storeCurrent(CabacEncoderState* st, uint32_t v) {
   if (wordOffset(st) >= 0) storeWord(wordBytes(st), v);
@@ -152,72 +145,127 @@ inline void storeCurrent(CabacEncoderState* st, uint32_t v) {
 
 }  // namespace cabac
 
+// The engine registers of a state held in locals, with its context bytes
+// where they are: code that runs many bins (a residual block) keeps them in
+// registers, as stream stores can no longer alias them.
+struct CabacEngineRegs {
+  uint32_t* wordPtr;
+  uint8_t* streamStart;
+  uint8_t* limit;
+  uint32_t low, range;
+  int32_t bitPos;
+  uint32_t curWord;
+  uint8_t* contexts;
+
+  explicit CabacEngineRegs(CabacEncoderState* st)
+      : wordPtr(st->wordPtr), streamStart(st->streamStart), limit(st->limit), low(st->low), range(st->range),
+        bitPos(st->bitPos), curWord(st->curWord), contexts(st->contexts) {}
+  void storeTo(CabacEncoderState* st) const {
+    st->wordPtr = wordPtr;
+    st->low = low;
+    st->range = range;
+    st->bitPos = bitPos;
+    st->curWord = curWord;
+  }
+};
+
+// The bins below take a CabacEncoderState or CabacEngineRegs.
+
 // One regular bin: 0, or -1 (nothing changed) when the output is full.
-inline int32_t ownzoriCABACEncodeBin_H264(uint32_t ctxIdx, uint32_t binVal, CabacEncoderState* st) {
+// Each field is read once, where it is needed: few values are live at a
+// time, so the bin saves no registers.
+template <class State>
+inline int32_t ownzoriCABACEncodeBin_H264(uint32_t ctxIdx, uint32_t binVal, State* st) {
   using namespace cabac;
-  if (outputFull(st)) return -1;
-  // Bytes that no initialisation set may hold anything: bit 7 is dropped so
-  // that the tables are never read outside their rows.
-  const uint32_t c = st->contexts[ctxIdx] & 0x7Fu;
+  uint32_t* const wp = st->wordPtr;
+  if (reinterpret_cast<uintptr_t>(wp) >= reinterpret_cast<uintptr_t>(st->limit)) return -1;
+  // Bytes that no initialisation set may hold anything: bit 7 is dropped.
+  const uint32_t key = binKey(st->contexts[ctxIdx] & 0x7Fu, binVal);
   const uint32_t range = st->range;
-  const uint32_t q = (range >> 6) & 3;
-  const uint32_t rLps = kRangeLps.v[c][q];
+  const uint32_t q = range >> 6;
+  const uint32_t rLps = kBinTables.rangeLps[key][q];
   const uint32_t rMps = range - rLps;
-  st->contexts[ctxIdx] = kTransition.v[binVal * 128 + c];
-  // The choice between the two subintervals: the compiler makes it a branch
-  // that follows the MPS, faster than a chain of masks even with the LPS
-  // bins mispredicted. The MPS range is at least 128, so it needs a shift
-  // of 0 or 1 to get back to 256..510.
-  const bool lps = ((binVal ^ (c >> 6)) & 1) != 0;
-  const uint32_t newRange = lps ? rLps : rMps;
-  const uint32_t add = lps ? rMps : 0;
-  const uint32_t lpsShift = kLpsShift.v[c][q];
-  const int shift = int(lps ? lpsShift : (rMps >> 8) ^ 1);
-  const uint32_t t = (st->low + add) << shift;
+  st->contexts[ctxIdx] = kBinTables.next[key];
+  keepLoadsBelow();
+  // The choice between the two subintervals as a branch that follows the
+  // MPS: faster than a chain of masks even with the LPS bins mispredicted.
+  if (!(key & 64)) {
+    // The MPS range is at least 128: a shift of 0 or 1 and at most one
+    // emitted bit, which lands below the bit position and cannot carry.
+    const uint32_t shift = (rMps >> 8) ^ 1;
+    const uint32_t t = st->low << shift;
+    st->low = t & 1023;
+    st->range = rMps << shift;
+    const int32_t p = st->bitPos - int32_t(shift);
+    const uint32_t cur = st->curWord;
+    const bool real = reinterpret_cast<uintptr_t>(wp) >= reinterpret_cast<uintptr_t>(st->streamStart);
+    if (p >= 0) [[likely]] {
+      const uint32_t word = cur | (t >> 10) << p;
+      st->curWord = word;
+      st->bitPos = p;
+      if (real) storeWord(reinterpret_cast<uint8_t*>(wp), word);
+    } else {
+      // A full word gains nothing; the bit starts the next one.
+      st->wordPtr = wp + 1;
+      st->curWord = (t >> 10) << 31;
+      st->bitPos = 31;
+      if (real) storeWord(reinterpret_cast<uint8_t*>(wp), cur);
+    }
+    return 0;
+  }
+  const int shift = kBinTables.lpsShift[key][q];
+  const uint32_t t = (st->low + rMps) << shift;
   st->low = t & 1023;
-  st->range = newRange << shift;
+  st->range = rLps << shift;
   const uint32_t emitted = t >> 10;  // the shifted-out bits, carry above them
-  const int p = st->bitPos - shift;
-  const intptr_t offset = wordOffset(st);
+  const int32_t p = st->bitPos - shift;
+  const uint32_t cur = st->curWord;
+  uint8_t* const start = st->streamStart;
   uint64_t sum;
-  if (p >= 0) [[likely]] {
-    sum = uint64_t(st->curWord) + (uint64_t(emitted) << p);
+  if (p >= 0) {
+    sum = uint64_t(cur) + (uint64_t(emitted) << p);
     st->curWord = uint32_t(sum);
     st->bitPos = p;
   } else {
-    sum = uint64_t(st->curWord) + (emitted >> -p);
-    st->wordPtr += 1;
+    sum = uint64_t(cur) + (emitted >> -p);
+    st->wordPtr = wp + 1;
     st->curWord = emitted << (32 + p);
     st->bitPos = p + 32;
   }
-  if (offset >= 0) storeWord(st->streamStart + offset, uint32_t(sum));
+  if (reinterpret_cast<uintptr_t>(wp) >= reinterpret_cast<uintptr_t>(start))
+    storeWord(reinterpret_cast<uint8_t*>(wp), uint32_t(sum));
   if (sum >> 32) [[unlikely]]
-    return propagateCarry(st->streamStart, offset);
+    return propagateCarry(start, reinterpret_cast<uint8_t*>(wp) - start);
   return 0;
 }
 
 // One bypass bin: 0, or -1 (nothing changed) when the output is full.
-inline int32_t ownzoriCABACEncodeBinBypass_H264(uint32_t binVal, CabacEncoderState* st) {
+template <class State>
+inline int32_t ownzoriCABACEncodeBinBypass_H264(uint32_t binVal, State* st) {
   using namespace cabac;
-  if (outputFull(st)) return -1;
+  uint32_t* const wp = st->wordPtr;
+  if (reinterpret_cast<uintptr_t>(wp) >= reinterpret_cast<uintptr_t>(st->limit)) return -1;
+  uint8_t* const start = st->streamStart;
   const uint32_t t = 2 * st->low + (st->range & (0u - binVal));
+  const int32_t bitPos = st->bitPos;
+  const uint32_t cur = st->curWord;
   st->low = t & 1023;
   const uint32_t emitted = t >> 10;  // bit 0: the emitted bit, bit 1: carry
-  const intptr_t offset = wordOffset(st);
   uint64_t sum;
-  if (st->bitPos >= 1) [[likely]] {
-    sum = uint64_t(st->curWord) + (uint64_t(emitted) << (st->bitPos - 1));
+  if (bitPos >= 1) [[likely]] {
+    sum = uint64_t(cur) + (uint64_t(emitted) << (bitPos - 1));
     st->curWord = uint32_t(sum);
-    st->bitPos -= 1;
+    st->bitPos = bitPos - 1;
   } else {
-    sum = uint64_t(st->curWord) + (emitted >> 1);
-    if (offset >= 0) storeWord(st->streamStart + offset, uint32_t(sum));
-    st->wordPtr += 1;
+    sum = uint64_t(cur) + (emitted >> 1);
+    st->wordPtr = wp + 1;
     st->curWord = (emitted & 1) << 31;
     st->bitPos = 31;
+    if (reinterpret_cast<uintptr_t>(wp) >= reinterpret_cast<uintptr_t>(start))
+      storeWord(reinterpret_cast<uint8_t*>(wp), uint32_t(sum));
   }
   if (sum >> 32) [[unlikely]]
-    return propagateCarry(st->streamStart, offset);
+    return propagateCarry(start, reinterpret_cast<uint8_t*>(wp) - start);
   return 0;
 }
 

@@ -20,8 +20,16 @@ TEST(CabacTables, MatchTheStandardsTablesAndProbabilityModel) {
   const double alpha = std::pow(0.01875 / 0.5, 1.0 / 63);
   for (int s = 0; s < 64; ++s) {
     for (int q = 0; q < 4; ++q) {
-      EXPECT_EQ(zorvc::cabac::kRangeLps.v[s][q], kRangeTabLps[s][q]) << s << " " << q;
-      EXPECT_EQ(zorvc::cabac::kRangeLps.v[s + 64][q], kRangeTabLps[s][q]) << s << " " << q;
+      // Rows by bin key (every valMPS and binVal), entries by range >> 6
+      // (4..7, repeated at 0..3); the shift brings the LPS range back to
+      // 256..510.
+      const auto& t = zorvc::cabac::kBinTables;
+      for (int row : {s, s + 64, s + 128, s + 192})
+        for (int e : {q, q + 4}) {
+          EXPECT_EQ(t.rangeLps[row][e], kRangeTabLps[s][q]) << s << " " << q;
+          const int renorm = kRangeTabLps[s][q] << t.lpsShift[row][e];
+          EXPECT_TRUE(renorm >= 256 && renorm <= 510) << s << " " << q;
+        }
       // The table approximates the LPS probability times the mid-point of
       // each range quarter; the first quarter is capped at 128.
       // The MPS subinterval of the smallest range in each quarter keeps at
@@ -44,7 +52,9 @@ TEST(CabacTables, MatchTheStandardsTablesAndProbabilityModel) {
             c.state = kTransIdx[s][0];
           }
         }
-        EXPECT_EQ(zorvc::cabac::kTransition.v[bin * 128 + (s | mps << 6)], byteFromContext(c)) << s;
+        const uint32_t key = zorvc::cabac::binKey(uint32_t(s | mps << 6), uint32_t(bin));
+        EXPECT_EQ((key & 64) != 0, bin != mps);
+        EXPECT_EQ(zorvc::cabac::kBinTables.next[key], byteFromContext(c)) << s;
       }
     if (s < 62) {
       EXPECT_EQ(kTransIdx[s][1], s + 1);
@@ -259,6 +269,38 @@ TEST(CabacEngine, RandomBinsRoundTripAndMatchReference) {
   }
   for (int s = 0; s < 63; ++s)
     for (int mps = 0; mps < 2; ++mps) EXPECT_TRUE(seen[s][mps]) << "state " << s << " mps " << mps;
+}
+
+// The word at the word pointer holds the current word after every regular
+// bin, also one that emits nothing after bypass bins have filled the
+// accumulator; a bypass bin stores only the word it completes.
+TEST(CabacEngine, RegularBinsStoreTheCurrentWordBypassBinsOnlyCompletedOnes) {
+  zt::reseed(7);
+  for (uint32_t bitOffset : {0u, 5u, 32u}) {
+    Buf buf(2048);
+    std::fill_n(buf.data(), 2048, uint8_t(0xA5));
+    StateMem st;
+    ASSERT_EQ(zoriCABACInit_H264(st.get(), buf.data(), bitOffset, 2048, 26, 0), StatusOk);
+    CabacEncoderState* s = st.get();
+    int regularStores = 0;
+    for (const Bin& b : randomScript(6000)) {
+      const uint32_t* wp = s->wordPtr;
+      const bool real = zorvc::cabac::wordOffset(s) >= 0;
+      const uint32_t before = real ? zorvc::cabac::loadWord(reinterpret_cast<const uint8_t*>(wp)) : 0;
+      ASSERT_EQ(encodeBin(b, s), StatusOk);
+      if (!real) continue;
+      const uint32_t at = zorvc::cabac::loadWord(reinterpret_cast<const uint8_t*>(wp));
+      if (b.kind == BinKind::Bypass) {
+        if (s->wordPtr == wp) {
+          ASSERT_EQ(at, before);
+        }
+      } else if (s->wordPtr == wp) {
+        ASSERT_EQ(at, s->curWord);
+        regularStores += at != before;
+      }
+    }
+    EXPECT_GT(regularStores, 100);
+  }
 }
 
 // Long runs of outstanding bits, resolved either way: carries run back
