@@ -330,20 +330,6 @@ template <class T>
   return StatusOk;
 }
 
-// Whether any pointer is null, one branch each: tests merged into one
-// branch take registers of their own (and with them register saves), and
-// pointers passed on the stack are then compared in memory instead of being
-// loaded and held in registers up to their use.
-template <class P, class... R>
-[[gnu::always_inline]] inline bool anyNull(const P* p, const R*... r) {
-  if (p == nullptr) return true;
-  asm volatile("");
-  if constexpr (sizeof...(R) > 0)
-    return anyNull(r...);
-  else
-    return false;
-}
-
 // The 16s export: the checks, then the 4x4 kernel inline.
 [[gnu::always_inline]] inline ZorStatus analyse16(const int16_t* pSrc, uint8_t firstIdx, const int32_t* pScanOrder,
                                                    uint8_t lastIdx, uint8_t* pTrailingOnes,
