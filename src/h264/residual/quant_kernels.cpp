@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/checks.h"
+#include "core/placement.h"
 #include "h264/residual/forward_kernels.h"
 #include "h264/residual/quant_kernels.h"
 #include "zorvc/h264_residual_enc.h"
@@ -165,6 +166,38 @@ template <int N, bool kLimit, bool kBcast>
                                      _mm_load_si128(reinterpret_cast<const __m128i*>(q.qbits)), scanPos);
 }
 
+// The built-in 4x4 quantisation by the product halves (see QuantHalves4x4);
+// the count and last position come from the magnitudes, which are never
+// negative.
+template <bool kIntra>
+[[gnu::always_inline]] inline QuantResult quant4x4HalvesInline(const int16_t* y, int16_t* lv, const QuantHalves4x4& h,
+                                                               const int16_t* scanPos) {
+  const auto& r = h.r[kIntra];
+  const __m128i t = _mm_load_si128(reinterpret_cast<const __m128i*>(r.t));
+  const __m128i fh = _mm_load_si128(reinterpret_cast<const __m128i*>(r.fh));
+  const __m128i k = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(h.k));
+  __m128i m[2], sc[2];
+#pragma GCC unroll 2
+  for (int i = 0; i < 2; ++i) {
+    const __m128i v = load128(y + 8 * i), s = _mm_load_si128(reinterpret_cast<const __m128i*>(h.s + 8 * i));
+    const __m128i a = _mm_abs_epi16(v);
+    const __m128i lo = _mm_mullo_epi16(a, s), hi = _mm_mulhi_epu16(a, s);
+    const __m128i carry = _mm_cmpeq_epi16(_mm_max_epu16(lo, t), lo);  // all ones where L >= 2^16 - G
+    m[i] = _mm_srl_epi16(_mm_sub_epi16(_mm_add_epi16(hi, fh), carry), k);
+    store16(lv + 8 * i, _mm_sign_epi16(m[i], v), 8);
+    sc[i] = _mm_sign_epi16(load128(scanPos + 8 * i), m[i]);  // the scan index where m > 0, else 0
+  }
+  // Count: m <= 13107 packs to bytes 0..127, and adding 127 with unsigned
+  // saturation sets the top bit exactly where m != 0.
+  const __m128i nz = _mm_adds_epu8(_mm_packs_epi16(m[0], m[1]), _mm_set1_epi8(127));
+  const int32_t count = _mm_popcnt_u32(uint32_t(_mm_movemask_epi8(nz)));
+  // Last: the largest max(index, 0) as the complement of the smallest
+  // complement, with ~max(x, 0) = min(~x, -1) in signed lanes.
+  const __m128i x = _mm_max_epi16(sc[0], sc[1]), ones = _mm_cmpeq_epi16(x, x);
+  const __m128i mn = _mm_minpos_epu16(_mm_min_epi16(_mm_xor_si128(x, ones), ones));
+  return {count, _mm_extract_epi16(_mm_xor_si128(mn, ones), 0)};
+}
+
 template <int N, bool kBcast, class Y, class S, class L>
 [[gnu::always_inline]] inline QuantResult quantWide(const Y* y, L* lv, const S* s, QuantParams q, const int16_t* scanPos) {
   constexpr int kLanes = N < 8 ? N : 8;
@@ -189,6 +222,11 @@ template <int N, bool kBcast, class Y, class S, class L>
     cl.add(zero, scanPos, i);
   }
   return cl.result();
+}
+
+QuantResult quant4x4Halves(const int16_t* y, int16_t* lv, uint32_t qp, bool intra, const int16_t* scanPos) {
+  return intra ? quant4x4HalvesInline<true>(y, lv, kQuantHalves4x4[qp], scanPos)
+               : quant4x4HalvesInline<false>(y, lv, kQuantHalves4x4[qp], scanPos);
 }
 
 template QuantResult quant16<16, false, false>(const int16_t*, int16_t*, const int16_t*, QuantParams, const int16_t*);
@@ -289,18 +327,20 @@ using namespace zorvc;
 
 extern "C" {
 
-ZorStatus zoriQuantizeResidual4x4Fwd_H264_16s_C1(const int16_t* pSrc, int16_t* pDst, int32_t* pNumLevels,
+ZORVC_LINE_ALIGNED ZorStatus zoriQuantizeResidual4x4Fwd_H264_16s_C1(const int16_t* pSrc, int16_t* pDst, int32_t* pNumLevels,
                                                  int32_t* pLastPos, const int16_t* pQuantScale,
                                                  const int16_t* pScanPos, uint32_t qp, int32_t intra) {
   ZORVC_TRY(checkNotNull(pSrc, pDst, pNumLevels, pLastPos, pScanPos));
   ZORVC_TRY(checkQp(qp, 51));
-  const int16_t* s = kQuantScale4x4ByQp[qp].s;
-  const QuantVectors* qv = &kQuantVectors4x4[qp][0][intra != 0];
-  if (__builtin_expect(pQuantScale != nullptr, 0)) {  // flat matrices are the common case
-    s = pQuantScale;
-    qv += 2;  // the entry for a given table
+  QuantResult r;
+  if (__builtin_expect(pQuantScale == nullptr, 1)) {  // flat matrices are the common case
+    // Intra and inter blocks take copies of their own, so that the rounding
+    // terms' address need not wait for the flag.
+    const QuantHalves4x4& h = kQuantHalves4x4[qp];
+    r = intra ? quant4x4HalvesInline<true>(pSrc, pDst, h, pScanPos) : quant4x4HalvesInline<false>(pSrc, pDst, h, pScanPos);
+  } else {
+    r = quant16<16, false, false>(pSrc, pDst, pQuantScale, kQuantVectors4x4[qp][1][intra != 0], pScanPos);
   }
-  const QuantResult r = quant16<16, false, false>(pSrc, pDst, s, *qv, pScanPos);
   *pNumLevels = r.count;
   *pLastPos = r.last;
   return StatusOk;

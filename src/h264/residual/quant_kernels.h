@@ -60,6 +60,7 @@ constexpr QuantParams quantScaled(uint32_t qbits, bool intra) {
 // The 4x4 quantisers' shift and rounding offset as vector operands, by
 // [qp][scale table given][intra]: f in four 32-bit lanes, qbits as a
 // 64-bit shift count (qbits = qp / 6 + 11 with a table, + 15 without).
+// The export without a table takes the 16-bit form below.
 struct alignas(16) QuantVectors {
   int32_t f[4];
   int64_t qbits[2];
@@ -76,17 +77,54 @@ inline constexpr auto kQuantVectors4x4 = [] {
       }
   return t;
 }();
-// The built-in 4x4 scales by QP (0..51), a row every 128 bytes as the
-// vectors above, so that one scaled QP addresses both.
-struct alignas(128) QuantScaleRow4x4 {
-  int16_t s[16];
+// The built-in 4x4 quantisation in 16-bit lanes, by QP (0..51).
+// m = (a s + f) >> qbits with a = |y| <= 32768, s <= 13107 and qbits = qp / 6
+// + 15 equals (a s' + f') >> q' with (s', f', q') = (s, f, qbits) for qbits >=
+// 16 and (2 s, 2 f, 16) for qbits 15, so q' >= 16 at every QP, and a s' <=
+// 32768 * 26214 < 2^30. With a s' = H 2^16 + L (high and low product halves)
+// and f' = F 2^16 + G, 0 < G < 2^16:
+//   (a s' + f') >> 16 = H + F + [L + G >= 2^16] = H + F + [L >= 2^16 - G],
+// and m = that >> (q' - 16), as floor(floor(x / 2^16) / 2^k) = floor(x /
+// 2^(16 + k)). H + F + 1 stays below 2^15 (checked below), so the 16-bit
+// sums are exact and no level reaches the +-32767 limit.
+struct alignas(128) QuantHalves4x4 {
+  int16_t s[16];  // s'
+  int64_t k[2];   // q' - 16, a shift count
+  struct {
+    int16_t t[8];   // 2^16 - G
+    int16_t fh[8];  // F
+  } r[2];           // inter, intra
 };
-inline constexpr auto kQuantScale4x4ByQp = [] {
-  std::array<QuantScaleRow4x4, 52> t{};
-  for (int qp = 0; qp < 52; ++qp)
-    for (int i = 0; i < 16; ++i) t[qp].s[i] = kQuantScale4x4Default[qp % 6][i];
+inline constexpr auto kQuantHalves4x4 = [] {
+  std::array<QuantHalves4x4, 52> t{};
+  for (int qp = 0; qp < 52; ++qp) {
+    const int qbits = qp / 6 + 15, d = qbits == 15 ? 1 : 0;
+    for (int i = 0; i < 16; ++i) t[qp].s[i] = int16_t(kQuantScale4x4Default[qp % 6][i] << d);
+    t[qp].k[0] = qbits + d - 16;
+    for (int intra = 0; intra < 2; ++intra) {
+      const int64_t f = int64_t(kExactRounding[intra][qbits]) << d;
+      for (int i = 0; i < 8; ++i) {
+        t[qp].r[intra].t[i] = int16_t(uint16_t(0x10000 - (f & 0xFFFF)));
+        t[qp].r[intra].fh[i] = int16_t(f >> 16);
+      }
+    }
+  }
   return t;
 }();
+constexpr bool quantHalves4x4Exact() {
+  for (int qp = 0; qp < 52; ++qp)
+    for (int intra = 0; intra < 2; ++intra) {
+      const int qbits = qp / 6 + 15, d = qbits == 15 ? 1 : 0;
+      const int64_t f = int64_t(kExactRounding[intra][qbits]) << d;
+      if ((f & 0xFFFF) == 0) return false;
+      for (int i = 0; i < 16; ++i) {
+        const int64_t s = kQuantScale4x4Default[qp % 6][i];
+        if ((s << d) > 0xFFFF || ((32768 * (s << d)) >> 16) + (f >> 16) + 1 >= 32768) return false;
+      }
+    }
+  return true;
+}
+static_assert(quantHalves4x4Exact());
 
 // Count of nonzero levels and the largest scan index among them (0 when
 // none; scan indexes below 0 count as 0).
@@ -157,6 +195,9 @@ QuantResult quant16(const int16_t* y, int16_t* lv, const int16_t* s, QuantParams
 // The same with the shift and offset read from prepared vectors.
 template <int N, bool kLimit, bool kBcast>
 QuantResult quant16(const int16_t* y, int16_t* lv, const int16_t* s, const QuantVectors& q, const int16_t* scanPos);
+// The built-in 4x4 quantisation of one block (qp 0..51) by the halves
+// above: ref::quant16 with kQuantScale4x4Default[qp % 6] and qbits qp / 6 + 15.
+QuantResult quant4x4Halves(const int16_t* y, int16_t* lv, uint32_t qp, bool intra, const int16_t* scanPos);
 template <int N, bool kBcast, class Y, class S, class L>
 QuantResult quantWide(const Y* y, L* lv, const S* s, QuantParams q, const int16_t* scanPos);
 

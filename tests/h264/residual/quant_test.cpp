@@ -607,6 +607,50 @@ TEST(Quant4x4, EveryMagnitudeAgainstScalesAtTheirLimits) {
     }
 }
 
+// Scan tables for the count and last position: zigzag, a permutation, and
+// arbitrary entries (negative ones count as 0).
+std::vector<std::vector<int16_t>> scanTables4x4() {
+  std::vector<std::vector<int16_t>> t = {{0, 1, 5, 6, 2, 4, 7, 12, 3, 8, 11, 13, 9, 10, 14, 15}, randomScan(16)};
+  t.push_back(as<int16_t>(sparse(16, 32767)));
+  t.push_back(std::vector<int16_t>(16, -1));
+  t.push_back({-32768, 32767, -5, 0, 1, -32768, 32766, 3, -1, 2, 32767, -2, 7, 0, -7, 15});
+  return t;
+}
+
+// The built-in scales: every magnitude 0..32768 of either sign in every
+// position, at every QP, intra and inter, against the formula (the 16-bit
+// path's product halves, carry and shift at every value they take).
+TEST(Quant4x4, BuiltInScalesEveryValueInEveryPosition) {
+  zt::reseed(28);
+  const auto scans = scanTables4x4();
+  for (uint32_t qp = 0; qp <= 51; ++qp)
+    for (int intra = 0; intra < 2; ++intra) {
+      SCOPED_TRACE(::testing::Message() << "qp " << qp << " intra " << intra);
+      const int qbits = int(qp / 6) + 15;
+      const int64_t f = fExact(qbits, intra);
+      for (int32_t pass = 0; pass < 2 * 32769; ++pass) {
+        const int32_t base = pass >> 1;
+        int16_t src[16], dst[16];
+        std::vector<int64_t> want(16);
+        for (int i = 0; i < 16; ++i) {
+          const int32_t a = (base + 2053 * i) % 32769;  // every lane meets every magnitude
+          const int32_t v = ((i + pass) & 1) || a == 32768 ? -a : a;
+          src[i] = int16_t(v);
+          want[size_t(i)] = sat32767(quantise(v, mf(int(qp), i), qbits, f));
+        }
+        const auto& scan = scans[size_t(pass) % scans.size()];
+        int32_t count = 99, last = 99;
+        ASSERT_EQ(zoriQuantizeResidual4x4Fwd_H264_16s_C1(src, dst, &count, &last, nullptr, scan.data(), qp,
+                                                         intra ? 1 + pass % 5 : 0),
+                  StatusOk);
+        for (int i = 0; i < 16; ++i) ASSERT_EQ(dst[i], want[size_t(i)]) << "position " << i << " value " << src[i];
+        const CountLast cl = countLast(want, scan.data());
+        ASSERT_EQ(count, cl.count);
+        ASSERT_EQ(last, cl.last);
+      }
+    }
+}
+
 // ---- kernels against their plain forms -------------------------------------------
 
 template <int N, bool kLimit, bool kBcast>
@@ -672,8 +716,8 @@ TEST(QuantKernels, PreparedVectorsGiveTheSameLevelsAsTheirParameters) {
           zt::fillRandom(y.data(), 16, it % 2 ? INT16_MIN : -3000, it % 2 ? INT16_MAX : 3000);
           y[size_t(it % 16)] = INT16_MIN;
           for (int i = 0; i < 16; i += 3) y[size_t(i)] = 0;
-          std::vector<int16_t> s(z::kQuantScale4x4ByQp[size_t(qp)].s, z::kQuantScale4x4ByQp[size_t(qp)].s + 16);
-          ASSERT_TRUE(std::equal(s.begin(), s.end(), z::kQuantScale4x4Default[size_t(qp % 6)].begin()));
+          std::vector<int16_t> s(z::kQuantScale4x4Default[size_t(qp % 6)].begin(),
+                                 z::kQuantScale4x4Default[size_t(qp % 6)].end());
           if (tab) zt::fillRandom(s.data(), 16, 0, it % 3 ? 4000 : INT16_MAX);
           const auto scan = as<int16_t>(sparse(16, 32767));
           int16_t want[16];
@@ -686,6 +730,29 @@ TEST(QuantKernels, PreparedVectorsGiveTheSameLevelsAsTheirParameters) {
           ASSERT_TRUE(lv.guardsIntact());
         }
       }
+}
+
+TEST(QuantKernels, HalvesMatchThePlainFormOnAnyInput) {
+  zt::reseed(29);
+  const auto scans = scanTables4x4();
+  for (int it = 0; it < 4000; ++it) {
+    const uint32_t qp = uint32_t(it % 52);
+    const bool intra = (it / 52) % 2 != 0;
+    zt::Guarded<int16_t> y(16, misalignFor<int16_t>(it % 16)), lv(16, misalignFor<int16_t>((it * 7) % 16));
+    zt::Guarded<int16_t> sp(16, misalignFor<int16_t>((it * 3) % 16));
+    zt::fillRandom(y.data(), 16, it % 3 ? INT16_MIN : -300, it % 3 ? INT16_MAX : 300);
+    for (int i = it % 4; i < 16; i += 3 + it % 5) y[size_t(i)] = i % 2 ? 0 : INT16_MIN;
+    const auto& scan = scans[size_t(it) % scans.size()];
+    std::copy(scan.begin(), scan.end(), sp.data());
+    int16_t want[16];
+    const z::QuantResult r = z::quant4x4Halves(y.data(), lv.data(), qp, intra, sp.data());
+    const z::QuantResult w = z::ref::quant16<false, false>(y.data(), want, 16, z::kQuantScale4x4Default[qp % 6].data(),
+                                                           z::quantExact(qp / 6 + 15, intra), sp.data());
+    for (int i = 0; i < 16; ++i) ASSERT_EQ(lv[size_t(i)], want[i]) << i;
+    ASSERT_EQ(r.count, w.count);
+    ASSERT_EQ(r.last, w.last);
+    ASSERT_TRUE(lv.guardsIntact());
+  }
 }
 
 TEST(QuantKernels, MatchTheirPlainFormsOnAnyInput) {
