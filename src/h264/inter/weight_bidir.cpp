@@ -42,10 +42,23 @@ inline void biRow(const uint8_t* a, const uint8_t* b, uint8_t* d, const BiVec& v
 }
 
 // Weights and rounding for which pmaddubsw on (a, b) byte pairs and 16-bit
-// lanes are exact: every H.264 explicit weight pair qualifies.
+// lanes are exact: every H.264 explicit weight pair qualifies. S = w1 a + w2 b
+// then fits int16 (no saturation), and with L = logWD <= 14 the rounded
+// high product of S and 2^(14 - L) is ((S 2^(14 - L) >> 14) + 1) >> 1 =
+// floor((floor(S / 2^L) + 1) / 2) = (S + 2^L) >> (L + 1), the rounding and
+// shift on the multiply pipes. |that| <= 16384 and |offset| <= 16384 (the
+// sum is -32768..32767), so the offset is a plain add and the unsigned
+// pack clamps exactly.
 struct BiVec16 {
-  __m128i w, rnd, off, sh;
+  __m128i w, m, off;
+  // A shorter sufficient test first: with both weights in -64..63 and logWD
+  // <= 6, 255 * 126 + 64 <= 32767 and 255 * -128 >= -32768.
+  static bool fitsQuick(const BiWeightParams& p) {
+    return (uint32_t(p.w1 + 64) | uint32_t(p.w2 + 64)) < 128 && uint32_t(p.logWD) <= 6 &&
+           uint32_t(p.offset + 16384) < 32768;
+  }
   static bool fits(const BiWeightParams& p) {
+    if (fitsQuick(p)) return true;
     if (p.w1 < -128 || p.w1 > 127 || p.w2 < -128 || p.w2 > 127 || uint32_t(p.logWD) > 14) return false;
     if (p.offset < -16384 || p.offset > 16383) return false;
     const int32_t pos = 255 * ((p.w1 > 0 ? p.w1 : 0) + (p.w2 > 0 ? p.w2 : 0)) + (1 << p.logWD);
@@ -54,12 +67,10 @@ struct BiVec16 {
   }
   explicit BiVec16(const BiWeightParams& p)
       : w(_mm_set1_epi16(int16_t((uint32_t(uint8_t(p.w2)) << 8) | uint8_t(p.w1)))),
-        rnd(_mm_set1_epi16(int16_t(1 << p.logWD))),
-        off(_mm_set1_epi16(int16_t(p.offset))),
-        sh(_mm_cvtsi32_si128(p.logWD + 1)) {}
+        m(_mm_set1_epi16(int16_t(1 << (14 - p.logWD)))),
+        off(_mm_set1_epi16(int16_t(p.offset))) {}
   __m128i apply(__m128i abBytes) const {
-    const __m128i s = _mm_add_epi16(_mm_maddubs_epi16(abBytes, w), rnd);
-    return _mm_add_epi16(_mm_sra_epi16(s, sh), off);
+    return _mm_add_epi16(_mm_mulhrs_epi16(_mm_maddubs_epi16(abBytes, w), m), off);
   }
 };
 
@@ -71,26 +82,6 @@ inline void biRow16(const uint8_t* a, const uint8_t* b, uint8_t* d, const V& v) 
   storeN<N>(d, _mm_packus_epi16(lo, hi));
 }
 
-// Stream weights with logWD 0..6 and an offset of -128..127: the offset
-// joins the rounding term, ((w1 a + w2 b) + 2^logWD + (offset << (logWD +
-// 1))) >> (logWD + 1), with one saturating add. The term fits 16 bits; a sum
-// that saturates would give a result outside 0..255 either way (32767 >> 7
-// is still 255, a negative sum stays negative), so the clamp keeps every
-// sample exact.
-struct BiFold {
-  __m128i w, k, sh;
-  static bool fits(const BiWeightParams& p) {
-    return BiVec16::fits(p) && uint32_t(p.logWD) <= 6 && p.offset >= -128 && p.offset <= 127;
-  }
-  explicit BiFold(const BiWeightParams& p)
-      : w(_mm_set1_epi16(int16_t((uint32_t(uint8_t(p.w2)) << 8) | uint8_t(p.w1)))),
-        k(_mm_set1_epi16(int16_t((1 << p.logWD) + p.offset * (2 << p.logWD)))),
-        sh(_mm_cvtsi32_si128(p.logWD + 1)) {}
-  __m128i apply(__m128i abBytes) const {
-    return _mm_sra_epi16(_mm_adds_epi16(_mm_maddubs_epi16(abBytes, w), k), sh);
-  }
-};
-
 template <int W, int H>
 [[gnu::always_inline]] inline void biWeightFixed(const uint8_t* s1, const uint8_t* s2, uint8_t* d, int32_t st1,
                                                  int32_t st2, int32_t dst, const BiWeightParams& p, int32_t,
@@ -100,12 +91,9 @@ template <int W, int H>
     const uint32_t sh = biShift(p.logWD);
     for (int y = 0; y < H; ++y, s1 += st1, s2 += st2, d += dst)
       for (int x = 0; x < 2; ++x) d[x] = biWeightSample(s1[x], s2[x], w1, w2, rnd, sh, p.offset);
-  } else if (BiFold::fits(p)) {
-    const BiFold v(p);
-#pragma GCC unroll 16
-    for (int y = 0; y < H; ++y, s1 += st1, s2 += st2, d += dst) biRow16<W>(s1, s2, d, v);
   } else if (BiVec16::fits(p)) {
     const BiVec16 v(p);
+#pragma GCC unroll 16
     for (int y = 0; y < H; ++y, s1 += st1, s2 += st2, d += dst) biRow16<W>(s1, s2, d, v);
   } else {
     const BiVec v(p);

@@ -142,6 +142,58 @@ TEST(H264BiWeight, SampleValuesAtTheWeightBounds) {
         }
 }
 
+// The 16-bit path's limits: weight sums at and one beyond the largest and
+// smallest 16-bit products, logWD up to 14 and beyond, offsets around
+// +-16384, and the shorter test's weight and logWD edges, with the extreme
+// sample pairs and every value in some pair.
+TEST(H264BiWeight, SixteenBitPathAtItsBounds) {
+  zt::reseed(17);
+  struct Params {
+    int logWD;
+    int32_t w1, w2, o;
+  };
+  std::vector<Params> cases;
+  const int32_t offsets[] = {-16385, -16384, -1, 0, 16383, 16384};
+  for (int logWD : {0, 1, 5, 6, 7, 8, 13, 14, 15}) {
+    const int32_t wmax = (32767 - (1 << logWD)) / 255;  // largest w1 + w2 with 255 (w1 + w2) + 2^logWD <= 32767
+    for (int32_t o : offsets)
+      for (auto [w1, w2] : {std::pair{127, wmax - 127}, {127, wmax - 126}, {wmax, 0}, {wmax + 1, 0}, {-128, 0},
+                            {-128, -1}, {-64, -64}, {-65, 63}, {63, 63}, {64, 63}, {127, -128}, {-1, 1}, {-65, -64}})
+        cases.push_back({logWD, w1, w2, o});
+  }
+  const int step = 21;
+  std::vector<uint8_t> a(size_t(step) * 16), b(a.size());
+  for (const Params& c : cases) {
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int i = 0; i < 256; ++i) {
+        const size_t at = size_t(i / 16 * step + i % 16);
+        a[at] = uint8_t(pass ? zt::randInt(0, 255) : i);
+        b[at] = uint8_t(pass ? zt::randInt(0, 255) : 255 - i);
+      }
+      a[0] = b[0] = 255, a[1] = 255, b[1] = 0, a[2] = 0, b[2] = 255, a[3] = b[3] = 0;
+      std::vector<uint8_t> want(a.size(), 0x5A), got = want;
+      for (int i = 0; i < 256; ++i) {
+        const size_t at = size_t(i / 16 * step + i % 16);
+        want[at] = uint8_t(explicitBi(a[at], b[at], c.logWD, c.w1, c.o, c.w2, c.o));
+      }
+      ASSERT_EQ(zoriBiDirWeightBlock_H264_8u_P2P1R(a.data(), b.data(), got.data(), step, step, c.logWD, c.w1, c.o,
+                                                   c.w2, c.o, 16, 16),
+                StatusOk);
+      ASSERT_EQ(got, want) << "logWD " << c.logWD << " w " << c.w1 << "," << c.w2 << " o " << c.o;
+      for (int wh : {4, 8}) {  // the sizes of the same kernel through the table
+        std::vector<uint8_t> small(a.size(), 0x5A), wantSmall = small;
+        for (int y = 0; y < wh; ++y)
+          for (int x = 0; x < wh; ++x)
+            wantSmall[size_t(y * step + x)] = want[size_t(y * step + x)];
+        ASSERT_EQ(zoriBiDirWeightBlock_H264_8u_P3P1R(a.data(), b.data(), small.data(), step, step, step, c.logWD, c.w1,
+                                                     c.o, c.w2, c.o, wh, wh),
+                  StatusOk);
+        ASSERT_EQ(small, wantSmall) << wh << " logWD " << c.logWD << " w " << c.w1 << "," << c.w2 << " o " << c.o;
+      }
+    }
+  }
+}
+
 TEST(H264BiWeight, KnownAnswers) {
   uint8_t a[4] = {255, 255, 255, 255}, b[4] = {0, 0, 0, 0}, d[4];
   // -128*255 + 64 >> 7 = -255 -> 0
