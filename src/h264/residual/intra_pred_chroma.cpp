@@ -64,40 +64,32 @@ inline void store8High(uint8_t* p, __m128i v) {
 }
 inline void store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-// Plane prediction of one plane (stride 1), in vector lanes from the
-// neighbour loads to the stores. H' and V' are byte dot products of
-// [p[-1..6, -1] | p[0..7, -1]] and [p[-1, 0..7] | p[-1..6, -1]], summed in 32-bit
-// lanes, b and c by a rounded product; every row fits 16-bit lanes for 8-bit samples.
+// Plane prediction of one plane (stride 1). H' is a byte dot product of
+// [p[-1..6, -1] | p[0..7, -1]] summed in 32-bit lanes; V' and a are formed in
+// general registers from the left column's bytes (gathering them into a
+// vector took a byte insert each, which cost more than the scalar sums);
+// b and c by one rounded product; every row fits 16-bit lanes for 8-bit
+// samples.
 [[gnu::always_inline]] inline void planeOne(uint8_t* p, int32_t step) {
   const ptrdiff_t s = step;
   const uint8_t* top = p - s;
   const uint8_t* l = p - 1;
   const __m128i t = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top - 1));
   const __m128i ht = _mm_castps_si128(_mm_loadh_pi(_mm_castsi128_ps(t), reinterpret_cast<const __m64*>(top)));
-  __m128i left = _mm_cvtsi32_si128(l[0]);
-  left = _mm_insert_epi8(left, l[s], 1);
-  left = _mm_insert_epi8(left, l[2 * s], 2);
-  left = _mm_insert_epi8(left, l[3 * s], 3);
-  left = _mm_insert_epi8(left, l[4 * s], 4);
-  left = _mm_insert_epi8(left, l[5 * s], 5);
-  left = _mm_insert_epi8(left, l[6 * s], 6);
-  left = _mm_insert_epi8(left, l[7 * s], 7);
-  const __m128i vt = _mm_unpacklo_epi64(left, t);
+  // V' in general registers (p[-1, 3] has weight 0).
+  const int32_t v = (l[4 * s] - l[2 * s]) + 2 * (l[5 * s] - l[s]) + 3 * (l[6 * s] - l[0]) + 4 * (l[7 * s] - top[-1]);
   const __m128i wh = _mm_setr_epi8(-4, -3, -2, -1, 0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 4);
-  const __m128i wv = _mm_setr_epi8(-3, -2, -1, 0, 1, 2, 3, 4, -4, 0, 0, 0, 0, 0, 0, 0);
-  __m128i hv = _mm_hadd_epi16(_mm_maddubs_epi16(ht, wh), _mm_maddubs_epi16(vt, wv));
-  hv = _mm_madd_epi16(hv, _mm_set1_epi16(1));
-  hv = _mm_add_epi32(hv, _mm_shuffle_epi32(hv, 0xB1));  // H', H', V', V' (|H'|, |V'| <= 2550)
+  __m128i hv = _mm_madd_epi16(_mm_maddubs_epi16(ht, wh), _mm_set1_epi16(1));
+  hv = _mm_add_epi32(hv, _mm_shuffle_epi32(hv, 0x4E));
+  hv = _mm_add_epi32(hv, _mm_shuffle_epi32(hv, 0xB1));  // H' in every lane
+  hv = _mm_insert_epi32(hv, v, 2);                       // H', H', V', H' (|H'|, |V'| <= 2550)
   // (34 x + 32) >> 6 as a rounded high product: (x * 34 * 512 + 2^14) >> 15,
   // exact for every 16-bit x; b in lane 0, c in lane 4.
   hv = _mm_mulhrs_epi16(hv, _mm_set1_epi16(34 * 512));
   const __m128i b = _mm_shuffle_epi8(hv, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1));
   const __m128i c = _mm_shuffle_epi8(hv, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9));
   // a + 16 = 16 (p[-1, 7] + p[7, -1] + 1).
-  const __m128i l7 = _mm_shuffle_epi8(vt, _mm_setr_epi8(7, -1, 7, -1, 7, -1, 7, -1, 7, -1, 7, -1, 7, -1, 7, -1));
-  const __m128i t7 =
-      _mm_shuffle_epi8(ht, _mm_setr_epi8(15, -1, 15, -1, 15, -1, 15, -1, 15, -1, 15, -1, 15, -1, 15, -1));
-  const __m128i a = _mm_slli_epi16(_mm_add_epi16(_mm_add_epi16(l7, t7), _mm_set1_epi16(1)), 4);
+  const __m128i a = _mm_set1_epi16(int16_t(16 * (l[7 * s] + top[7] + 1)));
   const __m128i c2 = _mm_add_epi16(c, c);
   __m128i v0 = _mm_sub_epi16(_mm_add_epi16(a, _mm_mullo_epi16(b, _mm_setr_epi16(-3, -2, -1, 0, 1, 2, 3, 4))),
                              _mm_add_epi16(c2, c));
