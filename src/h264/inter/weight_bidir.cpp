@@ -93,6 +93,15 @@ template <int W, int H>
       for (int x = 0; x < 2; ++x) d[x] = biWeightSample(s1[x], s2[x], w1, w2, rnd, sh, p.offset);
   } else if (BiVec16::fits(p)) {
     const BiVec16 v(p);
+    if (st1 == st2) {
+      // One step for both sources: the second addressed from the first by
+      // a fixed byte distance, one pointer step per row fewer.
+      const uintptr_t o2 = reinterpret_cast<uintptr_t>(s2) - reinterpret_cast<uintptr_t>(s1);
+#pragma GCC unroll 16
+      for (int y = 0; y < H; ++y, s1 += st1, d += dst)
+        biRow16<W>(s1, reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(s1) + o2), d, v);
+      return;
+    }
 #pragma GCC unroll 16
     for (int y = 0; y < H; ++y, s1 += st1, s2 += st2, d += dst) biRow16<W>(s1, s2, d, v);
   } else {
