@@ -68,6 +68,15 @@ inline void dequantFlatSatEvenOdd4x4(const int16_t* c, uint32_t qp, __m128i& e, 
   o = _mm_packs_epi32(_mm_madd_epi16(c01, odd), _mm_madd_epi16(c23, odd));
 }
 
+// Rows [r0|r1], [r2|r3] of a block as its even and odd columns, laid out
+// as dequantFlatSatEvenOdd4x4 gives them.
+inline void splitEvenOdd4x4(__m128i& a, __m128i& b) {
+  const __m128i split = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
+  const __m128i s01 = _mm_shuffle_epi8(a, split), s23 = _mm_shuffle_epi8(b, split);
+  a = _mm_unpacklo_epi64(s01, s23);
+  b = _mm_unpackhi_epi64(s01, s23);
+}
+
 // Saturating horizontal pass of the even and odd columns as the
 // dequantisation gives them; returns the rows of its output as [h0|h1],
 // [h2|h3]. Each row's pair of columns sits in two neighbouring lanes, so the
