@@ -57,35 +57,51 @@ alignas(16) inline constexpr auto SampleMax16Table = [] {
 namespace simd {
 
 // Flat dequantisation of a block at QP qp (0..51), each product saturated to
-// 16 bits, given as columns [c0|c2], [c1|c3]: exact products in 32-bit
-// lanes, even and odd columns apart, packed with saturation and gathered.
-inline void dequantFlatSatColumns4x4(const int16_t* c, uint32_t qp, __m128i& c02, __m128i& c13) {
+// 16 bits, the even and odd columns apart: [x00 x02 x10 x12 x20 x22 x30
+// x32], [x01 x03 x11 x13 x21 x23 x31 x33] (exact products in 32-bit lanes,
+// packed with saturation).
+inline void dequantFlatSatEvenOdd4x4(const int16_t* c, uint32_t qp, __m128i& e, __m128i& o) {
   const FlatMaddFactors& t = FlatMaddFactors4x4Table[qp];
   const __m128i even = load128(t.even), odd = load128(t.odd);
   const __m128i c01 = load128(c), c23 = load128(c + 8);
-  // [x00 x02 x10 x12 x20 x22 x30 x32], [x01 x03 x11 x13 x21 x23 x31 x33]
-  const __m128i e = _mm_packs_epi32(_mm_madd_epi16(c01, even), _mm_madd_epi16(c23, even));
-  const __m128i o = _mm_packs_epi32(_mm_madd_epi16(c01, odd), _mm_madd_epi16(c23, odd));
-  const __m128i gather = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
-  c02 = _mm_shuffle_epi8(e, gather);
-  c13 = _mm_shuffle_epi8(o, gather);
+  e = _mm_packs_epi32(_mm_madd_epi16(c01, even), _mm_madd_epi16(c23, even));
+  o = _mm_packs_epi32(_mm_madd_epi16(c01, odd), _mm_madd_epi16(c23, odd));
 }
 
-// Saturating 4x4 transform with rounding of the columns [c0|c2], [c1|c3];
-// returns the residual rows as [r0|r1], [r3|r2]. The horizontal pass takes
-// the column pairs as they are (no first transpose); its sums are those of
-// the row-order form, term for term.
-inline void transform4x4S16Columns(__m128i& a02, __m128i& b13) {
-  const __m128i a20 = _mm_shuffle_epi32(a02, 0x4E), b31Half = _mm_srai_epi16(_mm_shuffle_epi32(b13, 0x4E), 1);
-  const __m128i p = _mm_blend_epi16(_mm_adds_epi16(a02, a20), _mm_subs_epi16(a20, a02), 0xF0);  // [e0 | e1]
-  const __m128i q = _mm_blend_epi16(_mm_adds_epi16(b13, b31Half), _mm_subs_epi16(b31Half, b13), 0xF0);  // [e3 | e2]
-  __m128i a = _mm_adds_epi16(p, q);                            // [y0 | y1]
-  __m128i b = _mm_shuffle_epi32(_mm_subs_epi16(p, q), 0x4E);   // [y2 | y3]
-  transpose4x4w(a, b);                                         // rows of the horizontal pass
+// Rows [r0|r1], [r2|r3] of a block as its even and odd columns, laid out
+// as dequantFlatSatEvenOdd4x4 gives them.
+inline void splitEvenOdd4x4(__m128i& a, __m128i& b) {
+  const __m128i split = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
+  const __m128i s01 = _mm_shuffle_epi8(a, split), s23 = _mm_shuffle_epi8(b, split);
+  a = _mm_unpacklo_epi64(s01, s23);
+  b = _mm_unpackhi_epi64(s01, s23);
+}
+
+// Saturating horizontal pass of the even and odd columns as the
+// dequantisation gives them; returns the rows of its output as [h0|h1],
+// [h2|h3]. Each row's pair of columns sits in two neighbouring lanes, so the
+// first butterflies need only a swap of the pair, and the second ones meet
+// the even and odd halves lane by lane. Its sums are those of the row-order
+// form, term for term.
+inline void rowPass4x4S16EvenOdd(__m128i& e, __m128i& o) {
+  const __m128i swap = _mm_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
+  const __m128i es = _mm_shuffle_epi8(e, swap);                          // [x2 x0] in each row
+  const __m128i osHalf = _mm_srai_epi16(_mm_shuffle_epi8(o, swap), 1);   // [x3>>1 x1>>1]
+  const __m128i p = _mm_blend_epi16(_mm_adds_epi16(e, es), _mm_subs_epi16(es, e), 0xAA);            // [e0 e1]
+  const __m128i q = _mm_blend_epi16(_mm_adds_epi16(o, osHalf), _mm_subs_epi16(osHalf, o), 0xAA);    // [e3 e2]
+  const __m128i h01 = _mm_adds_epi16(p, q);                              // [h0 h1]
+  const __m128i h23 = _mm_shuffle_epi8(_mm_subs_epi16(p, q), swap);      // [h2 h3]
+  e = _mm_unpacklo_epi32(h01, h23);                                      // rows 0, 1
+  o = _mm_unpackhi_epi32(h01, h23);                                      // rows 2, 3
+}
+
+// Saturating vertical pass with rounding of the rows [h0|h1], [h2|h3];
+// returns the residual rows as [r0|r1], [r3|r2].
+inline void columnPass4x4S16(__m128i& a, __m128i& b) {
   __m128i y01, y32;
   pass4W16<Sat16Ops>(a, b, _mm_set1_epi16(32), y01, y32);
-  a02 = _mm_srai_epi16(y01, 6);
-  b13 = _mm_srai_epi16(y32, 6);
+  a = _mm_srai_epi16(y01, 6);
+  b = _mm_srai_epi16(y32, 6);
 }
 
 // 32-bit 4x4 transform of rows a..d, in place, before the final shift

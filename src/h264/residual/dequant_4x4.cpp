@@ -32,7 +32,9 @@ namespace {
   __m128i r23 = _mm_mullo_epi16(load128(pCoeffs + 8), load128(factor + 8));
   if (pDC) [[unlikely]]
     r01 = _mm_insert_epi16(r01, *pDC, 0);
-  transform4x4S16<true>(r01, r23);  // [z0|z1], [z3|z2]
+  splitEvenOdd4x4(r01, r23);  // even, odd columns
+  rowPass4x4S16EvenOdd(r01, r23);
+  columnPass4x4S16(r01, r23);  // [z0|z1], [z3|z2]
   storeResidualSwapped(pCoeffs, r01, r23);
   addPred4x4<true>(pPred, predStep, pDst, dstStep, r01, r23);
 }
@@ -82,10 +84,11 @@ template <bool kFlat>
   }
   __m128i r01, r23;
   if constexpr (kFlat) {
-    dequantFlatSatColumns4x4(pCoeffs, qp, r01, r23);  // [c0|c2], [c1|c3]
+    dequantFlatSatEvenOdd4x4(pCoeffs, qp, r01, r23);  // even, odd columns
     if (pDC) [[unlikely]]
       r01 = _mm_insert_epi16(r01, *pDC, 0);
-    transform4x4S16Columns(r01, r23);  // [z0|z1], [z3|z2]
+    rowPass4x4S16EvenOdd(r01, r23);
+    columnPass4x4S16(r01, r23);  // [z0|z1], [z3|z2]
   } else {
     r01 = dequantScaled8(load128(pCoeffs), load128(pLevelScale), qp);
     r23 = dequantScaled8(load128(pCoeffs + 8), load128(pLevelScale + 8), qp);

@@ -179,33 +179,52 @@ TEST(DequantKernels, FlatFourByFourAtTheSaturationBound) {
   }
 }
 
-// The flat 8-bit single-block kernel's horizontal pass works on column pairs
-// of saturated products: every level one of the extremes, the limits or
-// zero, so that sums and differences saturate in every combination of
-// lanes, at the lowest and highest QPs of each factor shift, against the
-// plain form.
-TEST(DequantKernels, FlatFourByFourSaturatedSumsInEveryLane) {
-  zt::reseed(17);
-  for (int qp : {0, 5, 6, 23, 24, 35, 47, 51}) {
-    for (int iter = 0; iter < 2000; ++iter) {
-      int16_t cA[16], cB[16];
-      for (int i = 0; i < 16; ++i) {
-        const int64_t lim = 32767 / (int64_t(kNorm[qp % 6][posClass(i / 4, i % 4)]) << (qp / 6));
-        const int64_t picks[] = {32767, -32768, 0, lim, -lim, lim + 1, -lim - 1, 1, -1};
-        const int64_t v = picks[zt::randInt(0, 8)];
-        cA[i] = int16_t(v > 32767 ? 32767 : v);
-      }
-      std::memcpy(cB, cA, sizeof cA);
-      uint8_t pred[16], dA[16], dB[16];
-      fillBlock(pred, 16, 0, 255);
-      const int16_t dc = int16_t(zt::randInt(0, 1) ? 32767 : -32768);
-      const int16_t* pDC = iter % 5 == 0 ? &dc : nullptr;
+// A block whose every level is one of the 16-bit extremes, the products
+// limits (at, just inside, just beyond: beyond wraps or saturates), zero or
+// +-1, so that the sums and differences of the transform saturate in every
+// combination of lanes; both 8-bit single-block kernels against their plain
+// forms, with and without a DC. kind 0: the flat level-scale kernel, 1: the
+// dequantise-transform-add kernel (wrapped products).
+void expectExtremeBlocksMatchPlain(int kind, int qp, int iterations) {
+  for (int iter = 0; iter < iterations; ++iter) {
+    int16_t cA[16], cB[16];
+    for (int i = 0; i < 16; ++i) {
+      const int64_t lim = 32767 / (int64_t(kNorm[qp % 6][posClass(i / 4, i % 4)]) << (qp / 6));
+      const int64_t picks[] = {32767, -32768, 0, lim, -lim, lim + 1, -lim - 1, 1, -1, lim - 1};
+      const int64_t v = picks[zt::randInt(0, kind == 0 ? 8 : 9)];
+      cA[i] = int16_t(v > 32767 ? 32767 : v);
+    }
+    std::memcpy(cB, cA, sizeof cA);
+    uint8_t pred[16], dA[16], dB[16];
+    fillBlock(pred, 16, 0, 255);
+    const int16_t dc = int16_t(zt::randInt(0, 1) ? 32767 : -32768);
+    const int16_t* pDC = iter % 5 == 0 ? &dc : nullptr;
+    if (kind == 0) {
       zorvc::ownzoriTransformQuantInvAddPred4x4_H264_16s8u(pred, 4, cA, pDC, dA, 4, uint32_t(qp), 1, nullptr);
       zorvc::ref::ownzoriTransformQuantInvAddPred4x4_H264_16s8u(pred, 4, cB, pDC, dB, 4, uint32_t(qp), 1, nullptr);
-      ASSERT_EQ(std::memcmp(dA, dB, 16), 0) << "qp " << qp << " iteration " << iter;
-      ASSERT_EQ(std::memcmp(cA, cB, sizeof cA), 0) << "qp " << qp << " iteration " << iter;
+    } else {
+      zorvc::ownzoriDequantTransformAdd4x4_H264_16s8u(pred, cA, pDC, dA, 4, 4, uint32_t(qp), 1);
+      zorvc::ref::ownzoriDequantTransformAdd4x4_H264_16s8u(pred, cB, pDC, dB, 4, 4, uint32_t(qp), 1);
     }
+    ASSERT_EQ(std::memcmp(dA, dB, 16), 0) << "kind " << kind << " qp " << qp << " iteration " << iter;
+    ASSERT_EQ(std::memcmp(cA, cB, sizeof cA), 0) << "kind " << kind << " qp " << qp << " iteration " << iter;
   }
+}
+
+// The flat 8-bit single-block kernel's horizontal pass works on the even
+// and odd columns of saturated products: extreme blocks at the lowest and
+// highest QPs of each factor shift.
+TEST(DequantKernels, FlatFourByFourSaturatedSumsInEveryLane) {
+  zt::reseed(17);
+  for (int qp : {0, 5, 6, 23, 24, 35, 47, 51}) expectExtremeBlocksMatchPlain(0, qp, 2000);
+}
+
+// The dequantise-transform-add kernel wraps each product to 16 bits and
+// takes the same horizontal pass on the even and odd columns: extreme blocks
+// at every QP.
+TEST(DequantKernels, DequantTransformAddSaturatedSumsInEveryLane) {
+  zt::reseed(18);
+  for (int qp = 0; qp <= 51; ++qp) expectExtremeBlocksMatchPlain(1, qp, 400);
 }
 
 // The high-bit-depth flat form (no scaling matrix) at every QP: levels over
