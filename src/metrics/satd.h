@@ -49,6 +49,26 @@ inline __m128i foldTwo(__m128i u, __m128i v) {
 // Twice the sum of the 16-bit lanes, each below 32768, in lane 0.
 inline __m128i sumTwice(__m128i v) { return sum32v(_mm_madd_epi16(v, _mm_set1_epi16(2))); }
 
+// 8-wide bands of the taller blocks: max(|x|, |its pair neighbour|) in the
+// even lane of each pair by a shift, the odd lanes holding leftovers the
+// sums never count (twice the even lanes' sum is the total); each even lane
+// at most 4 x 2040. For two or more bands this measured faster than foldTwo
+// (written out: through a shared helper the compiler re-associates the
+// differences into more additions).
+inline __m128i band8Even(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
+  auto fold = [](__m128i v) {
+    const __m128i a = _mm_abs_epi16(v);
+    return _mm_max_epi16(a, _mm_srli_epi32(a, 16));
+  };
+  const __m128i r0 = rowStage8(s, r), r1 = rowStage8(rowAt(s, ss, 1), rowAt(r, rs, 1));
+  const __m128i r2 = rowStage8(rowAt(s, ss, 2), rowAt(r, rs, 2)), r3 = rowStage8(rowAt(s, ss, 3), rowAt(r, rs, 3));
+  const __m128i b0 = _mm_add_epi16(r0, r2), b1 = _mm_add_epi16(r1, r3);
+  const __m128i b2 = _mm_sub_epi16(r2, r0), b3 = _mm_sub_epi16(r3, r1);
+  const __m128i c0 = _mm_add_epi16(b0, b1), c1 = _mm_add_epi16(b2, b3);
+  const __m128i c2 = _mm_sub_epi16(b1, b0), c3 = _mm_sub_epi16(b3, b2);
+  return _mm_add_epi16(_mm_add_epi16(fold(c0), fold(c1)), _mm_add_epi16(fold(c2), fold(c3)));
+}
+
 // The two vertical stages of four rows of horizontal-stage values, then the
 // folded last stage: each lane at most 2 x (8 x 255) = 4080.
 inline __m128i columns4(__m128i r0, __m128i r1, __m128i r2, __m128i r3) {
@@ -73,8 +93,13 @@ inline __m128i band(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) 
     }
     return _mm_add_epi16(columns4(sums[0], sums[1], sums[2], sums[3]), columns4(diffs[0], diffs[1], diffs[2], diffs[3]));
   } else if constexpr (W == 8) {
-    return columns4(rowStage8(s, r), rowStage8(rowAt(s, ss, 1), rowAt(r, rs, 1)), rowStage8(rowAt(s, ss, 2), rowAt(r, rs, 2)),
-                    rowStage8(rowAt(s, ss, 3), rowAt(r, rs, 3)));
+    __m128i x[4];
+#pragma GCC unroll 4
+    for (int y = 0; y < 4; ++y) {
+      x[y] = rowStage8(rowAt(s, ss, y), rowAt(r, rs, y));
+      asm("" : "+x"(x[y]));
+    }
+    return columns4(x[0], x[1], x[2], x[3]);
   } else {
     const __m128i x = rowStage4(s, rowAt(s, ss, 1), r, rowAt(r, rs, 1));                        // rows 0 | 1
     const __m128i y = rowStage4(rowAt(s, ss, 2), rowAt(s, ss, 3), rowAt(r, rs, 2), rowAt(r, rs, 3));  // 2 | 3
@@ -96,11 +121,13 @@ inline __m128i band4Pair(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t
 }
 
 // Lane 0 holds the total. Fully unrolled; 8-wide bands summed in two
-// chains, 16-wide ones in one. Each lane at most 4 x 8160 (16x16).
+// chains, 16-wide ones in one. Each (counted) lane at most 4 x 8160 (16x16,
+// 8x16).
 template <int W, int H>
 __m128i satdTotal(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
   if constexpr (W == 4 && H == 8) return sumTwice(band4Pair(s, ss, r, rs));
   constexpr int kChains = W == 16 ? 1 : 2;
+  constexpr bool kEven = W == 8 && H >= 8;
   const Rows4<const uint8_t> src(s, ss), ref(r, rs);
   __m128i acc[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
 #pragma GCC unroll 4
@@ -108,9 +135,12 @@ __m128i satdTotal(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
 #pragma GCC unroll 2
     for (int x = 0; x < W; x += (W == 4 ? 4 : W == 8 ? 8 : 16)) {
       const int i = (y / 4 + x / 8) % kChains;
-      acc[i] = _mm_add_epi16(acc[i], band<W>(src.at(y) + x, ss, ref.at(y) + x, rs));
+      const uint8_t* sp = src.at(y) + x;
+      const uint8_t* rp = ref.at(y) + x;
+      acc[i] = _mm_add_epi16(acc[i], kEven ? band8Even(sp, ss, rp, rs) : band<W>(sp, ss, rp, rs));
       asm("" : "+x"(acc[i]));  // a running sum: one band's values live at a time
     }
+  if constexpr (kEven) return sum32v(_mm_madd_epi16(_mm_add_epi16(acc[0], acc[1]), _mm_set1_epi32(2)));
   return sumTwice(kChains == 1 ? acc[0] : _mm_add_epi16(acc[0], acc[1]));
 }
 template <int W, int H>
