@@ -1,7 +1,8 @@
 // Hadamard SATD: sums of |H D H| over 4x4 sub-blocks, and the 8x8 transform.
 // The last butterfly stage is folded: |p + q| + |p - q| = 2 max(|p|, |q|),
 // the maxima of two registers' lane pairs gathered in one register (twice
-// its lane sum is the total).
+// its lane sum is the total), or for the taller 8-wide blocks each max in
+// the even lane of its pair (twice the even lanes' sum is the total).
 #pragma once
 #include "metrics/common.h"
 
