@@ -1,7 +1,8 @@
 // Hadamard SATD: sums of |H D H| over 4x4 sub-blocks, and the 8x8 transform.
 // The last butterfly stage is folded: |p + q| + |p - q| = 2 max(|p|, |q|),
-// each max in the even lane of its pair (twice the even lanes' sum is the
-// total) or in both lanes (the plain lane sum is the total).
+// the maxima of two registers' lane pairs gathered in one register (twice
+// its lane sum is the total), or for the taller 8-wide blocks each max in
+// the even lane of its pair (twice the even lanes' sum is the total).
 #pragma once
 #include "metrics/common.h"
 
@@ -27,82 +28,121 @@ inline __m128i rowStage4(const uint8_t* s0, const uint8_t* s1, const uint8_t* r0
   return _mm_sub_epi16(_mm_maddubs_epi16(dup(s0, s1), pat), _mm_maddubs_epi16(dup(r0, r1), pat));
 }
 
-// max(|v|, |v of the neighbouring lane|). Even: in the even lane of each
-// pair, by a shift (no shuffle control), the odd lanes holding leftovers the
-// sums never count; otherwise in both lanes (by a shuffle), which measured
-// faster for the 16-wide and 16-tall blocks.
-template <bool Even = true>
-inline __m128i foldPairs(__m128i v) {
-  const __m128i a = _mm_abs_epi16(v);
-  if constexpr (Even) return _mm_max_epi16(a, _mm_srli_epi32(a, 16));
-  const __m128i swap = _mm_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
-  return _mm_max_epi16(a, _mm_shuffle_epi8(a, swap));
+// 16 bytes against +1 x 16 and (+1, -1) x 8: the pair sums and the pair
+// differences of a whole 16-wide row (one load per row and side).
+inline void rowStage16(const uint8_t* s, const uint8_t* r, __m128i& sums, __m128i& diffs) {
+  const __m128i p = _mm_set1_epi8(1), m = _mm_set1_epi16(int16_t(0xFF01));
+  const __m128i a = load16(s), b = load16(r);
+  sums = _mm_sub_epi16(_mm_maddubs_epi16(a, p), _mm_maddubs_epi16(b, p));
+  diffs = _mm_sub_epi16(_mm_maddubs_epi16(a, m), _mm_maddubs_epi16(b, m));
 }
 
-// Twice the sum of the even 16-bit lanes, each below 32768, in 32-bit lanes.
-inline __m128i evenTwice(__m128i v) { return _mm_madd_epi16(v, _mm_set1_epi32(2)); }
+// max(|x|, |its pair neighbour|) for the lane pairs of u in the even lanes
+// and of v in the odd lanes. Two blends and one swap within each pair
+// replace a shift or shuffle per register, and every lane is a term.
+inline __m128i foldTwo(__m128i u, __m128i v) {
+  const __m128i swap = _mm_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
+  const __m128i even = _mm_blend_epi16(u, v, 0xAA);                        // u0 v1 u2 v3 ..
+  const __m128i odd = _mm_shuffle_epi8(_mm_blend_epi16(v, u, 0xAA), swap);  // u1 v0 u3 v2 ..
+  return _mm_max_epi16(_mm_abs_epi16(even), _mm_abs_epi16(odd));
+}
 
-// Folded coefficients of 4x4 blocks side by side in one 4-row band: each
-// lane 2 max terms of 4 rows, at most 4 x 2040.
-template <bool Even>
-inline __m128i band8(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
+// Twice the sum of the 16-bit lanes, each below 32768, in lane 0.
+inline __m128i sumTwice(__m128i v) { return sum32v(_mm_madd_epi16(v, _mm_set1_epi16(2))); }
+
+// 8-wide bands of the taller blocks: max(|x|, |its pair neighbour|) in the
+// even lane of each pair by a shift, the odd lanes holding leftovers the
+// sums never count (twice the even lanes' sum is the total); each even lane
+// at most 4 x 2040. For two or more bands this measured faster than foldTwo
+// (written out: through a shared helper the compiler re-associates the
+// differences into more additions).
+inline __m128i band8Even(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
+  auto fold = [](__m128i v) {
+    const __m128i a = _mm_abs_epi16(v);
+    return _mm_max_epi16(a, _mm_srli_epi32(a, 16));
+  };
   const __m128i r0 = rowStage8(s, r), r1 = rowStage8(rowAt(s, ss, 1), rowAt(r, rs, 1));
   const __m128i r2 = rowStage8(rowAt(s, ss, 2), rowAt(r, rs, 2)), r3 = rowStage8(rowAt(s, ss, 3), rowAt(r, rs, 3));
   const __m128i b0 = _mm_add_epi16(r0, r2), b1 = _mm_add_epi16(r1, r3);
   const __m128i b2 = _mm_sub_epi16(r2, r0), b3 = _mm_sub_epi16(r3, r1);
   const __m128i c0 = _mm_add_epi16(b0, b1), c1 = _mm_add_epi16(b2, b3);
   const __m128i c2 = _mm_sub_epi16(b1, b0), c3 = _mm_sub_epi16(b3, b2);
-  return _mm_add_epi16(_mm_add_epi16(foldPairs<Even>(c0), foldPairs<Even>(c1)),
-                       _mm_add_epi16(foldPairs<Even>(c2), foldPairs<Even>(c3)));
+  return _mm_add_epi16(_mm_add_epi16(fold(c0), fold(c1)), _mm_add_epi16(fold(c2), fold(c3)));
 }
-inline __m128i band4(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
-  const __m128i x = rowStage4(s, rowAt(s, ss, 1), r, rowAt(r, rs, 1));                        // rows 0 | 1
-  const __m128i y = rowStage4(rowAt(s, ss, 2), rowAt(s, ss, 3), rowAt(r, rs, 2), rowAt(r, rs, 3));  // 2 | 3
-  const __m128i p = _mm_add_epi16(x, y), q = _mm_sub_epi16(y, x);  // b0 | b1, b2 | b3
-  const __m128i lo = _mm_unpacklo_epi64(p, q), hi = _mm_unpackhi_epi64(p, q);  // b0 | b2, b1 | b3
-  return _mm_add_epi16(foldPairs(_mm_add_epi16(lo, hi)), foldPairs(_mm_sub_epi16(hi, lo)));
+
+// The two vertical stages of four rows of horizontal-stage values, then the
+// folded last stage: each lane at most 2 x (8 x 255) = 4080.
+inline __m128i columns4(__m128i r0, __m128i r1, __m128i r2, __m128i r3) {
+  const __m128i b0 = _mm_add_epi16(r0, r2), b1 = _mm_add_epi16(r1, r3);
+  const __m128i b2 = _mm_sub_epi16(r2, r0), b3 = _mm_sub_epi16(r3, r1);
+  const __m128i c0 = _mm_add_epi16(b0, b1), c1 = _mm_add_epi16(b2, b3);
+  const __m128i c2 = _mm_sub_epi16(b1, b0), c3 = _mm_sub_epi16(b3, b2);
+  return _mm_add_epi16(foldTwo(c0, c1), foldTwo(c2, c3));
+}
+
+// 4x4 blocks side by side in one 4-row band, each lane at most 4080 (W 16:
+// 8160, the pair-sum and pair-difference halves added). One row at a time
+// (the barriers): re-associated, every row's products would be live.
+template <int W>
+inline __m128i band(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
+  if constexpr (W == 16) {
+    __m128i sums[4], diffs[4];
+#pragma GCC unroll 4
+    for (int y = 0; y < 4; ++y) {
+      rowStage16(rowAt(s, ss, y), rowAt(r, rs, y), sums[y], diffs[y]);
+      asm("" : "+x"(sums[y]), "+x"(diffs[y]));
+    }
+    return _mm_add_epi16(columns4(sums[0], sums[1], sums[2], sums[3]), columns4(diffs[0], diffs[1], diffs[2], diffs[3]));
+  } else if constexpr (W == 8) {
+    __m128i x[4];
+#pragma GCC unroll 4
+    for (int y = 0; y < 4; ++y) {
+      x[y] = rowStage8(rowAt(s, ss, y), rowAt(r, rs, y));
+      asm("" : "+x"(x[y]));
+    }
+    return columns4(x[0], x[1], x[2], x[3]);
+  } else {
+    const __m128i x = rowStage4(s, rowAt(s, ss, 1), r, rowAt(r, rs, 1));                        // rows 0 | 1
+    const __m128i y = rowStage4(rowAt(s, ss, 2), rowAt(s, ss, 3), rowAt(r, rs, 2), rowAt(r, rs, 3));  // 2 | 3
+    const __m128i p = _mm_add_epi16(x, y), q = _mm_sub_epi16(y, x);  // b0 | b1, b2 | b3
+    const __m128i lo = _mm_unpacklo_epi64(p, q), hi = _mm_unpackhi_epi64(p, q);  // b0 | b2, b1 | b3
+    return foldTwo(_mm_add_epi16(lo, hi), _mm_sub_epi16(hi, lo));
+  }
 }
 
 // 4x8: both 4x4 blocks in every register (row y of the upper block low, of
 // the lower block high), so the vertical stages run on whole registers with
-// no unpacking; each lane at most 4 x 2040.
+// no unpacking.
 inline __m128i band4Pair(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
   const Rows4<const uint8_t> src(s, ss), ref(r, rs);
   __m128i x[4];
 #pragma GCC unroll 4
   for (int y = 0; y < 4; ++y) x[y] = rowStage4(src.at(y), src.at(y + 4), ref.at(y), ref.at(y + 4));
-  const __m128i b0 = _mm_add_epi16(x[0], x[2]), b1 = _mm_add_epi16(x[1], x[3]);
-  const __m128i b2 = _mm_sub_epi16(x[2], x[0]), b3 = _mm_sub_epi16(x[3], x[1]);
-  const __m128i c0 = _mm_add_epi16(b0, b1), c1 = _mm_add_epi16(b2, b3);
-  const __m128i c2 = _mm_sub_epi16(b1, b0), c3 = _mm_sub_epi16(b3, b2);
-  return _mm_add_epi16(_mm_add_epi16(foldPairs(c0), foldPairs(c1)), _mm_add_epi16(foldPairs(c2), foldPairs(c3)));
+  return columns4(x[0], x[1], x[2], x[3]);
 }
 
-// Lanes summed as unsigned 16-bit totals (at most 65280 each), in lane 0.
-inline __m128i sumU16v(__m128i v) {
-  const __m128i zero = _mm_setzero_si128();
-  return sum32v(_mm_add_epi32(_mm_unpacklo_epi16(v, zero), _mm_unpackhi_epi16(v, zero)));
-}
-
-// Lane 0 holds the total. Fully unrolled, the bands summed in two chains.
+// Lane 0 holds the total. Fully unrolled; 8-wide bands summed in two
+// chains, 16-wide ones in one. Each (counted) lane at most 4 x 8160 (16x16,
+// 8x16).
 template <int W, int H>
 __m128i satdTotal(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
-  if constexpr (W == 4 && H == 8) return sum32v(evenTwice(band4Pair(s, ss, r, rs)));
+  if constexpr (W == 4 && H == 8) return sumTwice(band4Pair(s, ss, r, rs));
+  constexpr int kChains = W == 16 ? 1 : 2;
+  constexpr bool kEven = W == 8 && H >= 8;
   const Rows4<const uint8_t> src(s, ss), ref(r, rs);
   __m128i acc[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
 #pragma GCC unroll 4
   for (int y = 0; y < H; y += 4)
 #pragma GCC unroll 2
-    for (int x = 0; x < W; x += (W == 4 ? 4 : 8)) {
+    for (int x = 0; x < W; x += (W == 4 ? 4 : W == 8 ? 8 : 16)) {
+      const int i = (y / 4 + x / 8) % kChains;
       const uint8_t* sp = src.at(y) + x;
       const uint8_t* rp = ref.at(y) + x;
-      const int i = (y / 4 + x / 8) & 1;
-      acc[i] = _mm_add_epi16(acc[i], W == 4 ? band4(sp, ss, rp, rs) : band8<W * H <= 64>(sp, ss, rp, rs));
+      acc[i] = _mm_add_epi16(acc[i], kEven ? band8Even(sp, ss, rp, rs) : band<W>(sp, ss, rp, rs));
       asm("" : "+x"(acc[i]));  // a running sum: one band's values live at a time
     }
-  const __m128i t = _mm_add_epi16(acc[0], acc[1]);
-  if constexpr (W * H <= 64) return sum32v(evenTwice(t));  // lanes below 32768
-  else return sumU16v(t);
+  if constexpr (kEven) return sum32v(_mm_madd_epi16(_mm_add_epi16(acc[0], acc[1]), _mm_set1_epi32(2)));
+  return sumTwice(kChains == 1 ? acc[0] : _mm_add_epi16(acc[0], acc[1]));
 }
 template <int W, int H>
 int32_t satd(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
@@ -138,17 +178,17 @@ inline __m128i sat8x8d8uTotal(const uint8_t* s, int32_t ss, const uint8_t* r, in
   // values 4 samples apart are P0 with P1 and Q0 with Q1. Two rows at a
   // time, the first pairs of both go to one register and the second pairs
   // to another, so one addition and one subtraction do the stage; then the
-  // folded last stage (each lane at most 2 x 8160 per row pair).
+  // folded last stage.
   auto stage2 = [](__m128i a, __m128i b) {
     const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
     const __m128i x = _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0)));
     const __m128i y = _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1)));
-    return _mm_add_epi16(foldPairs(_mm_add_epi16(x, y)), foldPairs(_mm_sub_epi16(x, y)));
+    return foldTwo(_mm_add_epi16(x, y), _mm_sub_epi16(x, y));
   };
-  // Two 16-bit sums of four rows each (at most 32640 a lane), then widened.
+  // Each stage2 lane at most 32 x 255 = 8160, so the four sum to 32640.
   const __m128i lo = _mm_add_epi16(stage2(v[0], v[1]), stage2(v[2], v[3]));
   const __m128i hi = _mm_add_epi16(stage2(v[4], v[5]), stage2(v[6], v[7]));
-  return sum32v(_mm_add_epi32(evenTwice(lo), evenTwice(hi)));
+  return sumTwice(_mm_add_epi16(lo, hi));
 }
 inline int32_t sat8x8d8u(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
   return _mm_cvtsi128_si32(sat8x8d8uTotal(s, ss, r, rs));

@@ -48,6 +48,32 @@ TEST(Satd, KnownValues) {
   }
 }
 
+// Differences of +-255 along one Hadamard basis pattern put the whole block
+// into one coefficient of the largest size (16 x 255 for 4x4, 64 x 255 for
+// 8x8): every coefficient position at its extreme, of either sign, in every
+// sub-block at once (the largest per-position sums the kernels keep).
+TEST(Satd, EveryCoefficientAtItsExtreme) {
+  for (const SatdSize& z : kSatd)
+    for (int u = 0; u < 4; ++u)
+      for (int v = 0; v < 4; ++v)
+        for (int neg = 0; neg < 2; ++neg) {
+          auto hi = [&](int x, int y) { return (sign(u, y % 4) * sign(v, x % 4) > 0) != (neg == 1); };
+          Block<uint8_t> s(z.w, z.h, [&](int x, int y) { return hi(x, y) ? 255 : 0; });
+          Block<uint8_t> r(z.w, z.h, [&](int x, int y) { return hi(x, y) ? 0 : 255; });
+          EXPECT_EQ(run(z.f, s, r), z.w * z.h / 16 * 16 * 255) << z.w << "x" << z.h << " " << u << v << neg;
+        }
+  for (int u = 0; u < 8; ++u)
+    for (int v = 0; v < 8; ++v)
+      for (int neg = 0; neg < 2; ++neg) {
+        auto hi = [&](int x, int y) { return (sign(u, y) * sign(v, x) > 0) != (neg == 1); };
+        Block<uint8_t> s(8, 8, [&](int x, int y) { return hi(x, y) ? 255 : 0; });
+        Block<uint8_t> r(8, 8, [&](int x, int y) { return hi(x, y) ? 0 : 255; });
+        int32_t out = -1;
+        ASSERT_EQ(zoriSAT8x8D_8u32s_C1R(s.p(), 8, r.p(), 8, &out), StatusOk);
+        EXPECT_EQ(out, 64 * 255) << u << v << neg;
+      }
+}
+
 TEST(Sat8x8D, KnownValues) {
   auto zero = flat<uint8_t>(8, 8, 0);
   Block<uint8_t> one(8, 8, [](int x, int y) { return x == 0 && y == 0 ? 10 : 0; });
