@@ -513,20 +513,14 @@ ZORVC_RECON_INLINE void scaleTransformAdd8x8(uint8_t* p, int32_t step, const int
   // Fully coded blocks, the most common shape, run straight on from the test.
   if (simd::coeffRowsZeroFrom<4>(c)) [[unlikely]] {
     if (simd::coeffRowsZeroFrom<2>(c)) {
-      // Dequantised values within the first pass's bound are within the
-      // four-coefficient corner block's bound too (the same 4095).
-      static_assert(simd::kCornerPass8Limit == simd::kExactPass8Limit);
-      const bool exact = dequantRows8x8<2>(d, x);
-      const auto plainPass = [](__m128i* v) { simd::pass8Exact(v); };
-      if (!simd::coeffColumnsZeroFrom2(c))
-        simd::transform8x8Rows<2>(x, x, satPass);
-      else if (exact)
-        simd::transform8x8Rows<2, decltype(plainPass), 2>(x, x, plainPass);
+      dequantRows8x8<2>(d, x);
+      if (simd::coeffColumnsZeroFrom2(c))
+        simd::transform8x8RowsSat<2, decltype(satPass), 2>(x, x, satPass);
       else
-        simd::transform8x8Rows<2, decltype(satPass), 2>(x, x, satPass);
+        simd::transform8x8RowsSat<2>(x, x, satPass);
     } else {
       dequantRows8x8<4>(d, x);
-      simd::transform8x8Rows<4>(x, x, satPass);
+      simd::transform8x8RowsSat<4>(x, x, satPass);
     }
   } else {
     const bool exact = dequantRows8x8<8>(d, x);

@@ -100,23 +100,19 @@ inline constexpr uint16_t kBothPassesLimit = 4093;
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) r[i] = load128(pCoeffs + 8 * i);
   // Many blocks have only their first two or four rows coded: those take
-  // shorter forms, with the plain form's saturating sums (bound tests cost
-  // more there than they save), except the four-coefficient corner block:
-  // plain sums within its bound, tested in general registers.
+  // shorter forms, with the plain form's saturating sums (no bound tests,
+  // which cost more there than they save).
   const auto satPass = [](__m128i* v) { pass8Grouped<Sat16Ops>(v); };
-  const auto plainPass = [](__m128i* v) { pass8Exact(v); };
   if (coeffRowsZeroFrom<4>(pCoeffs)) {
     if (coeffRowsZeroFrom<2>(pCoeffs)) {
-      if (!coeffColumnsZeroFrom2(pCoeffs))
-        transform8x8Rows<2>(r, r, satPass);
-      else if (cornerWithinPass8Limit(pCoeffs))
-        transform8x8Rows<2, decltype(plainPass), 2>(r, r, plainPass);
+      if (coeffColumnsZeroFrom2(pCoeffs))
+        transform8x8RowsSat<2, decltype(satPass), 2>(r, r, satPass);
       else
-        transform8x8Rows<2, decltype(satPass), 2>(r, r, satPass);
+        transform8x8RowsSat<2>(r, r, satPass);
     } else if (coeffColumnsZeroFrom4<4>(pCoeffs)) {
-      transform8x8Rows<4, decltype(satPass), 4>(r, r, satPass);
+      transform8x8RowsSat<4, decltype(satPass), 4>(r, r, satPass);
     } else {
-      transform8x8Rows<4>(r, r, satPass);
+      transform8x8RowsSat<4>(r, r, satPass);
     }
   } else {
     // Both passes in plain 16-bit sums under one bound test of the row

@@ -62,27 +62,6 @@ template <int First>
   return z == 0;
 }
 
-// A block whose only coefficients are those of rows 0-1 and columns 0-1
-// (c00, c01, c10, c11) transforms exactly in plain 16-bit sums when these
-// lie within [-4096, 4095]. Only d0 and d1 of each pass are non-zero, so a
-// pass computes d0 +- F(d1) with F(x) one of x + (x >> 1), x + (x >> 2),
-// x + ((-x) >> 2) and (x + (x >> 1)) >> 2, all at most 3|x|/2 in magnitude
-// (the other terms are +-d1 or zero). Row pass: |h| <= 4096 + 6144 = 10240;
-// column pass on those: at most 10240 + 15360 = 25600 < 32768, the rounding
-// +32 included: no sum saturates in the plain form either.
-inline constexpr int16_t kCornerPass8Limit = 4095;
-// The test of that in general registers, on the words of rows 0 and 1 that
-// hold the four: a 16-bit value lies in [-4096, 4095] exactly when its bits
-// 12..15 are equal, i.e. when bits 13..15 of x ^ (x << 1) are clear (the bit
-// shifted in from the lane below lands on bit 0, not looked at).
-[[gnu::always_inline]] inline bool cornerWithinPass8Limit(const int16_t* c) {
-  static_assert(kCornerPass8Limit == 4095);
-  uint64_t a, b;
-  std::memcpy(&a, c, 8);
-  std::memcpy(&b, c + 8, 8);
-  return (((a ^ (a << 1)) | (b ^ (b << 1))) & 0xE000E000u) == 0;
-}
-
 // Coefficients 2..7 of rows 0 and 1 of c zero.
 [[gnu::always_inline]] inline bool coeffColumnsZeroFrom2(const int16_t* c) {
   uint64_t a, b, e, f;
@@ -180,12 +159,12 @@ template <int R, bool Weighted = false>
   return true;
 }
 
-// The same with the 8-point pass `pass` and no bound to test: the plain
-// form's pass (its grouping of the saturating sums), exact for any input, or
-// the plain sums where the caller has shown them exact.
+// The saturating form of the same, with the plain form's 8-point pass
+// `pass` (its grouping of the saturating sums): exact for any input, no
+// bound to test.
 // Cols 2: columns 2..7 of those rows are zero too (their terms fold away).
 template <int R, class Pass, int Cols = 8>
-[[gnu::always_inline]] inline void transform8x8Rows(const __m128i* x, __m128i* g, Pass pass) {
+[[gnu::always_inline]] inline void transform8x8RowsSat(const __m128i* x, __m128i* g, Pass pass) {
   static_assert(Cols == 8 || Cols == 4 || (Cols == 2 && R == 2));
   __m128i d[8];
   rowsToColumns<R>(x, d);

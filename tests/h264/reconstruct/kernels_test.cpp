@@ -423,11 +423,11 @@ TEST(ReconKernels, ScaleTransformAdd8x8NegativeScalesAtThePassLimit) {
   }
 }
 
-// A block coded only in rows 0-1, columns 0-1 takes plain sums when its
-// levels are within the prepared pass limit: the four levels at the limit
-// and just beyond it (same signs, and matched to the scales' signs for the
-// largest values), at every QP with flat, random, alternating and extreme
-// tables, through the export against the plain form.
+// Blocks coded only in rows 0-1, columns 0-1 (the shortest form) with
+// their four levels at the prepared pass limit and just beyond it (same
+// signs, and matched to the scales' signs for the largest values), at every
+// QP with flat, random, alternating and extreme tables, through the export
+// against the plain form.
 TEST(ReconKernels, EightByEightCornerBlockAtThePassLimit) {
   zt::reseed(11);
   for (int qp = 0; qp <= 51; ++qp) {

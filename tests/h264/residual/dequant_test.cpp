@@ -418,10 +418,11 @@ TEST(DequantKernels, EightByEightFirstRowsAtTheSixteenBitExtremes) {
   }
 }
 
-// A block coded only in rows 0-1, columns 0-1 takes plain sums when those
-// four coefficients lie within [-4096, 4095]: each of them at, next to and
-// well beyond both ends (same signs give the largest sums), or random
-// within and just beyond the bound, against the plain form.
+// Blocks coded only in rows 0-1, columns 0-1 (the shortest form), whose
+// sums stay inside 16 bits while the four coefficients lie within
+// [-4096, 4095]: each of them at, next to and well beyond both ends of that
+// range (same signs give the largest sums), or random within and just
+// beyond it, against the plain form.
 TEST(DequantKernels, EightByEightCornerBlockAtItsPlainBound) {
   zt::reseed(20);
   const int16_t edges[] = {-32768, -8193, -8192, -4097, -4096, -4095, -1, 0, 1, 4094, 4095, 4096, 8191, 32767};
