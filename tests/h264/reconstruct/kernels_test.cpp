@@ -423,6 +423,39 @@ TEST(ReconKernels, ScaleTransformAdd8x8NegativeScalesAtThePassLimit) {
   }
 }
 
+// Blocks coded only in rows 0-1, columns 0-1 (the shortest form) with
+// their four levels at the prepared pass limit and just beyond it (same
+// signs, and matched to the scales' signs for the largest values), at every
+// QP with flat, random, alternating and extreme tables, through the export
+// against the plain form.
+TEST(ReconKernels, EightByEightCornerBlockAtThePassLimit) {
+  zt::reseed(11);
+  for (int qp = 0; qp <= 51; ++qp) {
+    const ScaleShifts sh = scaleShifts8x8(uint32_t(qp));
+    for (int table = 0; table < 4; ++table) {
+      int16_t ls[64];
+      for (int i = 0; i < 64; ++i) {
+        const int16_t flat = int16_t(16 * kNormAdjust8x8[qp % 6][kPosClass8x8[i]]);
+        ls[i] = table == 0   ? flat
+                : table == 1 ? int16_t(zt::randInt(-1024, 1023))
+                : table == 2 ? int16_t(i % 2 ? -1024 : 1023)
+                             : int16_t(zt::randInt(-32768, 32767));
+      }
+      const recon_simd::Dequant8x8 prepared = recon_simd::prepareDequant8x8(ls, sh.bias, sh.rightShift, sh.leftShift);
+      for (int rep = 0; rep < 24; ++rep) {
+        const int64_t a = std::min<int64_t>(32767, std::max<int64_t>(0, prepared.passLimit) + rep % 3);
+        int16_t c[256] = {};
+        for (int b = 0; b < 4; ++b)
+          for (const int at : {0, 1, 8, 9}) {
+            const bool up = rep < 12 ? (rep & 1) : (ls[at] >= 0) == (b % 2 == 0);
+            c[64 * b + at] = int16_t(up ? a : -a - (a < 32767 ? 1 : 0));
+          }
+        ASSERT_NO_FATAL_FAILURE(expectMacroblock8x8MatchesPlain(c, ls, qp)) << "table " << table << " level " << a;
+      }
+    }
+  }
+}
+
 // The vector Intra8x8 reference filter and predictors against the plain
 // forms: every availability word and mode, 8-bit samples and 16-bit samples
 // of any value (beyond 14 bits too), fallbacks of every depth.

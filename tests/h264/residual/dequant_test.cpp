@@ -437,6 +437,27 @@ TEST(DequantKernels, EightByEightFirstRowsAtTheSixteenBitExtremes) {
   }
 }
 
+// Blocks coded only in rows 0-1, columns 0-1 (the shortest form), whose
+// sums stay inside 16 bits while the four coefficients lie within
+// [-4096, 4095]: each of them at, next to and well beyond both ends of that
+// range (same signs give the largest sums), or random within and just
+// beyond it, against the plain form.
+TEST(DequantKernels, EightByEightCornerBlockAtItsPlainBound) {
+  zt::reseed(20);
+  const int16_t edges[] = {-32768, -8193, -8192, -4097, -4096, -4095, -1, 0, 1, 4094, 4095, 4096, 8191, 32767};
+  for (int t = 0; t < 20000; ++t) {
+    int16_t c[64] = {};
+    const int kind = t % 4;
+    const int16_t same = edges[zt::randInt(0, 13)];
+    for (const int at : {0, 1, 8, 9})
+      c[at] = kind == 0   ? same
+              : kind == 1 ? (zt::randInt(0, 1) ? same : int16_t(-same - (same == -32768 ? 0 : 1)))
+              : kind == 2 ? edges[zt::randInt(0, 13)]
+                          : int16_t(zt::randInt(-4096 - t % 2 * 4096, 4095 + t % 2 * 4096));
+    ASSERT_NO_FATAL_FAILURE(expectInvAdd8x8MatchesPlain(c)) << "iteration " << t;
+  }
+}
+
 // The high-bit-depth 8x8 transform takes 16-bit lanes when the levels and
 // the intermediate values stay within the exact bound: the same inputs around
 // that bound as 32-bit levels, some values beyond 16 bits (which must not pass
