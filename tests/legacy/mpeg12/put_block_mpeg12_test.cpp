@@ -189,6 +189,12 @@ TEST(Mpeg12PutBlock, RoundTripThroughTheDecoders) {
       }
     }
     if (intra) c[0] = int16_t(zt::randInt(0, 2047));
+    // A non-intra block is coded only with a coefficient: a leading "10"
+    // reads back as the first coefficient +1, not as an empty block.
+    if (!intra && nonzero == 0) {
+      c[size_t(scan[63])] = 1;
+      nonzero = ac = 1;
+    }
     std::vector<uint32_t> words(200, 0);
     const int pre = int(zt::randInt(0, 31));
     uint32_t* p = words.data();
