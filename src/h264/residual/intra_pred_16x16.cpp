@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "core/checks.h"
+#include "core/placement.h"
 #include "h264/residual/intra_kernels.h"
 #include "zorvc/h264_residual.h"
 
@@ -100,7 +101,13 @@ void ownzoriPredictIntraDC16x16_H264_8u_C1IR(uint8_t* p, int32_t step, int32_t t
   fill16x16(p, step, _mm_set1_epi8(char(dc)));
 }
 
-void ownzoriPredictIntraPlane16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
+namespace {
+
+// Returns the export's status, so that both the export and the kernel reach
+// it by a jump (no call, no stack frame of their own). It starts a 64-byte
+// line, which also keeps the export's entry where its DC and horizontal
+// paths measured fastest (an entry at a line start cost DC about 4%).
+ZORVC_LINE_ALIGNED [[gnu::noinline]] ZorStatus planeOk(uint8_t* p, int32_t step) {
   const uint8_t* top = p - step;
   // H: weights -8..-1, 0, 1..7 on p[-1..14, -1] and 8 on p[15, -1], as byte
   // dot products of the two loads summed in 32-bit lanes (no lane leaves 16
@@ -136,7 +143,12 @@ void ownzoriPredictIntraPlane16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
     lo = _mm_add_epi16(lo, cv);
     hi = _mm_add_epi16(hi, cv);
   }
+  return StatusOk;
 }
+
+}  // namespace
+
+void ownzoriPredictIntraPlane16x16_H264_8u_C1IR(uint8_t* p, int32_t step) { planeOk(p, step); }
 
 // Plain forms over the sample type: `half` for the DC without neighbours,
 // plane samples clamped to 0..maxVal. Mode 0 vertical, 1 horizontal, 2 DC,
@@ -204,12 +216,8 @@ using namespace zorvc;
 namespace {
 
 // The paths the export leaves to out-of-line code return its status, so
-// that they are reached by a jump and the export keeps no stack frame.
-[[gnu::noinline]] ZorStatus planeOk(uint8_t* p, int32_t step) {
-  ownzoriPredictIntraPlane16x16_H264_8u_C1IR(p, step);
-  return StatusOk;
-}
-
+// that they are reached by a jump and the export keeps no stack frame
+// (the plane path likewise, planeOk above).
 [[gnu::noinline]] ZorStatus dcPartialOk(uint8_t* p, int32_t step, bool top, bool left) {
   ownzoriPredictIntraDC16x16_H264_8u_C1IR(p, step, !top, !left);
   return StatusOk;
