@@ -107,7 +107,7 @@ namespace {
 // it by a jump (no call, no stack frame of their own). It starts a 64-byte
 // line, which also keeps the export's entry where its DC and horizontal
 // paths measured fastest (an entry at a line start cost DC about 4%).
-ZORVC_LINE_ALIGNED [[gnu::noinline]] ZorStatus planeOk(uint8_t* p, int32_t step) {
+[[gnu::noinline]] ZORVC_LINE_ALIGNED ZorStatus planeOk(uint8_t* p, int32_t step) {
   const uint8_t* top = p - step;
   // H: weights -8..-1, 0, 1..7 on p[-1..14, -1] and 8 on p[15, -1], as byte
   // dot products of the two loads summed in 32-bit lanes (no lane leaves 16
