@@ -235,6 +235,10 @@ void BM_zoriPredictIntra_16x16_H264_8u_C1IR(benchmark::State& s) {  // DC, all n
   intraBench(s, 16, [](uint8_t* p) { zoriPredictIntra_16x16_H264_8u_C1IR(p, kIntraStep, 2, 0x23); });
 }
 BENCHMARK(BM_zoriPredictIntra_16x16_H264_8u_C1IR);
+void BM_zoriPredictIntra_16x16_H264_8u_C1IR_Plane(benchmark::State& s) {
+  intraBench(s, 16, [](uint8_t* p) { zoriPredictIntra_16x16_H264_8u_C1IR(p, kIntraStep, 3, 0x23); });
+}
+BENCHMARK(BM_zoriPredictIntra_16x16_H264_8u_C1IR_Plane);
 void BM_zoriPredictIntraChroma8x8_H264_8u_C1IR(benchmark::State& s) {  // plane
   intraBench(s, 8, [](uint8_t* p) { zoriPredictIntraChroma8x8_H264_8u_C1IR(p, kIntraStep, 3, 0x23); });
 }

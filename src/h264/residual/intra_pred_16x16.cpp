@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "core/checks.h"
+#include "core/placement.h"
 #include "h264/residual/intra_kernels.h"
 #include "zorvc/h264_residual.h"
 
@@ -100,34 +101,54 @@ void ownzoriPredictIntraDC16x16_H264_8u_C1IR(uint8_t* p, int32_t step, int32_t t
   fill16x16(p, step, _mm_set1_epi8(char(dc)));
 }
 
-void ownzoriPredictIntraPlane16x16_H264_8u_C1IR(uint8_t* p, int32_t step) {
+namespace {
+
+// Returns the export's status, so that both the export and the kernel reach
+// it by a jump (no call, no stack frame of their own). It starts a 64-byte
+// line, which also keeps the export's entry where its DC and horizontal
+// paths measured fastest (an entry at a line start cost DC about 4%).
+[[gnu::noinline]] ZORVC_LINE_ALIGNED ZorStatus planeOk(uint8_t* p, int32_t step) {
   const uint8_t* top = p - step;
-  // H: weights -8..-1, 0, 1..7 on p[-1..14, -1], and 8 on p[15, -1].
-  const __m128i w = _mm_setr_epi8(-8, -7, -6, -5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7);
-  __m128i s = _mm_madd_epi16(_mm_maddubs_epi16(loadRow(top - 1), w), _mm_set1_epi16(1));
-  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4E));
-  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xB1));
-  const int32_t h = _mm_cvtsi128_si32(s) + 8 * top[15];
+  // H: weights -8..-1, 0, 1..7 on p[-1..14, -1] and 8 on p[15, -1], as byte
+  // dot products of the two loads summed in 32-bit lanes (no lane leaves 16
+  // bits before the word pairs are added: at most 13 * 255 + 8 * 255).
+  const __m128i w0 = _mm_setr_epi8(-8, -7, -6, -5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7);
+  const __m128i w1 = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8);
+  __m128i hv = _mm_add_epi16(_mm_maddubs_epi16(loadRow(top - 1), w0), _mm_maddubs_epi16(loadRow(top), w1));
+  hv = _mm_madd_epi16(hv, _mm_set1_epi16(1));
+  hv = _mm_add_epi32(hv, _mm_shuffle_epi32(hv, 0x4E));
+  hv = _mm_add_epi32(hv, _mm_shuffle_epi32(hv, 0xB1));  // H in every lane
+  // V in general registers from the column's bytes (gathering them into a
+  // vector costs a byte insert each), joined to H by one dword insert.
   const uint8_t* l = p - 1;
   const ptrdiff_t st = step;
   int32_t v = 0;
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) v += (i + 1) * (l[st * (8 + i)] - l[st * (6 - i)]);
-  const int32_t a = 16 * (l[st * 15] + top[15]);
-  const int32_t b = (5 * h + 32) >> 6, c = (5 * v + 32) >> 6;
+  hv = _mm_insert_epi32(hv, v, 2);  // H, H, V, H (|H|, |V| <= 9180)
+  // (5 x + 32) >> 6 as a rounded high product: (x * 5 * 512 + 2^14) >> 15,
+  // exact for every 16-bit x; b in word 0, c in word 4.
+  hv = _mm_mulhrs_epi16(hv, _mm_set1_epi16(5 * 512));
+  const __m128i bv = _mm_shuffle_epi8(hv, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1));
+  const __m128i cv = _mm_shuffle_epi8(hv, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9));
   // Row y, x = 0..15: (a + b (x - 7) + c (y - 7) + 16) >> 5; no lane leaves
   // 16 bits for 8-bit samples.
-  const __m128i bx = _mm_mullo_epi16(_mm_set1_epi16(int16_t(b)), _mm_setr_epi16(-7, -6, -5, -4, -3, -2, -1, 0));
-  const __m128i b8 = _mm_set1_epi16(int16_t(8 * b)), cv = _mm_set1_epi16(int16_t(c));
-  __m128i lo = _mm_add_epi16(bx, _mm_set1_epi16(int16_t(a - 7 * c + 16)));
-  __m128i hi = _mm_add_epi16(lo, b8);
+  const __m128i a = _mm_set1_epi16(int16_t(16 * (l[st * 15] + top[15] + 1)));
+  const __m128i base = _mm_sub_epi16(a, _mm_mullo_epi16(cv, _mm_set1_epi16(7)));
+  __m128i lo = _mm_add_epi16(base, _mm_mullo_epi16(bv, _mm_setr_epi16(-7, -6, -5, -4, -3, -2, -1, 0)));
+  __m128i hi = _mm_add_epi16(base, _mm_mullo_epi16(bv, _mm_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8)));
 #pragma GCC unroll 16
   for (int y = 0; y < 16; ++y) {
     storeRow(p + ptrdiff_t(step) * y, _mm_packus_epi16(_mm_srai_epi16(lo, 5), _mm_srai_epi16(hi, 5)));
     lo = _mm_add_epi16(lo, cv);
     hi = _mm_add_epi16(hi, cv);
   }
+  return StatusOk;
 }
+
+}  // namespace
+
+void ownzoriPredictIntraPlane16x16_H264_8u_C1IR(uint8_t* p, int32_t step) { planeOk(p, step); }
 
 // Plain forms over the sample type: `half` for the DC without neighbours,
 // plane samples clamped to 0..maxVal. Mode 0 vertical, 1 horizontal, 2 DC,
@@ -195,12 +216,8 @@ using namespace zorvc;
 namespace {
 
 // The paths the export leaves to out-of-line code return its status, so
-// that they are reached by a jump and the export keeps no stack frame.
-[[gnu::noinline]] ZorStatus planeOk(uint8_t* p, int32_t step) {
-  ownzoriPredictIntraPlane16x16_H264_8u_C1IR(p, step);
-  return StatusOk;
-}
-
+// that they are reached by a jump and the export keeps no stack frame
+// (the plane path likewise, planeOk above).
 [[gnu::noinline]] ZorStatus dcPartialOk(uint8_t* p, int32_t step, bool top, bool left) {
   ownzoriPredictIntraDC16x16_H264_8u_C1IR(p, step, !top, !left);
   return StatusOk;

@@ -329,32 +329,45 @@ TEST(IntraPredict16x16AndChroma, HorizontalOverAnyStepEqualsThePlainForm) {
   }
 }
 
-// Chroma plane where H' and V' reach their ends (0/255 steps against every
-// weight, either sign, either corner) and at flat levels; the export and the
-// one-plane kernel the reconstruction uses, against the formula. Then with
-// the corner as the first readable byte: nothing left of or above it is read.
-TEST(IntraPredict16x16AndChroma, ChromaPlaneOverTheRangeOfItsSums) {
-  auto side = [](int shape, int level, int i) {  // i = -1..7
+// Plane prediction of an n x n block where H and V reach their ends (0/255
+// steps against every weight, either sign, either corner, the far ends
+// p[n - 1, -1] and p[-1, n - 1] at 0 or 255) and at flat levels: `predict`
+// fills a and b by the export and a kernel, both checked against the formula.
+template <class Predict>
+void planeOverTheRangeOfItsSums(int n, Predict predict) {
+  auto side = [n](int shape, int level, int i) {  // i = -1..n-1
     if (shape == 0) return level;
-    return (i >= 4) == (shape > 0) ? 255 : 0;
+    return (i >= n / 2) == (shape > 0) ? 255 : 0;
   };
   for (int hs = -1; hs <= 1; ++hs)
     for (int vs = -1; vs <= 1; ++vs)
       for (int level : {0, 1, 127, 254, 255})
-        for (int corner : {-1, 0, 255}) {
-          Plane pl;
-          for (int i = -1; i < 8; ++i) pl.at(i, -1) = uint8_t(side(hs, level, i)), pl.at(-1, i) = uint8_t(side(vs, level, i));
-          if (corner >= 0) pl.at(-1, -1) = uint8_t(corner);
-          const Square sq = square(pl, 8);
-          Plane a = pl, b = pl;
-          ASSERT_EQ(zoriPredictIntraChroma8x8_H264_8u_C1IR(a.block(), kStep, 3, 0x23), StatusOk);
-          zorvc::predictChroma8x8Plane1(b.block(), kStep, 3, true, true);
-          for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) {
-              ASSERT_EQ(a.at(x, y), plane(sq, x, y)) << hs << " " << vs << " " << level << " " << corner;
-              ASSERT_EQ(b.at(x, y), plane(sq, x, y)) << hs << " " << vs << " " << level << " " << corner;
-            }
-        }
+        for (int corner : {-1, 0, 255})
+          for (int far = -1; far < 4; ++far) {
+            Plane pl;
+            for (int i = -1; i < n; ++i)
+              pl.at(i, -1) = uint8_t(side(hs, level, i)), pl.at(-1, i) = uint8_t(side(vs, level, i));
+            if (corner >= 0) pl.at(-1, -1) = uint8_t(corner);
+            if (far >= 0) pl.at(n - 1, -1) = uint8_t(far & 1 ? 255 : 0), pl.at(-1, n - 1) = uint8_t(far & 2 ? 255 : 0);
+            const Square sq = square(pl, n);
+            Plane a = pl, b = pl;
+            predict(a, b);
+            for (int y = 0; y < n; ++y)
+              for (int x = 0; x < n; ++x) {
+                ASSERT_EQ(a.at(x, y), plane(sq, x, y)) << n << ": " << hs << " " << vs << " " << level << " " << corner << " " << far;
+                ASSERT_EQ(b.at(x, y), plane(sq, x, y)) << n << ": " << hs << " " << vs << " " << level << " " << corner << " " << far;
+              }
+          }
+}
+
+// Chroma plane over the range of its sums: the export and the one-plane
+// kernel the reconstruction uses. Then with the corner as the first readable
+// byte: nothing left of or above it is read.
+TEST(IntraPredict16x16AndChroma, ChromaPlaneOverTheRangeOfItsSums) {
+  planeOverTheRangeOfItsSums(8, [](Plane& a, Plane& b) {
+    ASSERT_EQ(zoriPredictIntraChroma8x8_H264_8u_C1IR(a.block(), kStep, 3, 0x23), StatusOk);
+    zorvc::predictChroma8x8Plane1(b.block(), kStep, 3, true, true);
+  });
   zt::GuardPage page(16 * kStep, zt::GuardPage::Side::Before);
   zt::fillRandom(page.data(), page.size(), 0, 255);
   uint8_t* p = page.data() + 1 + kStep;
@@ -362,6 +375,14 @@ TEST(IntraPredict16x16AndChroma, ChromaPlaneOverTheRangeOfItsSums) {
   zorvc::ref::predictChroma8x8(ref.data() + 1 + kStep, kStep, 1, 3, true, true);
   ASSERT_EQ(zoriPredictIntraChroma8x8_H264_8u_C1IR(p, kStep, 3, 0x23), StatusOk);
   EXPECT_EQ(std::vector<uint8_t>(page.data(), page.data() + page.size()), ref);
+}
+
+// 16x16 plane over the range of its sums: the export and the kernel.
+TEST(IntraPredict16x16AndChroma, PlaneOverTheRangeOfItsSums) {
+  planeOverTheRangeOfItsSums(16, [](Plane& a, Plane& b) {
+    ASSERT_EQ(zoriPredictIntra_16x16_H264_8u_C1IR(a.block(), kStep, 3, 0x23), StatusOk);
+    zorvc::ownzoriPredictIntraPlane16x16_H264_8u_C1IR(b.block(), kStep);
+  });
 }
 
 // ---- vector kernels against the plain forms ----------------------------------------------
