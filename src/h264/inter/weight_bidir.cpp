@@ -54,8 +54,9 @@ struct BiVec16 {
   // A shorter sufficient test first: with both weights in -64..63 and logWD
   // <= 6, 255 * 126 + 64 <= 32767 and 255 * -128 >= -32768.
   static bool fitsQuick(const BiWeightParams& p) {
-    return (uint32_t(p.w1 + 64) | uint32_t(p.w2 + 64)) < 128 && uint32_t(p.logWD) <= 6 &&
-           uint32_t(p.offset + 16384) < 32768;
+    // Unsigned sums: the weights and offset may be any int32.
+    return ((uint32_t(p.w1) + 64u) | (uint32_t(p.w2) + 64u)) < 128 && uint32_t(p.logWD) <= 6 &&
+           uint32_t(p.offset) + 16384u < 32768;
   }
   static bool fits(const BiWeightParams& p) {
     if (fitsQuick(p)) return true;

@@ -194,6 +194,22 @@ TEST(H264BiWeight, SixteenBitPathAtItsBounds) {
   }
 }
 
+// Weights anywhere in int32 act by their low 16 bits; near the int32 limits
+// the 16-bit path's range tests must not overflow.
+TEST(H264BiWeight, WeightsAtTheInt32Limits) {
+  const int32_t weights[] = {INT32_MAX, INT32_MAX - 8, INT32_MIN, INT32_MIN + 63, 65536 + 5, -65536 - 64};
+  uint8_t a[16 * 16], b[16 * 16];
+  for (int i = 0; i < 256; ++i) a[i] = uint8_t(i), b[i] = uint8_t(255 - i);
+  for (int32_t w1 : weights)
+    for (int32_t w2 : {int32_t(3), INT32_MAX - 8})
+      for (int logWD : {0, 6}) {
+        uint8_t want[256], got[256];
+        for (int i = 0; i < 256; ++i) want[i] = uint8_t(explicitBi(a[i], b[i], logWD, int16_t(w1), 1, int16_t(w2), 2));
+        ASSERT_EQ(zoriBiDirWeightBlock_H264_8u_P2P1R(a, b, got, 16, 16, logWD, w1, 1, w2, 2, 16, 16), StatusOk);
+        for (int i = 0; i < 256; ++i) ASSERT_EQ(got[i], want[i]) << w1 << " " << w2 << " " << logWD << " " << i;
+      }
+}
+
 TEST(H264BiWeight, KnownAnswers) {
   uint8_t a[4] = {255, 255, 255, 255}, b[4] = {0, 0, 0, 0}, d[4];
   // -128*255 + 64 >> 7 = -255 -> 0
