@@ -224,9 +224,16 @@ template <int N, bool kBcast, class Y, class S, class L>
   return cl.result();
 }
 
+// Intra and inter blocks take copies of their own, so that the rounding
+// terms' address need not wait for the flag.
+[[gnu::always_inline]] inline QuantResult quant4x4HalvesByFlag(const int16_t* y, int16_t* lv, uint32_t qp, bool intra,
+                                                               const int16_t* scanPos) {
+  const QuantHalves4x4& h = kQuantHalves4x4[qp];
+  return intra ? quant4x4HalvesInline<true>(y, lv, h, scanPos) : quant4x4HalvesInline<false>(y, lv, h, scanPos);
+}
+
 QuantResult quant4x4Halves(const int16_t* y, int16_t* lv, uint32_t qp, bool intra, const int16_t* scanPos) {
-  return intra ? quant4x4HalvesInline<true>(y, lv, kQuantHalves4x4[qp], scanPos)
-               : quant4x4HalvesInline<false>(y, lv, kQuantHalves4x4[qp], scanPos);
+  return quant4x4HalvesByFlag(y, lv, qp, intra, scanPos);
 }
 
 template QuantResult quant16<16, false, false>(const int16_t*, int16_t*, const int16_t*, QuantParams, const int16_t*);
@@ -334,10 +341,7 @@ ZORVC_LINE_ALIGNED ZorStatus zoriQuantizeResidual4x4Fwd_H264_16s_C1(const int16_
   ZORVC_TRY(checkQp(qp, 51));
   QuantResult r;
   if (__builtin_expect(pQuantScale == nullptr, 1)) {  // flat matrices are the common case
-    // Intra and inter blocks take copies of their own, so that the rounding
-    // terms' address need not wait for the flag.
-    const QuantHalves4x4& h = kQuantHalves4x4[qp];
-    r = intra ? quant4x4HalvesInline<true>(pSrc, pDst, h, pScanPos) : quant4x4HalvesInline<false>(pSrc, pDst, h, pScanPos);
+    r = quant4x4HalvesByFlag(pSrc, pDst, qp, intra != 0, pScanPos);
   } else {
     r = quant16<16, false, false>(pSrc, pDst, pQuantScale, kQuantVectors4x4[qp][1][intra != 0], pScanPos);
   }
