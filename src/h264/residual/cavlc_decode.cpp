@@ -137,7 +137,9 @@ ZorStatus decodeBlock(uint32_t** ppBitStream, int32_t* pBitOffset, int16_t* pNum
   int32_t maxCoeff = kBlockValues<K>;
   if (K == Kind::Block4x4) maxCoeff = in.maxNumCoeff;
   if (K == Kind::Range) {
-    const int32_t m = int16_t(in.endIdx - in.startIdx + 1);
+    // Indexes are not validated: the difference wraps (unsigned) before it is
+    // taken as a 16-bit count.
+    const int32_t m = int16_t(uint16_t(uint32_t(in.endIdx) - uint32_t(in.startIdx) + 1u));
     if (m < 16 && !remapPair(in.nC, m, &tc, &t1)) return StatusBadVlcCode;
     if (in.maxNumCoeff < maxCoeff) maxCoeff = in.maxNumCoeff;
   }
@@ -189,7 +191,7 @@ ZorStatus decodeBlock(uint32_t** ppBitStream, int32_t* pBitOffset, int16_t* pNum
     }
   }
   if (tc + totalZeros > maxCoeff) return StatusBadVlcCode;
-  if (K == Kind::Range && (in.startIdx < 0 || in.startIdx + tc - 1 + totalZeros > 15)) return StatusBadVlcCode;
+  if (K == Kind::Range && (in.startIdx < 0 || in.startIdx > 15 - (tc - 1 + totalZeros))) return StatusBadVlcCode;
 
   // run_before and placement: each coefficient sits at r + zerosLeft, where
   // r counts the coefficients still to place after it.

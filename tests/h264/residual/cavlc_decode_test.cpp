@@ -5,6 +5,7 @@
 #include <numeric>
 #include <string>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "cavlc_decode_writer.h"
@@ -340,6 +341,43 @@ TEST(CavlcDecode, HandCases) {
     EXPECT_EQ(r.words, 1);
     EXPECT_EQ(r.index, 31);
   }
+}
+
+// The range member's indexes are not validated: the count endIdx - startIdx
+// + 1 wraps to 16 bits, and a start far beyond the block is refused, at the
+// int32 limits as below them.
+TEST(CavlcDecode, RangeIndexesAtTheInt32Limits) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max(), kMin = std::numeric_limits<int32_t>::min();
+  auto run = [](const char* bits, int32_t start, int32_t end) {
+    auto s = streamOf(bits);
+    Params p;
+    p.scan = kRaster;
+    p.startIdx = start;
+    p.endIdx = end;
+    return decode(Member::Range16, s, 31, p);
+  };
+  auto same = [](const Result& a, const Result& b) {
+    EXPECT_EQ(a.status, b.status);
+    EXPECT_EQ(a.numCoeff, b.numCoeff);
+    EXPECT_EQ(a.coeffs, b.coeffs);
+    EXPECT_EQ(a.index, b.index);
+  };
+  // Pair (5, 3) of rank 8 under a count of 0 (every one of these wraps to
+  // it) has no replacement.
+  const char* fiveThree = "0000100 1 1 1 111";
+  const Result zero = run(fiveThree, 0, -1);
+  EXPECT_EQ(zero.status, StatusBadVlcCode);
+  same(run(fiveThree, 0, kMax), zero);
+  same(run(fiveThree, 0, 65535), zero);
+  same(run(fiveThree, kMin, kMax), run(fiveThree, -65536, -1));
+  // One coefficient (token 01, sign +) and total_zeros 1 (011): a start of
+  // 15 or beyond leaves no room for it.
+  const char* one = "01 0 011";
+  EXPECT_EQ(run(one, 0, 15).status, StatusOk);
+  const Result past = run(one, 16, 16);
+  EXPECT_EQ(past.status, StatusBadVlcCode);
+  same(run(one, kMax, kMax), past);
+  same(run(one, kMax - 15, kMax - 15), past);
 }
 
 TEST(CavlcDecode, LevelPrefixEscapes) {
