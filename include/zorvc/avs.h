@@ -8,7 +8,9 @@
 ZORVC_EXTERN_C_BEGIN
 
 /* Coefficients of one 8x8 block from 2D-VLC codes at the word cursor
-   (*ppBitStream, *pBitOffset): 64 values in raster order and the count
+   (*ppBitStream, *pBitOffset; an index outside 31..0 gives
+   StatusBadBitOffset, nothing read or written): 64 values in raster order
+   and the count
    (one more than the highest coded scan index; 63 when scanType is not 0).
    Bit 0 of scanType: 0 zigzag, 1 field scan. A code word longer than 31 bits
    gives StatusBadVlcCode with the cursor and outputs untouched. The stream

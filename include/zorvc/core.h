@@ -37,7 +37,9 @@ ZORVC_API ZorStatus zoriHuffmanTableFree_32s(void* pTable);
 ZORVC_API ZorStatus zoriFreeHuffmanTable_DV_32u(void* pTable);
 
 /* Decoding at a word-stream position: *ppStream points to the current
-   native-order 32-bit word, *pBitOffset (31..0) to the next unread bit.
+   native-order 32-bit word, *pBitOffset (31..0) to the next unread bit
+   (another index gives StatusBadBitOffset after the null tests, with
+   nothing read or written).
    A read may load the word after the current one: the caller provides one
    readable word past the last word of a stream. Bits that form no code give
    StatusBadVlcCode: the one-value decoder then writes 0xF0F1 to *pDst and

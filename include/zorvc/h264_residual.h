@@ -8,7 +8,9 @@ ZORVC_EXTERN_C_BEGIN
 /* ---- CAVLC and exp-Golomb decoding ----------------------------------------
    The stream is read at a word-stream position: *ppBitStream points to the
    current native-order 32-bit word, *pBitOffset (31..0) to its next unread
-   bit. Readers load whole words ahead of the bits they use: keep at least
+   bit (in the CAVLC decoders another index gives StatusBadBitOffset after
+   the other argument checks, with nothing read or written). Readers load
+   whole words ahead of the bits they use: keep at least
    8 readable bytes after the last word of a stream, and 16 zero bytes where
    the stream may be corrupt. A zero run is examined for at most 64 bits: a
    longer one (or a level prefix longer than a decoder takes: 17 in

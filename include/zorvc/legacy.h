@@ -38,7 +38,9 @@ ZORVC_API ZorStatus zoriDCT8x4x2To4x4Inv_DV_16s_C1I(int16_t* pSrcDst);
    run 254 end of block, 255 escape; the MPEG-2 AC and first-coefficient
    tables have a 9-bit first level). pScan maps scan index to raster
    position; the block is cleared and written in raster order. A stream
-   needs one readable word after the word holding its last bit. */
+   needs one readable word after the word holding its last bit. A bit index
+   outside 31..0 gives StatusBadBitOffset after the null tests, with
+   nothing read or written. */
 ZORVC_API ZorStatus zoriReconstructDCTBlockIntra_MPEG1_32s(uint32_t** ppStream, int32_t* pBitOffset,
                                                            const int32_t* pDcSizeTable, const int32_t* pAcTable,
                                                            const int32_t* pScan, int32_t QP, const int16_t* pMatrix,

@@ -157,6 +157,7 @@ ZorStatus decodeFrame(zorvc::avs::CoeffFamily family, uint32_t** ppBitStream, in
                       int32_t* pNumCoeff, int16_t* pDstCoeffs, int32_t scanType) {
   if (ppBitStream == nullptr || *ppBitStream == nullptr) return StatusNullPointer;
   ZORVC_TRY(zorvc::checkNotNull(pBitOffset, pNumCoeff, pDstCoeffs));
+  ZORVC_TRY(zorvc::checkBitIndex(pBitOffset));
   return zorvc::avs::decodeBlock(family, ppBitStream, pBitOffset, pNumCoeff, pDstCoeffs, scanType);
 }
 }  // namespace

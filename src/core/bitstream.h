@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "zorvc/types.h"
+
 namespace zorvc {
 
 struct WordCursor {
@@ -58,6 +60,13 @@ inline int countLeadingZeros(const WordCursor& c, int maxRun) {
     ++t.word;
   }
   return maxRun;
+}
+
+// The decoders take the index from the caller; one outside 31..0 is refused
+// before anything is read (shifts by it are undefined, and give-backs from
+// it would walk the word pointer back before the stream).
+constexpr ZorStatus checkBitIndex(const int32_t* pBitOffset) {
+  return uint32_t(*pBitOffset) > 31 ? StatusBadBitOffset : StatusOk;
 }
 
 inline WordCursor loadCursor(uint32_t* const* ppStream, const int32_t* pBitOffset) {

@@ -163,6 +163,7 @@ ZorStatus zoriFreeHuffmanTable_DV_32u(void* pTable) { return zoriHuffmanTableFre
 ZorStatus zoriDecodeHuffmanOne_1u32s(uint32_t** ppStream, int32_t* pBitOffset, int32_t* pDst, const int32_t* pTable) {
   ZORVC_TRY(checkNotNull(ppStream, pBitOffset, pTable));
   ZORVC_TRY(checkNotNull(*ppStream, pDst));
+  ZORVC_TRY(checkBitIndex(pBitOffset));
   WordCursor c = loadCursor(ppStream, pBitOffset);
   const int32_t entry = huffmanLookup(pTable, c);
   const int32_t value = huffmanValue(entry);
@@ -176,6 +177,7 @@ ZorStatus zoriDecodeHuffmanPair_1u16s(uint32_t** ppStream, int32_t* pBitOffset, 
                                       int16_t* pLevel) {
   ZORVC_TRY(checkNotNull(ppStream, pBitOffset, pTable, pRun, pLevel));
   ZORVC_TRY(checkNotNull(*ppStream));
+  ZORVC_TRY(checkBitIndex(pBitOffset));
   WordCursor c = loadCursor(ppStream, pBitOffset);
   const int32_t entry = huffmanLookup(pTable, c);
   if (huffmanValue(entry) == kHuffmanEmptyValue) return StatusBadVlcCode;

@@ -258,6 +258,7 @@ ZorStatus decode422(uint32_t** ppBitStream, int32_t* pBitOffset, int16_t* pNumCo
                     const int32_t** tz, const int32_t** rb) {
   ZORVC_TRY(checkNotNull(ppBitStream, pBitOffset, ppPos, pNumCoeff, ct, tz, rb));
   ZORVC_TRY(checkNotNull(*ppBitStream, *ppPos));
+  ZORVC_TRY(checkBitIndex(pBitOffset));
   return decodeChroma<Coef, Kind::ChromaDc422>(ppBitStream, pBitOffset, pNumCoeff, ppPos, ct, tz, rb);
 }
 
@@ -283,6 +284,7 @@ ZORVC_API ZorStatus zoriDecodeCAVLCCoeffs_H264_1u16s(uint32_t** ppBitStream, int
                           maxNumCoeff,    pTblCoeffToken,  ppTblTotalZeros, ppTblRunBefore, pScanMatrix};
   ZORVC_TRY(check4x4(a));
   ZORVC_TRY(check4x4Ranges(a));
+  ZORVC_TRY(checkBitIndex(pBitOffset));
   return ownzoriDecodeCAVLCCoeffs_H264_1u16s(a);
 }
 
@@ -294,6 +296,7 @@ ZORVC_API ZorStatus zoriDecodeCAVLCCoeffs_H264_1u32s(uint32_t** ppBitStream, int
                                     maxNumCoeff,    pTblCoeffToken, ppTblTotalZeros, ppTblRunBefore, pScanMatrix};
   ZORVC_TRY(check4x4(a));
   ZORVC_TRY(check4x4Ranges(a));
+  ZORVC_TRY(checkBitIndex(pBitOffset));
   return decode4x4_32s(a);
 }
 
@@ -307,6 +310,7 @@ ZORVC_API ZorStatus zoriDecodeCAVLCCoeffsIdxs_H264_1u16s(uint32_t** ppBitStream,
                           maxNumCoeff,    pTblCoeffToken,  ppTblTotalZeros, ppTblRunBefore, pScanMatrix};
   ZORVC_TRY(check4x4(a));
   if (nC < 0) return StatusOutOfRange;
+  ZORVC_TRY(checkBitIndex(pBitOffset));
   Inputs in = inputs4x4(a);
   in.startIdx = startIdx;
   in.endIdx = endIdx;
@@ -320,6 +324,7 @@ ZORVC_API ZorStatus zoriDecodeCAVLCChromaDcCoeffs_H264_1u16s(uint32_t** ppBitStr
                                                              const int32_t** ppTblTotalZerosCR,
                                                              const int32_t** ppTblRunBefore) {
   ZORVC_TRY(checkNotNull(ppBitStream, pBitOffset, pNumCoeff, *ppBitStream));
+  ZORVC_TRY(checkBitIndex(pBitOffset));
   const WordCursor c = loadCursor(ppBitStream, pBitOffset);
   const uint32_t head = peekBits(c, 2);
   if (head >= 2) {
@@ -360,6 +365,7 @@ ZORVC_API ZorStatus zoriDecodeCAVLCChromaDcCoeffs_H264_1u32s(uint32_t** ppBitStr
   ZORVC_TRY(checkNotNull(ppBitStream, pBitOffset, pNumCoeff, ppPosCoefbuf, pTblCoeffToken, ppTblTotalZerosCR,
                          ppTblRunBefore));
   ZORVC_TRY(checkNotNull(*ppPosCoefbuf, *ppBitStream));
+  ZORVC_TRY(checkBitIndex(pBitOffset));
   return decodeChroma<int32_t, Kind::ChromaDc420>(ppBitStream, pBitOffset, pNumCoeff, ppPosCoefbuf, pTblCoeffToken,
                                                   ppTblTotalZerosCR, ppTblRunBefore);
 }

@@ -206,6 +206,7 @@ ZorStatus zoriReconstructDCTBlockIntra_MPEG1_32s(uint32_t** ppStream, int32_t* p
                                                  int32_t* pLastIndex) {
   ZORVC_TRY(checkNotNull(ppStream, pBitOffset, pDcSizeTable));
   ZORVC_TRY(checkNotNull(*ppStream, pAcTable, pMatrix, pDcPred, pLastIndex, pDst, pScan));
+  ZORVC_TRY(checkBitIndex(pBitOffset));
   return mpeg1Block<Kind::Intra>(ppStream, pBitOffset, pDcSizeTable, pAcTable, pScan, QP, pMatrix, pDcPred, pDst,
                                  pLastIndex);
 }
@@ -215,6 +216,7 @@ ZorStatus zoriReconstructDCTBlock_MPEG1_32s(uint32_t** ppStream, int32_t* pBitOf
                                             const int16_t* pMatrix, int16_t* pDst, int32_t* pLastIndex) {
   ZORVC_TRY(checkNotNull(ppStream, pBitOffset, pFirstTable, pAcTable, pDst, pMatrix));
   ZORVC_TRY(checkNotNull(*ppStream, pLastIndex, pScan));
+  ZORVC_TRY(checkBitIndex(pBitOffset));
   return mpeg1Block<Kind::Inter>(ppStream, pBitOffset, pFirstTable, pAcTable, pScan, QP, pMatrix, nullptr, pDst,
                                  pLastIndex);
 }
@@ -225,6 +227,7 @@ ZorStatus zoriReconstructDCTBlockIntra_MPEG2_32s(uint32_t** ppStream, int32_t* p
                                                  int16_t* pDst, int32_t* pLastIndex) {
   ZORVC_TRY(checkNotNull(ppStream, pBitOffset, pDcSizeTable));
   ZORVC_TRY(checkNotNull(*ppStream, pAcTable, pScan, pMatrix, pDcPred, pDst, pLastIndex));
+  ZORVC_TRY(checkBitIndex(pBitOffset));
   return mpeg2Block<Kind::Intra>(ppStream, pBitOffset, pDcSizeTable, pAcTable, pScan, QP, pMatrix, pDcPred, dcShift,
                                  pDst, pLastIndex) == 0
              ? StatusOk
@@ -236,6 +239,7 @@ ZorStatus zoriReconstructDCTBlock_MPEG2_32s(uint32_t** ppStream, int32_t* pBitOf
                                             const int16_t* pMatrix, int16_t* pDst, int32_t* pLastIndex) {
   ZORVC_TRY(checkNotNull(ppStream, pBitOffset, pFirstTable));
   ZORVC_TRY(checkNotNull(*ppStream, pAcTable, pScan, pDst, pLastIndex));
+  ZORVC_TRY(checkBitIndex(pBitOffset));
   return mpeg2Block<Kind::Inter>(ppStream, pBitOffset, pFirstTable, pAcTable, pScan, QP, pMatrix, nullptr, 0, pDst,
                                  pLastIndex) == 0
              ? StatusOk
