@@ -323,7 +323,8 @@ ZORVC_API ZorStatus zoriDecodeCAVLCChromaDcCoeffs_H264_1u16s(uint32_t** ppBitStr
                                                              const int32_t* pTblCoeffToken,
                                                              const int32_t** ppTblTotalZerosCR,
                                                              const int32_t** ppTblRunBefore) {
-  ZORVC_TRY(checkNotNull(ppBitStream, pBitOffset, pNumCoeff, *ppBitStream));
+  ZORVC_TRY(checkNotNull(ppBitStream, pBitOffset, pNumCoeff));
+  ZORVC_TRY(checkNotNull(*ppBitStream));  // only once ppBitStream is known
   ZORVC_TRY(checkBitIndex(pBitOffset));
   const WordCursor c = loadCursor(ppBitStream, pBitOffset);
   const uint32_t head = peekBits(c, 2);

@@ -546,6 +546,10 @@ TEST(CavlcDecode, ChecksInOrderAndNothingWritten) {
   // 2x2, 16-bit: ppBitStream, pBitOffset, pNumCoeff, *ppBitStream, then
   // the pointers of the path taken.
   const int32_t** tz420 = const_cast<const int32_t**>(t.tz420);
+  EXPECT_STATUS_NOTHING_WRITTEN(zoriDecodeCAVLCChromaDcCoeffs_H264_1u16s(nullptr, &offset, &numCoeff, &p16, t.ct420, tz420, rb),
+                                StatusNullPointer, s);
+  EXPECT_STATUS_NOTHING_WRITTEN(zoriDecodeCAVLCChromaDcCoeffs_H264_1u16s(&stream, nullptr, &numCoeff, &p16, t.ct420, tz420, rb),
+                                StatusNullPointer, s);
   EXPECT_STATUS_NOTHING_WRITTEN(zoriDecodeCAVLCChromaDcCoeffs_H264_1u16s(&stream, &offset, nullptr, nullptr, nullptr, nullptr, nullptr),
                                 StatusNullPointer, s);
   EXPECT_STATUS_NOTHING_WRITTEN(zoriDecodeCAVLCChromaDcCoeffs_H264_1u16s(&nullStream, &offset, &numCoeff, &p16, t.ct420, tz420, rb),
