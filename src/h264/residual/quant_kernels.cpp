@@ -344,9 +344,17 @@ template <bool kHigh, bool kShift>
 
 using namespace zorvc;
 
+// The intra and inter copies each end in their own return: merged, the
+// intra copy took a second taken jump back into the shared tail.
+#if defined(__GNUC__) && !defined(__clang__)
+#define ZORVC_OWN_TAILS __attribute__((optimize("no-crossjumping")))
+#else
+#define ZORVC_OWN_TAILS
+#endif
+
 extern "C" {
 
-ZORVC_LINE_ALIGNED ZorStatus zoriQuantizeResidual4x4Fwd_H264_16s_C1(const int16_t* pSrc, int16_t* pDst, int32_t* pNumLevels,
+ZORVC_OWN_TAILS ZORVC_LINE_ALIGNED ZorStatus zoriQuantizeResidual4x4Fwd_H264_16s_C1(const int16_t* pSrc, int16_t* pDst, int32_t* pNumLevels,
                                                  int32_t* pLastPos, const int16_t* pQuantScale,
                                                  const int16_t* pScanPos, uint32_t qp, int32_t intra) {
   ZORVC_TRY(checkNotNull(pSrc, pDst, pNumLevels, pLastPos, pScanPos));
