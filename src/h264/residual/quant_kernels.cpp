@@ -191,11 +191,10 @@ template <bool kIntra>
   // saturation sets the top bit exactly where m != 0.
   const __m128i nz = _mm_adds_epu8(_mm_packs_epi16(m[0], m[1]), _mm_set1_epi8(127));
   const int32_t count = _mm_popcnt_u32(uint32_t(_mm_movemask_epi8(nz)));
-  // Last: the largest max(index, 0) as the complement of the smallest
-  // complement, with ~max(x, 0) = min(~x, -1) in signed lanes.
-  const __m128i x = _mm_max_epi16(sc[0], sc[1]), ones = _mm_cmpeq_epi16(x, x);
-  const __m128i mn = _mm_minpos_epu16(_mm_min_epi16(_mm_xor_si128(x, ones), ones));
-  return {count, _mm_extract_epi16(_mm_xor_si128(mn, ones), 0)};
+  // Last: 32767 minus the smallest 32767 - x (an exclusive or below 2^15);
+  // negative x saturate to 32767 and so count as 0.
+  const __m128i mn = _mm_minpos_epu16(_mm_subs_epi16(_mm_set1_epi16(0x7FFF), _mm_max_epi16(sc[0], sc[1])));
+  return {count, int32_t(uint16_t(_mm_cvtsi128_si32(mn))) ^ 0x7FFF};
 }
 
 template <int N, bool kBcast, class Y, class S, class L>
