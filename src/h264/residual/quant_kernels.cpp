@@ -191,11 +191,10 @@ template <bool kIntra>
   // saturation sets the top bit exactly where m != 0.
   const __m128i nz = _mm_adds_epu8(_mm_packs_epi16(m[0], m[1]), _mm_set1_epi8(127));
   const int32_t count = _mm_popcnt_u32(uint32_t(_mm_movemask_epi8(nz)));
-  // Last: the largest max(index, 0) as the complement of the smallest
-  // complement, with ~max(x, 0) = min(~x, -1) in signed lanes.
-  const __m128i x = _mm_max_epi16(sc[0], sc[1]), ones = _mm_cmpeq_epi16(x, x);
-  const __m128i mn = _mm_minpos_epu16(_mm_min_epi16(_mm_xor_si128(x, ones), ones));
-  return {count, _mm_extract_epi16(_mm_xor_si128(mn, ones), 0)};
+  // Last: 32767 minus the smallest 32767 - x (an exclusive or below 2^15);
+  // negative x saturate to 32767 and so count as 0.
+  const __m128i mn = _mm_minpos_epu16(_mm_subs_epi16(_mm_set1_epi16(0x7FFF), _mm_max_epi16(sc[0], sc[1])));
+  return {count, int32_t(uint16_t(_mm_cvtsi128_si32(mn))) ^ 0x7FFF};
 }
 
 template <int N, bool kBcast, class Y, class S, class L>
@@ -294,37 +293,49 @@ constexpr bool halvesFit(bool intra) {
   for (uint32_t qbits = 16; qbits <= 20; ++qbits) {
     const int64_t f = quantScaled(qbits, intra).f;
     if ((f & 0xFFFF) == 0 || ((int64_t(32767) * 65535 + f) >> 16) >> (qbits - 16) > 32767) return false;
+    if (qbits <= 17 && (f >> 16) != 0) return false;  // qbits 16 and 17 need no high half of f
   }
   return true;
 }
 static_assert(halvesFit(false) && halvesFit(true));
 
+// kHigh: f may reach 2^16 (qbits 18 and above); kShift: qbits above 16.
+template <bool kHigh, bool kShift>
 [[gnu::always_inline]] inline QuantResult quant8x8Halves(const int16_t* y, int16_t* lv, const int16_t* s,
                                                          QuantParams q, const int16_t* scanPos) {
   const __m128i lim = _mm_set1_epi16(0x7FFF);
   const __m128i t = _mm_set1_epi16(int16_t(0x10000 - (q.f & 0xFFFF)));
   const __m128i fh = _mm_set1_epi16(int16_t(q.f >> 16));
   const __m128i k = _mm_cvtsi32_si128(int32_t(q.qbits - 16));
-  __m128i zeros = _mm_setzero_si128(), last = _mm_setzero_si128(), first = _mm_setzero_si128();
+  __m128i m[8], mx[2];
+  uint64_t zeroBits = 0;
 #pragma GCC unroll 8
-  for (int i = 0; i < 64; i += 8) {
-    const __m128i v = load128(y + i), sv = load128(s + i);
+  for (int i = 0; i < 8; ++i) {
+    const __m128i v = load128(y + 8 * i), sv = load128(s + 8 * i);
     const __m128i a = _mm_min_epu16(_mm_abs_epi16(v), lim);
     const __m128i lo = _mm_mullo_epi16(a, sv), hi = _mm_mulhi_epu16(a, sv);
     const __m128i carry = _mm_cmpeq_epi16(_mm_max_epu16(lo, t), lo);
-    const __m128i m = _mm_srl_epi16(_mm_sub_epi16(_mm_add_epi16(hi, fh), carry), k);
-    if (i == 0) first = m;
-    store16(lv + i, _mm_sign_epi16(m, v), 8);
-    const __m128i zero = _mm_cmpeq_epi16(m, _mm_setzero_si128());
-    zeros = _mm_sub_epi16(zeros, zero);
-    last = _mm_max_epi16(last, _mm_andnot_si128(zero, load128(scanPos + i)));
+    __m128i x = _mm_sub_epi16(kHigh ? _mm_add_epi16(hi, fh) : hi, carry);
+    if (kShift) x = _mm_srl_epi16(x, k);
+    m[i] = x;
+    store16(lv + 8 * i, _mm_sign_epi16(x, v), 8);
+    // The scan index where m > 0, else 0; two chains.
+    const __m128i sc = _mm_sign_epi16(load128(scanPos + 8 * i), x);
+    mx[i & 1] = i < 2 ? sc : _mm_max_epi16(mx[i & 1], sc);
+    if (i & 1) {
+      // m <= 32767 packs to a nonzero byte exactly where it is nonzero.
+      const __m128i z = _mm_cmpeq_epi8(_mm_packs_epi16(m[i - 1], x), _mm_setzero_si128());
+      zeroBits |= uint64_t(uint32_t(_mm_movemask_epi8(z))) << (8 * (i - 1));
+    }
   }
-  // zeros: 0..8 zero levels per lane, summed as bytes.
-  const __m128i z = _mm_sad_epu8(_mm_packus_epi16(zeros, zeros), _mm_setzero_si128());
-  const int32_t count = 64 - _mm_cvtsi128_si32(z);
-  const __m128i mx = _mm_minpos_epu16(_mm_xor_si128(last, _mm_cmpeq_epi16(last, last)));
+  const int32_t count = 64 - int32_t(_mm_popcnt_u64(zeroBits));
+  const __m128i x = _mm_max_epi16(mx[0], mx[1]);
+  // Last: 32767 minus the smallest 32767 - x; negative x saturate to 32767
+  // and so count as 0.
+  const __m128i mn = _mm_minpos_epu16(_mm_subs_epi16(lim, x));
+  const int32_t last = 0x7FFF - int32_t(uint16_t(_mm_cvtsi128_si32(mn)));
   // The count is negated when the level at position 0 is nonzero.
-  return {_mm_extract_epi16(first, 0) != 0 ? -count : count, ~_mm_cvtsi128_si32(mx) & 0xFFFF};
+  return {uint16_t(_mm_cvtsi128_si32(m[0])) != 0 ? -count : count, last};
 }
 
 }  // namespace
@@ -332,9 +343,17 @@ static_assert(halvesFit(false) && halvesFit(true));
 
 using namespace zorvc;
 
+// The intra and inter copies each end in their own return: merged, the
+// intra copy took a second taken jump back into the shared tail.
+#if defined(__GNUC__) && !defined(__clang__)
+#define ZORVC_OWN_TAILS __attribute__((optimize("no-crossjumping")))
+#else
+#define ZORVC_OWN_TAILS
+#endif
+
 extern "C" {
 
-ZORVC_LINE_ALIGNED ZorStatus zoriQuantizeResidual4x4Fwd_H264_16s_C1(const int16_t* pSrc, int16_t* pDst, int32_t* pNumLevels,
+ZORVC_OWN_TAILS ZORVC_LINE_ALIGNED ZorStatus zoriQuantizeResidual4x4Fwd_H264_16s_C1(const int16_t* pSrc, int16_t* pDst, int32_t* pNumLevels,
                                                  int32_t* pLastPos, const int16_t* pQuantScale,
                                                  const int16_t* pScanPos, uint32_t qp, int32_t intra) {
   ZORVC_TRY(checkNotNull(pSrc, pDst, pNumLevels, pLastPos, pScanPos));
@@ -532,7 +551,9 @@ ZorStatus zoriQuantLuma8x8_H264_16s_C1(const int16_t* pSrc, int16_t* pDst, uint3
   if (qpPer > 8) return StatusBadQuantiser;
   const QuantParams q = quantScaled(qpPer + 12, intra != 0);
   if (qpPer >= 4) {
-    const QuantResult r = quant8x8Halves(pSrc, pDst, pQuantScale, q, pScanPos);
+    const QuantResult r = qpPer == 4   ? quant8x8Halves<false, false>(pSrc, pDst, pQuantScale, q, pScanPos)
+                          : qpPer == 5 ? quant8x8Halves<false, true>(pSrc, pDst, pQuantScale, q, pScanPos)
+                                       : quant8x8Halves<true, true>(pSrc, pDst, pQuantScale, q, pScanPos);
     *pNumLevels = r.count;
     *pLastPos = r.last;
     return StatusOk;

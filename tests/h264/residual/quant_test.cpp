@@ -2,6 +2,7 @@
 // written plainly, hand cases, the vector kernels against their plain
 // forms, level limits, check order.
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <numeric>
 #include <vector>
@@ -581,6 +582,62 @@ TEST(Quant8x8, EveryMagnitudeAgainstScalesAtTheirLimits) {
                           return zoriQuantLuma8x8_H264_16s_C1(y, d, qpPer, intra, scan, table.data(), count, last);
                         });
       }
+}
+
+// Scan tables for the 8x8 count and last position: a permutation and
+// arbitrary entries, including the int16 ends (negative ones count as 0).
+std::vector<std::vector<int16_t>> scanTables8x8() {
+  std::vector<std::vector<int16_t>> t = {randomScan(64), as<int16_t>(sparse(64, 32767)), std::vector<int16_t>(64, -1)};
+  std::vector<int16_t> ends(64);
+  for (int i = 0; i < 64; ++i) ends[size_t(i)] = int16_t(i % 4 == 0 ? -32768 : (i % 4 == 1 ? 32767 : (i % 4 == 2 ? 32766 : -i)));
+  t.push_back(ends);
+  return t;
+}
+
+// The 16-bit export at every qpPer, intra and inter, against the plain form
+// on any input: levels over the whole int16 range with runs of zeros, of
+// -32768 and of magnitudes that quantise to 0, 1 or 127..128 (the count's
+// byte packing), scales over the whole unsigned 16-bit range, any scan
+// table, every misalignment; nothing written beyond the block.
+TEST(Quant8x8, MatchesThePlainFormOnAnyInput) {
+  zt::reseed(30);
+  const auto scans = scanTables8x8();
+  for (int it = 0; it < 9 * 2 * 300; ++it) {
+    const uint32_t qpPer = uint32_t(it % 9);
+    const int intra = (it / 9) % 2;
+    const z::QuantParams q = z::quantScaled(qpPer + 12, intra != 0);
+    zt::Guarded<int16_t> y(64, misalignFor<int16_t>(it % 16)), s(64, misalignFor<int16_t>((it / 16) % 16)),
+        lv(64, misalignFor<int16_t>((it * 7) % 16)), sp(64, misalignFor<int16_t>((it * 3) % 16));
+    const int shape = it % 5;
+    zt::fillRandom(s.data(), 64, shape == 4 ? INT16_MIN : 0, shape == 3 ? 64 : INT16_MAX);
+    for (int i = 0; i < 64; ++i) {
+      int64_t v = zt::randInt(INT16_MIN, INT16_MAX);
+      if (shape == 1) v = zt::randInt(-300, 300);
+      if (shape == 2) {
+        // Magnitudes whose level is 0, 1, 127 or 128 (or as near as the scale allows).
+        const int64_t sc = uint16_t(s[size_t(i)]);
+        const int64_t target = std::array<int64_t, 4>{0, 1, 127, 128}[size_t(zt::randInt(0, 3))];
+        v = sc ? std::min<int64_t>(32767, ((target << q.qbits) + sc - 1) / sc + zt::randInt(-1, 1)) : 0;
+        if (v < 0) v = 0;
+        if (zt::randInt(0, 1)) v = -v;
+      }
+      y[size_t(i)] = int16_t(v);
+    }
+    if (it % 4 != 0)  // else dense: every level nonzero at the larger scales
+      for (int i = it % 7; i < 64; i += 2 + it % 9) y[size_t(i)] = i % 3 ? 0 : INT16_MIN;
+    if (it % 23 == 0) y.fill(0);
+    const auto& scan = scans[size_t(it / 18) % scans.size()];
+    std::copy(scan.begin(), scan.end(), sp.data());
+    int16_t want[64];
+    const z::QuantResult w = z::ref::quant16<true, false>(y.data(), want, 64, s.data(), q, sp.data());
+    int32_t count = 99, last = 99;
+    ASSERT_EQ(zoriQuantLuma8x8_H264_16s_C1(y.data(), lv.data(), qpPer, intra, sp.data(), s.data(), &count, &last),
+              StatusOk);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(lv[size_t(i)], want[i]) << "qpPer " << qpPer << " position " << i;
+    ASSERT_EQ(count, want[0] ? -w.count : w.count) << "qpPer " << qpPer;
+    ASSERT_EQ(last, w.last) << "qpPer " << qpPer;
+    ASSERT_TRUE(lv.guardsIntact());
+  }
 }
 
 TEST(Quant4x4, EveryMagnitudeAgainstScalesAtTheirLimits) {
