@@ -238,7 +238,6 @@ template <bool Zigzag>
                                                  const CavlcBlockSyntax<int16_t>& out) {
   const uint32_t zerosBase = range >> 16;  // 16 - first
   uint32_t nz = uint32_t(_mm_movemask_epi8(_mm_adds_epu8(mag, loadTable(T.nonzeroBias)))) & range;
-  asm("" : "+r"(nz));
   if (nz == 0) {
     *out.pTrailingOnes = 0;
     *out.pTrailingOneSigns = 0;
@@ -246,6 +245,9 @@ template <bool Zigzag>
     *out.pTotalZeros = uint8_t(__builtin_popcount(range & 0xFFFF));
     return;
   }
+  // Kept as it is: the compiler would otherwise form nz ^ big below from
+  // the unmasked masks and hold one of them in a register more.
+  asm("" : "+r"(nz));
   const size_t tc = unsigned(__builtin_popcount(nz));
   *out.pTotalCoeff = uint8_t(tc);
   *out.pTotalZeros = uint8_t(zerosBase - uint32_t(__builtin_ctz(nz)) - tc);
@@ -282,7 +284,9 @@ template <bool Zigzag>
                 [&](__m128i ctl) { return _mm_cvtepi8_epi16(_mm_shuffle_epi8(bytes, ctl)); });
   } else {
     // Low and high bytes of the nonzero values, highest frequency first.
-    const __m128i raster = _mm_shuffle_epi8(walk, pos);
+    // (The zigzag walk read again here: kept from the start it takes a
+    // register and a load on every call.)
+    const __m128i raster = _mm_shuffle_epi8(Zigzag ? loadTable(hidePointer(&T)->zigzagWalk) : walk, pos);
     const __m128i sa = _mm_shuffle_epi8(a, loadTable(T.split)), sb = _mm_shuffle_epi8(b, loadTable(T.split));
     const __m128i lowB = _mm_shuffle_epi8(_mm_unpacklo_epi64(sa, sb), raster);
     const __m128i highB = _mm_shuffle_epi8(_mm_unpackhi_epi64(sa, sb), raster);
