@@ -290,7 +290,9 @@ template <bool Zigzag>
     const __m128i sa = _mm_shuffle_epi8(a, loadTable(T.split)), sb = _mm_shuffle_epi8(b, loadTable(T.split));
     const __m128i lowB = _mm_shuffle_epi8(_mm_unpacklo_epi64(sa, sb), raster);
     const __m128i highB = _mm_shuffle_epi8(_mm_unpackhi_epi64(sa, sb), raster);
-    storeLevels(T, out.pLevels, w, tc16, lead16, [&](__m128i ctl) {
+    // (Rows read through a pointer of their own: the fast path's rows then
+    // fold into its shuffles.)
+    storeLevels(*hidePointer(&T), out.pLevels, w, tc16, lead16, [&](__m128i ctl) {
       return _mm_unpacklo_epi8(_mm_shuffle_epi8(lowB, ctl), _mm_shuffle_epi8(highB, ctl));
     });
   }
