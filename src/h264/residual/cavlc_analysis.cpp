@@ -43,6 +43,9 @@ struct WalkTables {
   alignas(16) int8_t split[16];
   alignas(16) int8_t reverse[16];
   alignas(16) int8_t one[16];
+  // Added to byte magnitudes (unsigned, saturating): the sign bit is set
+  // for magnitudes of 1 and more, and of 2 and more.
+  alignas(16) uint8_t nonzeroBias[16], bigBias[16];
   // The walk of the zigzag scan, and the zigzag scan itself.
   alignas(16) int8_t zigzagWalk[16];
   alignas(16) int8_t zigzag[16];
@@ -81,7 +84,7 @@ constexpr WalkTables makeWalkTables() {
       for (int i = 0; i < 16; ++i) t.tailBelow[n + 1][i] = t.tail[n][i];
   }
   for (int i = 0; i < 8; ++i) t.split[i] = int8_t(2 * i), t.split[i + 8] = int8_t(2 * i + 1);
-  for (int i = 0; i < 16; ++i) t.reverse[i] = int8_t(15 - i), t.one[i] = 1;
+  for (int i = 0; i < 16; ++i) t.reverse[i] = int8_t(15 - i), t.one[i] = 1, t.nonzeroBias[i] = 127, t.bigBias[i] = 126;
   for (int i = 0; i < 16; ++i)
     t.zigzagWalk[i] = int8_t(kZigzagScan4x4[15 - i]), t.zigzag[i] = int8_t(kZigzagScan4x4[i]);
   for (int l = 0; l < 17; ++l) t.trailingOnes[l] = uint8_t(l < 3 ? l : 3);
@@ -113,6 +116,18 @@ inline P* hidePointer(P* p) {
 inline __m128i loadRow(const int8_t (*rows)[16], size_t i) {
   size_t off = i * 16;
   asm("" : "+r"(off));
+  return loadTable(reinterpret_cast<const char*>(rows) + off);
+}
+
+// i * 16, hidden the same way, for an index that selects rows of several
+// tables (one scaled copy for all of them); rowAt(rows, off) is that row,
+// off - 16 * k the row k places above it.
+inline size_t rowOffset(size_t i) {
+  size_t off = i * 16;
+  asm("" : "+r"(off));
+  return off;
+}
+inline __m128i rowAt(const int8_t (*rows)[16], size_t off) {
   return loadTable(reinterpret_cast<const char*>(rows) + off);
 }
 
@@ -186,21 +201,43 @@ inline __m128i bytesOfScan(const WalkTables& T, const int32_t* order) {
   }
 }
 
+// Stores the w levels, nothing beyond: widen(ctl) gives eight entries of
+// the list of nonzero values, highest frequency first, from those the byte
+// control ctl selects (skip[lead]: from the first level on; down[k]: from
+// entry k on). lead16 and tc16 are the rows of lead and tc.
+template <class Widen>
+[[gnu::always_inline]] inline void storeLevels(const WalkTables& T, int16_t* levels, size_t w, size_t tc16,
+                                               size_t lead16, Widen widen) {
+  const __m128i lv = widen(rowAt(T.skip, lead16));
+  if (w < 8) [[likely]] {
+    storePrefix<2, 0>(levels, lv, w, loadRow(T.tail, 2 * w));
+  } else {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(levels), lv);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + w - 8), widen(rowAt(T.down, tc16 - 8 * 16)));
+  }
+}
+
 // The 4x4 analysis in vector registers. Lane j of the walk is the scan
 // index 15 - j; walk[j] (bytes) is its raster position. Values are
 // classified after saturation to bytes, which keeps zero, +1 and -1 exact
-// and the sign of every value. The nonzero lanes are compacted into a list
-// of walk positions; the runs follow from it, and the low and high bytes of
-// the compacted values from the block split into bytes; the trailing ones
-// are then skipped by one shuffle. Levels and runs are stored to their
-// exact lengths. The block and the scan table are read before the first store.
+// and the sign of every value; from the bytes' magnitudes, the nonzero
+// lanes and those of magnitude 2 or more (which end the trailing ones) by
+// one saturating add each. The nonzero lanes are compacted into a list of
+// walk positions; the runs follow from it. When no magnitude reaches 127
+// the saturated bytes are the values, and the levels are those bytes
+// compacted and widened; otherwise the low and high bytes of the compacted
+// values come from the block split into bytes. The trailing ones are
+// skipped by one shuffle. Levels and runs are stored to their exact
+// lengths. The block and the scan table are read before the first store.
 // With the zigzag walk, one or two coefficients take the scalar path.
+// v8: the values in walk order saturated to bytes; mag: their magnitudes
+// (-128 stays 0x80, above 1 as unsigned).
 template <bool Zigzag>
 [[gnu::always_inline]] inline void analyseWalk16(const WalkTables& T, const int16_t* src, __m128i a, __m128i b,
-                                                 __m128i walk, uint32_t range, const CavlcBlockSyntax<int16_t>& out) {
+                                                 __m128i walk, __m128i v8, __m128i mag, uint32_t range,
+                                                 const CavlcBlockSyntax<int16_t>& out) {
   const uint32_t zerosBase = range >> 16;  // 16 - first
-  const __m128i v8 = _mm_shuffle_epi8(_mm_packs_epi16(a, b), walk);
-  const uint32_t nz = (uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v8, _mm_setzero_si128()))) ^ 0xFFFF) & range;
+  uint32_t nz = uint32_t(_mm_movemask_epi8(_mm_adds_epu8(mag, loadTable(T.nonzeroBias)))) & range;
   if (nz == 0) {
     *out.pTrailingOnes = 0;
     *out.pTrailingOneSigns = 0;
@@ -208,6 +245,9 @@ template <bool Zigzag>
     *out.pTotalZeros = uint8_t(__builtin_popcount(range & 0xFFFF));
     return;
   }
+  // Kept as it is: the compiler would otherwise form nz ^ big below from
+  // the unmasked masks and hold one of them in a register more.
+  asm("" : "+r"(nz));
   const size_t tc = unsigned(__builtin_popcount(nz));
   *out.pTotalCoeff = uint8_t(tc);
   *out.pTotalZeros = uint8_t(zerosBase - uint32_t(__builtin_ctz(nz)) - tc);
@@ -217,9 +257,10 @@ template <bool Zigzag>
       return;
     }
   }
-  // Trailing ones: the +-1 lanes below the first other nonzero lane.
-  const uint32_t ones = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_abs_epi8(v8), loadTable(T.one)))) & nz;
-  const size_t lead = unsigned(__builtin_popcount(ones & ((nz ^ ones) - 1)));
+  // Trailing ones: the +-1 lanes below the first examined lane of
+  // magnitude 2 or more (all of them when there is none).
+  const uint32_t big = uint32_t(_mm_movemask_epi8(_mm_adds_epu8(mag, loadTable(T.bigBias)))) & range;
+  const size_t lead = unsigned(__builtin_popcount((nz ^ big) & (big - 1)));
   const uint32_t t1 = T.trailingOnes[lead];
   *out.pTrailingOnes = uint8_t(t1);
   const size_t m0 = nz & 0xFF;
@@ -227,46 +268,55 @@ template <bool Zigzag>
       _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&T.low[m0]))),
                                     reinterpret_cast<const double*>(&T.high[hideIndex(nz >> 8)])));
   const __m128i pos = _mm_shuffle_epi8(both, loadRow(T.squeeze, unsigned(__builtin_popcount(uint32_t(m0)))));
-  // Low and high bytes of the nonzero values, highest frequency first.
-  const __m128i raster = _mm_shuffle_epi8(walk, pos);
-  const __m128i sa = _mm_shuffle_epi8(a, loadTable(T.split)), sb = _mm_shuffle_epi8(b, loadTable(T.split));
-  const __m128i lowB = _mm_shuffle_epi8(_mm_unpacklo_epi64(sa, sb), raster);
-  const __m128i highB = _mm_shuffle_epi8(_mm_unpackhi_epi64(sa, sb), raster);
-  const __m128i skip = loadRow(T.skip, lead);
-  const __m128i lv = _mm_unpacklo_epi8(_mm_shuffle_epi8(lowB, skip), _mm_shuffle_epi8(highB, skip));
   const size_t w = tc - t1;
   // run_before of each coefficient: the gap to the next one down.
   const __m128i runs = _mm_sub_epi8(_mm_sub_epi8(_mm_srli_si128(pos, 1), pos), loadTable(T.one));
-  // The trailing ones' signs (high bytes 0 or -1), the first found highest.
-  *out.pTrailingOneSigns = uint8_t(_mm_movemask_epi8(_mm_shuffle_epi8(highB, loadRow(T.firstReversed, lead))));
-  storePrefix<1, 1>(out.pRuns, runs, tc, loadRow(T.tailBelow, tc));
-  if (w < 8) [[likely]] {
-    storePrefix<2, 0>(out.pLevels, lv, w, loadRow(T.tail, 2 * w));
+  // Magnitudes of 127 and 128 may have been saturated.
+  const bool bytesExact = _mm_movemask_epi8(_mm_add_epi8(mag, loadTable(T.one))) == 0;
+  // The nonzero bytes, highest frequency first: their signs are the values'.
+  const __m128i bytes = _mm_shuffle_epi8(v8, pos);
+  // The trailing ones' signs, the first found highest.
+  const size_t lead16 = rowOffset(lead), tc16 = rowOffset(tc);
+  *out.pTrailingOneSigns = uint8_t(_mm_movemask_epi8(_mm_shuffle_epi8(bytes, rowAt(T.firstReversed, lead16))));
+  storePrefix<1, 1>(out.pRuns, runs, tc, rowAt(T.tailBelow, tc16));
+  if (bytesExact) [[likely]] {
+    storeLevels(T, out.pLevels, w, tc16, lead16,
+                [&](__m128i ctl) { return _mm_cvtepi8_epi16(_mm_shuffle_epi8(bytes, ctl)); });
   } else {
-    const __m128i d = loadRow(T.down, tc - 8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.pLevels), lv);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.pLevels + w - 8),
-                     _mm_unpacklo_epi8(_mm_shuffle_epi8(lowB, d), _mm_shuffle_epi8(highB, d)));
+    // Low and high bytes of the nonzero values, highest frequency first.
+    // (The zigzag walk read again here: kept from the start it takes a
+    // register and a load on every call.)
+    const __m128i raster = _mm_shuffle_epi8(Zigzag ? loadTable(hidePointer(&T)->zigzagWalk) : walk, pos);
+    const __m128i sa = _mm_shuffle_epi8(a, loadTable(T.split)), sb = _mm_shuffle_epi8(b, loadTable(T.split));
+    const __m128i lowB = _mm_shuffle_epi8(_mm_unpacklo_epi64(sa, sb), raster);
+    const __m128i highB = _mm_shuffle_epi8(_mm_unpackhi_epi64(sa, sb), raster);
+    // (Rows read through a pointer of their own: the fast path's rows then
+    // fold into its shuffles.)
+    storeLevels(*hidePointer(&T), out.pLevels, w, tc16, lead16, [&](__m128i ctl) {
+      return _mm_unpacklo_epi8(_mm_shuffle_epi8(lowB, ctl), _mm_shuffle_epi8(highB, ctl));
+    });
   }
 }
 
 // The zigzag walk is a constant: with it the classification of the block
-// need not wait for the scan table, which is only compared. The compare
+// need not wait for the scan table, which is only compared (v8 and mag,
+// the block in the zigzag walk, are formed by the caller before the table
+// is known). The compare
 // takes the entries saturated to bytes, not modulo 16: only 0..15 stay
 // themselves, so it passes exactly for the zigzag table, four instructions
 // fewer; a table equal to it modulo 16 takes the general path, which gives
 // the same results.
-[[gnu::always_inline]] inline void analyseBlock16(const WalkTables& T, const int16_t* src, const int32_t* order,
+[[gnu::always_inline]] inline void analyseBlock16(const WalkTables& T, const int16_t* src, __m128i a, __m128i b,
+                                                  const int32_t* order, __m128i saturated, __m128i v8, __m128i mag,
                                                   uint32_t range, const CavlcBlockSyntax<int16_t>& out) {
-  const __m128i a = load128(src), b = load128(src + 8);
-  auto q = [&](int k) { return load128(order + k); };
-  const __m128i saturated = _mm_packs_epi16(_mm_packs_epi32(q(0), q(4)), _mm_packs_epi32(q(8), q(12)));
   if (_mm_movemask_epi8(_mm_cmpeq_epi8(saturated, loadTable(T.zigzag))) == 0xFFFF) [[likely]]
-    analyseWalk16<true>(T, src, a, b, loadTable(T.zigzagWalk), range, out);
-  else
+    analyseWalk16<true>(T, src, a, b, loadTable(T.zigzagWalk), v8, mag, range, out);
+  else {
     // Read again (not kept from the compare: the loads fold into it).
-    analyseWalk16<false>(T, src, a, b, _mm_shuffle_epi8(bytesOfScan(T, hidePointer(order)), loadTable(T.reverse)),
-                         range, out);
+    const __m128i walk = _mm_shuffle_epi8(bytesOfScan(T, hidePointer(order)), loadTable(T.reverse));
+    const __m128i w8 = _mm_shuffle_epi8(_mm_packs_epi16(a, b), walk);
+    analyseWalk16<false>(T, src, a, b, walk, w8, _mm_abs_epi8(w8), range, out);
+  }
 }
 
 // get(j): the value j places below the highest scan index.
@@ -335,13 +385,25 @@ template <class T>
                                                    uint8_t lastIdx, uint8_t* pTrailingOnes,
                                                    uint8_t* pTrailingOneSigns, uint8_t* pTotalCoeff,
                                                    uint8_t* pTotalZeros, int16_t* pLevels, uint8_t* pRuns) {
-  if (anyNull(pSrc, pTrailingOnes, pTrailingOneSigns, pScanOrder, pTotalCoeff, pTotalZeros, pLevels, pRuns))
-    return StatusNullPointer;
+  // The block and the scan table are read, and the block's bytes in the
+  // zigzag walk formed, as soon as their pointers have passed (reading
+  // writes nothing), so that the analysis need not wait for the other
+  // tests; the empty statements keep that work in place.
+  if (anyNull(pSrc)) return StatusNullPointer;
+  __m128i a = load128(pSrc), b = load128(pSrc + 8);
+  asm volatile("" : "+x"(a), "+x"(b));
+  if (anyNull(pScanOrder)) return StatusNullPointer;
+  auto q = [&](int k) { return load128(pScanOrder + k); };
+  __m128i saturated = _mm_packs_epi16(_mm_packs_epi32(q(0), q(4)), _mm_packs_epi32(q(8), q(12)));
+  __m128i v8 = _mm_shuffle_epi8(_mm_packs_epi16(a, b), loadTable(kWalk.zigzagWalk));
+  __m128i mag = _mm_abs_epi8(v8);
+  asm volatile("" : "+x"(saturated), "+x"(v8), "+x"(mag));
+  if (anyNull(pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns)) return StatusNullPointer;
   if (lastIdx > 15 || lastIdx < firstIdx) return StatusOutOfRange;
   // One base register for every table.
   const WalkTables* tables = &kWalk;
   asm("" : "+r"(tables));
-  analyseBlock16(*tables, pSrc, pScanOrder, tables->range[firstIdx][lastIdx],
+  analyseBlock16(*tables, pSrc, a, b, pScanOrder, saturated, v8, mag, tables->range[firstIdx][lastIdx],
                  {pTrailingOnes, pTrailingOneSigns, pTotalCoeff, pTotalZeros, pLevels, pRuns});
   return StatusOk;
 }

@@ -286,6 +286,33 @@ TEST(CavlcAnalysis, EveryExaminedRangeMatchesThePlainWalk) {
       }
 }
 
+// Levels come from the block's values saturated to bytes while every
+// magnitude in the block stays below 127, from its low and high bytes
+// otherwise: one value at and around the byte limits at each raster
+// position (inside or outside the examined range, as a trailing one's
+// neighbour or a level) among small values of every density, against the
+// plain walk.
+TEST(CavlcAnalysis, ValuesAtTheByteLimitsMatchThePlainWalk) {
+  zt::reseed(37);
+  const int16_t limits[] = {-32768, -256, -129, -128, -127, -126, -125, 125, 126, 127, 128, 129, 255, 32767};
+  int32_t shuffled[16];
+  std::copy(kZigzag, kZigzag + 16, shuffled);
+  for (int i = 15; i > 0; --i) std::swap(shuffled[i], shuffled[zt::randInt(0, i)]);
+  for (const int16_t limit : limits)
+    for (int p = 0; p < 16; ++p)
+      for (int rep = 0; rep < 16; ++rep) {
+        int16_t src[16];
+        const int64_t density = zt::randInt(1, 4);  // chance of a nonzero in quarters
+        for (int16_t& v : src)
+          v = zt::randInt(1, 4) <= density ? int16_t(zt::randInt(0, 1) ? zt::randInt(-2, 2) : zt::randInt(-126, 126))
+                                           : int16_t(0);
+        src[p] = limit;
+        const int first = rep < 8 ? 0 : int(zt::randInt(0, 15)), last = rep < 8 ? 15 : int(zt::randInt(first, 15));
+        ASSERT_NO_FATAL_FAILURE(expectPlainWalk16(src, rep & 1 ? shuffled : kZigzag, first, last))
+            << limit << " " << p << " " << rep;
+      }
+}
+
 // Tables equal to zigzag modulo 16 (entries moved by multiples of 16, of
 // 256 and of 65536, which a truncating narrowing would confuse with
 // zigzag, up to the int32 extremes) and tables one swap or one entry away
