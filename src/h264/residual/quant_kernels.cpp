@@ -17,14 +17,6 @@ inline __m128i load128(const void* p) { return _mm_loadu_si128(static_cast<const
 
 // Loads `lanes` (4 or 8) int16 values.
 inline __m128i load16(const int16_t* p, int lanes) { return lanes == 4 ? load64(p) : load128(p); }
-// The largest lane of x, lanes below 0 counting as 0: 32767 minus the
-// smallest 32767 - x (negative lanes saturate to 32767), the subtraction an
-// exclusive or since both sides are below 2^15.
-inline int32_t largestOrZero(__m128i x) {
-  const __m128i mn = _mm_minpos_epu16(_mm_subs_epi16(_mm_set1_epi16(0x7FFF), x));
-  return int32_t(uint16_t(_mm_cvtsi128_si32(mn))) ^ 0x7FFF;
-}
-
 inline void store16(int16_t* p, __m128i v, int lanes) {
   if (lanes == 4)
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
@@ -61,7 +53,10 @@ struct CountLast {
       count = N + (8 - kLanes) + _mm_cvtsi128_si32(t);
     }
     if constexpr (!kLast) return {count, 0};
-    return {count, largestOrZero(last)};
+    // Largest of eight non-negative values: the complement of the smallest
+    // complement.
+    const __m128i m = _mm_minpos_epu16(_mm_xor_si128(last, _mm_cmpeq_epi16(last, last)));
+    return {count, ~_mm_cvtsi128_si32(m) & 0xFFFF};
   }
 };
 
@@ -196,7 +191,10 @@ template <bool kIntra>
   // saturation sets the top bit exactly where m != 0.
   const __m128i nz = _mm_adds_epu8(_mm_packs_epi16(m[0], m[1]), _mm_set1_epi8(127));
   const int32_t count = _mm_popcnt_u32(uint32_t(_mm_movemask_epi8(nz)));
-  return {count, largestOrZero(_mm_max_epi16(sc[0], sc[1]))};
+  // Last: 32767 minus the smallest 32767 - x (an exclusive or below 2^15);
+  // negative x saturate to 32767 and so count as 0.
+  const __m128i mn = _mm_minpos_epu16(_mm_subs_epi16(_mm_set1_epi16(0x7FFF), _mm_max_epi16(sc[0], sc[1])));
+  return {count, int32_t(uint16_t(_mm_cvtsi128_si32(mn))) ^ 0x7FFF};
 }
 
 template <int N, bool kBcast, class Y, class S, class L>
@@ -331,7 +329,11 @@ template <bool kHigh, bool kShift>
     }
   }
   const int32_t count = 64 - int32_t(_mm_popcnt_u64(zeroBits));
-  const int32_t last = largestOrZero(_mm_max_epi16(mx[0], mx[1]));
+  const __m128i x = _mm_max_epi16(mx[0], mx[1]);
+  // Last: 32767 minus the smallest 32767 - x; negative x saturate to 32767
+  // and so count as 0.
+  const __m128i mn = _mm_minpos_epu16(_mm_subs_epi16(lim, x));
+  const int32_t last = 0x7FFF - int32_t(uint16_t(_mm_cvtsi128_si32(mn)));
   // The count is negated when the level at position 0 is nonzero.
   return {uint16_t(_mm_cvtsi128_si32(m[0])) != 0 ? -count : count, last};
 }
