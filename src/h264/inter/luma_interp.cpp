@@ -136,8 +136,8 @@ inline __m128i roundHalf(const Lanes<W>& s) {
 inline __m128i centreLanes(__m128i b0, __m128i b1, __m128i b2, __m128i b3, __m128i b4, __m128i b5) {
   const __m128i a = _mm_add_epi16(b0, b5), b = _mm_add_epi16(b1, b4), c = _mm_add_epi16(b2, b3);
   __m128i t = _mm_subs_epi16(_mm_srai_epi16(_mm_sub_epi16(a, b), 2), _mm_sub_epi16(b, c));
-  t = _mm_add_epi16(_mm_add_epi16(_mm_srai_epi16(t, 2), c), _mm_set1_epi16(32));
-  return _mm_srai_epi16(t, 6);
+  // (u + 32) >> 6 as one rounded multiply by 512 (|u| < 2^15).
+  return _mm_mulhrs_epi16(_mm_add_epi16(_mm_srai_epi16(t, 2), c), _mm_set1_epi16(512));
 }
 
 // Positions a, b, c: one row at a time, no working storage.

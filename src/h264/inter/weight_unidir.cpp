@@ -32,7 +32,8 @@ inline __m128i mul32Eight(const uint8_t* p, const Mul32& m) {
 
 namespace {
 
-// Stream weights (weight and offset -128..127, logWD 0..7): the offset goes
+// Stream weights (weight and offset -128..127, logWD 0..7; the pairs form
+// below takes logWD 1..7): the offset goes
 // into the rounding term, (w x + rnd + (offset << logWD)) >> logWD, in 16-bit
 // lanes with a saturating add. w x is exact; the term fits; a sum that
 // saturates would give a result outside 0..255 either way (32767 >> 7 is
@@ -56,17 +57,52 @@ struct UniFold {
   }
 };
 
-template <int N>
-[[gnu::always_inline]] inline void uniFoldRows(uint8_t* p, int32_t step, int32_t height, const UniFold& f) {
+// Stream weights with logWD 1..7, no unpacking: w x of the even and of the
+// odd bytes by one byte-pair multiply-add each (against (w, 0) and (0, w):
+// one nonzero term, exact, |w x| <= 32640); the rounding and shift by one
+// rounded multiply by 2^(15 - logWD), since (s 2^(15 - L) + 2^14) >> 15 =
+// (s + 2^(L - 1)) >> L; then the offset by a plain add (|sum| <= 16320 +
+// 128). The unsigned pack clamps exactly and one byte shuffle puts the even
+// and odd results back in order.
+struct UniPairs {
+  __m128i we, wo, m, off;
+  static bool fits(uint32_t logWD, int32_t weight, int32_t offset) {
+    return weight >= -128 && weight <= 127 && offset >= -128 && offset <= 127 && logWD - 1u < 7u;
+  }
+  UniPairs(uint32_t logWD, int32_t weight, int32_t offset)
+      : we(_mm_set1_epi16(int16_t(uint8_t(weight)))),
+        wo(_mm_set1_epi16(int16_t(uint16_t(uint8_t(weight) << 8)))),
+        m(_mm_set1_epi16(int16_t(1 << (15 - logWD)))),
+        off(_mm_set1_epi16(int16_t(offset))) {}
+  __m128i lane(__m128i v, __m128i w) const { return _mm_add_epi16(_mm_mulhrs_epi16(_mm_maddubs_epi16(v, w), m), off); }
+  template <int N>
+  void row(uint8_t* p) const {
+    const __m128i v = loadN<N>(p);
+    const __m128i r = _mm_packus_epi16(lane(v, we), lane(v, wo));
+    storeN<N>(p, _mm_shuffle_epi8(r, _mm_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15)));
+  }
+};
+
+template <int N, class F>
+[[gnu::always_inline]] inline void uniFoldRows(uint8_t* p, int32_t step, int32_t height, const F& f) {
 #pragma GCC unroll 16
-  for (int32_t y = 0; y < height; ++y, p += step) f.row<N>(p);
+  for (int32_t y = 0; y < height; ++y, p += step) f.template row<N>(p);
 }
 
-// The 16x16 block, unrolled; false when the weights need the wide lanes.
+// Rows of 8 or 16 samples.
+template <class F>
+void uniWideRows(uint8_t* p, int32_t step, int32_t width, int32_t height, const F& f) {
+  if (width == 16)
+    uniFoldRows<16>(p, step, height, f);
+  else
+    uniFoldRows<8>(p, step, height, f);
+}
+
+// The 16x16 block, unrolled; false when the weights need another path.
 [[gnu::always_inline]] inline bool uniWeight16x16(uint8_t* p, int32_t step, uint32_t logWD, int32_t weight,
                                                   int32_t offset) {
-  if (!UniFold::fits(logWD, weight, offset)) return false;
-  uniFoldRows<16>(p, step, 16, UniFold(logWD, weight, offset));
+  if (!UniPairs::fits(logWD, weight, offset)) return false;
+  uniFoldRows<16>(p, step, 16, UniPairs(logWD, weight, offset));
   return true;
 }
 
@@ -76,13 +112,9 @@ void ownzoriUniDirWeightBlock_H264_8u_C1R(uint8_t* p, int32_t step, uint32_t log
                                           int32_t width, int32_t height) {
   const uint32_t sh = uniShift(logWD);
   const int32_t rnd = uniRound(logWD);
-  if (UniFold::fits(logWD, weight, offset) && width >= 8) {
-    const UniFold f(logWD, weight, offset);
-    if (width == 16)
-      uniFoldRows<16>(p, step, height, f);
-    else
-      uniFoldRows<8>(p, step, height, f);
-    return;
+  if (width >= 8) {
+    if (UniPairs::fits(logWD, weight, offset)) return uniWideRows(p, step, width, height, UniPairs(logWD, weight, offset));
+    if (UniFold::fits(logWD, weight, offset)) return uniWideRows(p, step, width, height, UniFold(logWD, weight, offset));
   }
   const Mul32 m{_mm_set1_epi32(weight), _mm_set1_epi32(rnd), _mm_set1_epi32(offset),
                 _mm_cvtsi32_si128(int32_t(sh))};

@@ -284,6 +284,15 @@ TEST(H264BiWeight, ImplicitAnySizeForm) {
   EXPECT_EQ(a.buf, want.buf);
 }
 
+// The block weighted by the formula, sample by sample.
+Plane uniWeighted(Plane p, int w, int h, uint32_t logWD, int32_t weight, int32_t offset) {
+  const int64_t rnd = logWD ? int64_t(1) << (logWD - 1) : 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      p.at(x, y) = uint8_t(clamp255(offset + floorShift(int64_t(weight) * p.at(x, y) + rnd, int(logWD))));
+  return p;
+}
+
 TEST(H264UniWeight, OnePlaneMatchesTheFormula) {
   zt::reseed(14);
   for (int w : kSides)
@@ -293,11 +302,7 @@ TEST(H264UniWeight, OnePlaneMatchesTheFormula) {
         const int32_t weight = int32_t(trial < 4 ? zt::randInt(-128, 127) : zt::randInt(-40000, 40000));
         const int32_t offset = int32_t(zt::randInt(-128, 127));
         Plane p(w, h, int(zt::randInt(0, 5)), trial & 1);
-        Plane want = p;
-        const int64_t rnd = logWD ? int64_t(1) << (logWD - 1) : 0;
-        for (int y = 0; y < h; ++y)
-          for (int x = 0; x < w; ++x)
-            want.at(x, y) = uint8_t(clamp255(offset + floorShift(int64_t(weight) * p.at(x, y) + rnd, int(logWD))));
+        const Plane want = uniWeighted(p, w, h, logWD, weight, offset);
         ASSERT_EQ((trial & 2 ? zoriUniDirWeightBlock_H264_8u_C1IR : zoriUniDirWeightBlock_H264_8u_C1R)(
                       p.origin(), p.step, logWD, weight, offset, w, h),
                   StatusOk);
@@ -343,6 +348,30 @@ TEST(H264UniWeight, EverySampleValueAtTheWeightBounds) {
           ASSERT_EQ(zoriUniDirWeightBlock_H264_8u_C1IR(buf.data(), step, logWD, weight, offset, w, h), StatusOk);
           ASSERT_EQ(buf, want) << w << " logWD " << logWD << " weight " << weight << " offset " << offset;
         }
+      }
+}
+
+// Every stream weight at every logWD 0..8, offsets at and near the stream
+// bounds, every sample value, in 16- and 8-wide blocks at a random step
+// (either sign) and misalignment; both exports.
+TEST(H264UniWeight, EveryStreamWeightAtEveryLogWD) {
+  zt::reseed(16);
+  std::vector<uint8_t> values(256);
+  for (int i = 0; i < 256; ++i) values[size_t(i)] = uint8_t(i);
+  for (uint32_t logWD = 0; logWD <= 8; ++logWD)
+    for (int32_t weight = -128; weight <= 127; ++weight)
+      for (int32_t offset : {-128, -127, -1, 0, 1, 126, 127, int32_t(zt::randInt(-128, 127))}) {
+        const int w = zt::randInt(0, 3) == 0 ? 8 : 16, h = w == 8 ? 32 : 16;
+        Plane p(w, h, int(zt::randInt(0, 7)), zt::randInt(0, 1) == 1);
+        std::shuffle(values.begin(), values.end(), zt::rng());
+        for (int i = 0; i < w * h; ++i) p.at(i % w, i / w) = values[size_t(i & 255)];
+        const Plane want = uniWeighted(p, w, h, logWD, weight, offset);
+        ASSERT_EQ((offset & 1 ? zoriUniDirWeightBlock_H264_8u_C1IR : zoriUniDirWeightBlock_H264_8u_C1R)(
+                      p.origin(), p.step, logWD, weight, offset, w, 16),
+                  StatusOk);
+        if (w == 8)  // the second 8x16 half holds the other 128 values
+          ASSERT_EQ(zoriUniDirWeightBlock_H264_8u_C1IR(&p.at(0, 16), p.step, logWD, weight, offset, 8, 16), StatusOk);
+        ASSERT_EQ(p.buf, want.buf) << w << " logWD " << logWD << " weight " << weight << " offset " << offset;
       }
 }
 
