@@ -342,7 +342,10 @@ template <bool kHigh, bool kShift>
   uint64_t zeroBits = 0;
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) {
-    const __m128i v = load128(y + 8 * i), sv = load128(s + 8 * i);
+    __m128i v = load128(y + 8 * i), sv = load128(s + 8 * i);
+    // Each read once: folded into both of its uses, the reads are the
+    // limit of this loop (two vector reads per cycle).
+    asm("" : "+x"(v), "+x"(sv));
     const __m128i a = _mm_min_epu16(_mm_abs_epi16(v), lim);
     const __m128i lo = _mm_mullo_epi16(a, sv), hi = _mm_mulhi_epu16(a, sv);
     const __m128i carry = _mm_cmpeq_epi16(_mm_max_epu16(lo, t), lo);
