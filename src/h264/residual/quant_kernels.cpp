@@ -24,6 +24,20 @@ inline void store16(int16_t* p, __m128i v, int lanes) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
+// The count, and the last position in the low 32 bits of a vector (stored
+// from there: no move to a general register on the way).
+struct QuantResultV {
+  int32_t count;
+  __m128i last;
+};
+
+// 32767 minus the minimum a minimum search left in lane 0 (an exclusive
+// or, as the minimum is at most 32767), in the low 32 bits (the search's
+// index in lane 1 moves to the second 32-bit lane).
+inline __m128i lastFromMin(__m128i mn) {
+  return _mm_cvtepu16_epi32(_mm_xor_si128(mn, _mm_setr_epi16(0x7FFF, 0, 0, 0, 0, 0, 0, 0)));
+}
+
 // Gathers the count of nonzero levels (zero lanes are counted in a vector)
 // and the largest scan index over them (indexes below 0 count as 0).
 template <int N>
@@ -299,19 +313,39 @@ constexpr bool halvesFit(bool intra) {
 }
 static_assert(halvesFit(false) && halvesFit(true));
 
+// 2^16 - (f & 0xFFFF) of the halves form in four 16-bit lanes, by
+// [intra][qpPer - 4]: one broadcast load per call.
+alignas(64) inline constexpr auto kQuant8x8Carry = [] {
+  std::array<std::array<uint64_t, 5>, 2> t{};
+  for (int intra = 0; intra < 2; ++intra)
+    for (uint32_t per = 4; per <= 8; ++per) {
+      const uint64_t g = uint16_t(0x10000 - (quantScaled(per + 12, intra != 0).f & 0xFFFF));
+      t[intra][per - 4] = g * 0x0001000100010001u;
+    }
+  return t;
+}();
+
 // kHigh: f may reach 2^16 (qbits 18 and above); kShift: qbits above 16.
 template <bool kHigh, bool kShift>
-[[gnu::always_inline]] inline QuantResult quant8x8Halves(const int16_t* y, int16_t* lv, const int16_t* s,
-                                                         QuantParams q, const int16_t* scanPos) {
+[[gnu::always_inline]] inline QuantResultV quant8x8Halves(const int16_t* y, int16_t* lv, const int16_t* s,
+                                                         QuantParams q, bool intra, const int16_t* scanPos) {
   const __m128i lim = _mm_set1_epi16(0x7FFF);
-  const __m128i t = _mm_set1_epi16(int16_t(0x10000 - (q.f & 0xFFFF)));
+  // The row from the flag without a branch (the compiler would otherwise
+  // split the kernel in an intra and an inter copy at a fixed qpPer).
+  size_t back = intra ? 0 : sizeof(kQuant8x8Carry[0]);
+  asm("" : "+r"(back));
+  const char* row = reinterpret_cast<const char*>(kQuant8x8Carry[1].data()) - back;
+  const __m128i t = _mm_castpd_si128(_mm_loaddup_pd(reinterpret_cast<const double*>(row + 8 * (q.qbits - 16))));
   const __m128i fh = _mm_set1_epi16(int16_t(q.f >> 16));
   const __m128i k = _mm_cvtsi32_si128(int32_t(q.qbits - 16));
   __m128i m[8], mx[2];
   uint64_t zeroBits = 0;
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) {
-    const __m128i v = load128(y + 8 * i), sv = load128(s + 8 * i);
+    __m128i v = load128(y + 8 * i), sv = load128(s + 8 * i);
+    // Each read once: folded into both of its uses, the reads are the
+    // limit of this loop (two vector reads per cycle).
+    asm("" : "+x"(v), "+x"(sv));
     const __m128i a = _mm_min_epu16(_mm_abs_epi16(v), lim);
     const __m128i lo = _mm_mullo_epi16(a, sv), hi = _mm_mulhi_epu16(a, sv);
     const __m128i carry = _mm_cmpeq_epi16(_mm_max_epu16(lo, t), lo);
@@ -333,9 +367,31 @@ template <bool kHigh, bool kShift>
   // Last: 32767 minus the smallest 32767 - x; negative x saturate to 32767
   // and so count as 0.
   const __m128i mn = _mm_minpos_epu16(_mm_subs_epi16(lim, x));
-  const int32_t last = 0x7FFF - int32_t(uint16_t(_mm_cvtsi128_si32(mn)));
   // The count is negated when the level at position 0 is nonzero.
-  return {uint16_t(_mm_cvtsi128_si32(m[0])) != 0 ? -count : count, last};
+  return {uint16_t(_mm_cvtsi128_si32(m[0])) != 0 ? -count : count, lastFromMin(mn)};
+}
+
+}  // namespace
+}  // namespace zorvc
+
+namespace zorvc {
+namespace {
+
+// The 8x8 quantiser at qpPer 0..3 and 6..8 (checks passed).
+[[gnu::noinline]] ZorStatus quant8x8Other(const int16_t* pSrc, int16_t* pDst, uint32_t qpPer, bool intra,
+                                          const int16_t* pScanPos, const int16_t* pQuantScale, int32_t* pNumLevels,
+                                          int32_t* pLastPos) {
+  const QuantParams q = quantScaled(qpPer + 12, intra);
+  if (qpPer >= 6) {
+    const QuantResultV r = quant8x8Halves<true, true>(pSrc, pDst, pQuantScale, q, intra, pScanPos);
+    *pNumLevels = r.count;
+    _mm_storeu_si32(pLastPos, r.last);
+    return StatusOk;
+  }
+  const QuantResult r = quant16<64, true, false>(pSrc, pDst, pQuantScale, q, pScanPos);
+  *pNumLevels = flagged(r.count, pDst[0]);
+  *pLastPos = r.last;
+  return StatusOk;
 }
 
 }  // namespace
@@ -549,19 +605,17 @@ ZorStatus zoriQuantLuma8x8_H264_16s_C1(const int16_t* pSrc, int16_t* pDst, uint3
                                        int32_t* pLastPos) {
   ZORVC_TRY(checkNotNull(pSrc, pDst, pScanPos, pQuantScale, pNumLevels, pLastPos));
   if (qpPer > 8) return StatusBadQuantiser;
-  const QuantParams q = quantScaled(qpPer + 12, intra != 0);
-  if (qpPer >= 4) {
-    const QuantResult r = qpPer == 4   ? quant8x8Halves<false, false>(pSrc, pDst, pQuantScale, q, pScanPos)
-                          : qpPer == 5 ? quant8x8Halves<false, true>(pSrc, pDst, pQuantScale, q, pScanPos)
-                                       : quant8x8Halves<true, true>(pSrc, pDst, pQuantScale, q, pScanPos);
+  // qpPer 4 and 5 (QP 24..35, no high rounding half) inline; the others
+  // apart, so that these paths save no registers.
+  if (qpPer - 4 > 1) [[unlikely]]
+    return quant8x8Other(pSrc, pDst, qpPer, intra != 0, pScanPos, pQuantScale, pNumLevels, pLastPos);
+  auto done = [&](QuantResultV r) {
     *pNumLevels = r.count;
-    *pLastPos = r.last;
+    _mm_storeu_si32(pLastPos, r.last);
     return StatusOk;
-  }
-  const QuantResult r = quant16<64, true, false>(pSrc, pDst, pQuantScale, q, pScanPos);
-  *pNumLevels = flagged(r.count, pDst[0]);
-  *pLastPos = r.last;
-  return StatusOk;
+  };
+  if (qpPer == 4) [[likely]] return done(quant8x8Halves<false, false>(pSrc, pDst, pQuantScale, {16, 0}, intra != 0, pScanPos));
+  return done(quant8x8Halves<false, true>(pSrc, pDst, pQuantScale, {17, 0}, intra != 0, pScanPos));
 }
 
 ZorStatus zoriQuantLuma8x8_H264_32s_C1(const int32_t* pSrc, int32_t* pDst, uint32_t qpPer, int32_t intra,

@@ -640,6 +640,26 @@ TEST(Quant8x8, MatchesThePlainFormOnAnyInput) {
   }
 }
 
+// The intra flag is any nonzero value: each selects the intra rounding at
+// every qpPer (the rounding rows are chosen from the flag without a branch).
+TEST(Quant8x8, AnyNonzeroFlagRoundsAsIntra) {
+  zt::reseed(31);
+  const auto scan = randomScan(64);
+  for (uint32_t qpPer = 0; qpPer <= 8; ++qpPer)
+    for (const int32_t flag : {0, 1, 2, -1, 255, 65536, INT32_MAX, INT32_MIN}) {
+      const z::QuantParams q = z::quantScaled(qpPer + 12, flag != 0);
+      int16_t y[64], s[64], got[64], want[64];
+      zt::fillRandom(y, 64, INT16_MIN, INT16_MAX);
+      zt::fillRandom(s, 64, 0, INT16_MAX);
+      const z::QuantResult w = z::ref::quant16<true, false>(y, want, 64, s, q, scan.data());
+      int32_t count = 99, last = 99;
+      ASSERT_EQ(zoriQuantLuma8x8_H264_16s_C1(y, got, qpPer, flag, scan.data(), s, &count, &last), StatusOk);
+      for (int i = 0; i < 64; ++i) ASSERT_EQ(got[i], want[i]) << "qpPer " << qpPer << " flag " << flag << " position " << i;
+      ASSERT_EQ(count, want[0] ? -w.count : w.count) << "qpPer " << qpPer << " flag " << flag;
+      ASSERT_EQ(last, w.last) << "qpPer " << qpPer << " flag " << flag;
+    }
+}
+
 TEST(Quant4x4, EveryMagnitudeAgainstScalesAtTheirLimits) {
   zt::reseed(26);
   const auto scales = limitScales();
