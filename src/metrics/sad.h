@@ -119,9 +119,10 @@ struct Acc4 {
   __m128i total(Add op) const { return op(op(v[0], v[1]), op(v[2], v[3])); }
 };
 
-// One running sum, for 16x8 measured faster than four: its rows arrive
-// about one a cycle (two loads each), so one-cycle additions keep up, and
-// the last row is one addition from the total.
+// One running sum, for the full-sample 16x8 SAD and 16x16 squared
+// differences measured faster than four: their terms arrive about one a
+// cycle or slower, so one-cycle additions keep up, and the last term is one
+// addition from the total.
 struct Acc1 {
   __m128i v = _mm_setzero_si128();
   template <class Add>
@@ -199,7 +200,7 @@ template <int W, int Hgt, Pos P>
 struct Ssd8u {
   static void run(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs, int32_t* out) {
     auto add = [](__m128i a, __m128i b) { return _mm_add_epi32(a, b); };
-    Acc4 acc;
+    std::conditional_t<W == 16 && P == Pos::Full, Acc1, Acc4> acc;
     if constexpr (W == 16 && P == Pos::Full) {
       RowGroups4 sg(s, ss), rg(r, rs);
 #pragma GCC unroll 16
