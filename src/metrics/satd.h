@@ -102,8 +102,9 @@ inline __m128i band(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) 
     }
     return columns4(x[0], x[1], x[2], x[3]);
   } else {
-    const __m128i x = rowStage4(s, rowAt(s, ss, 1), r, rowAt(r, rs, 1));                        // rows 0 | 1
-    const __m128i y = rowStage4(rowAt(s, ss, 2), rowAt(s, ss, 3), rowAt(r, rs, 2), rowAt(r, rs, 3));  // 2 | 3
+    __m128i x = rowStage4(s, rowAt(s, ss, 1), r, rowAt(r, rs, 1));                        // rows 0 | 1
+    __m128i y = rowStage4(rowAt(s, ss, 2), rowAt(s, ss, 3), rowAt(r, rs, 2), rowAt(r, rs, 3));  // 2 | 3
+    asm("" : "+x"(x), "+x"(y));  // the differences first, as in band4Pair
     const __m128i p = _mm_add_epi16(x, y), q = _mm_sub_epi16(y, x);  // b0 | b1, b2 | b3
     const __m128i lo = _mm_unpacklo_epi64(p, q), hi = _mm_unpackhi_epi64(p, q);  // b0 | b2, b1 | b3
     return foldTwo(_mm_add_epi16(lo, hi), _mm_sub_epi16(hi, lo));
@@ -117,7 +118,10 @@ inline __m128i band4Pair(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t
   const Rows4<const uint8_t> src(s, ss), ref(r, rs);
   __m128i x[4];
 #pragma GCC unroll 4
-  for (int y = 0; y < 4; ++y) x[y] = rowStage4(src.at(y), src.at(y + 4), ref.at(y), ref.at(y + 4));
+  for (int y = 0; y < 4; ++y) {
+    x[y] = rowStage4(src.at(y), src.at(y + 4), ref.at(y), ref.at(y + 4));
+    asm("" : "+x"(x[y]));  // each row's difference first: re-associated with the column sums, the chains grow
+  }
   return columns4(x[0], x[1], x[2], x[3]);
 }
 
