@@ -2,6 +2,8 @@
 // samples, with their plain forms. Each kernel reads exactly the block plus
 // the column and/or row its position needs.
 #pragma once
+#include <type_traits>
+
 #include "metrics/common.h"
 
 namespace zorvc {
@@ -117,6 +119,21 @@ struct Acc4 {
   __m128i total(Add op) const { return op(op(v[0], v[1]), op(v[2], v[3])); }
 };
 
+// One running sum, for the full-sample 16x8 SAD and 16x16 squared
+// differences measured faster than four: their terms arrive about one a
+// cycle or slower, so one-cycle additions keep up, and the last term is one
+// addition from the total.
+struct Acc1 {
+  __m128i v = _mm_setzero_si128();
+  template <class Add>
+  void add(int i, __m128i x, Add op) {
+    v = i == 0 ? x : op(v, x);
+    asm("" : "+x"(v));
+  }
+  template <class Add>
+  __m128i total(Add) const { return v; }
+};
+
 // ---- 8-bit SAD -----------------------------------------------------------------
 // One psadbw per row, or per two 8-byte rows at full-sample positions; other
 // rows narrower than 16 bytes are loaded zero-extended, so only the low
@@ -125,7 +142,7 @@ template <int W, int Hgt, Pos P>
 struct Sad8u {
   static __m128i total(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
     auto add = [](__m128i a, __m128i b) { return _mm_add_epi32(a, b); };
-    Acc4 acc;
+    std::conditional_t<P == Pos::Full && W == 16 && Hgt == 8, Acc1, Acc4> acc;
     if constexpr (P == Pos::Full) {
       RowGroups4 sg(s, ss), rg(r, rs);
       if constexpr (W == 8 && Hgt >= 8) {
@@ -183,7 +200,7 @@ template <int W, int Hgt, Pos P>
 struct Ssd8u {
   static void run(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs, int32_t* out) {
     auto add = [](__m128i a, __m128i b) { return _mm_add_epi32(a, b); };
-    Acc4 acc;
+    std::conditional_t<W == 16 && P == Pos::Full, Acc1, Acc4> acc;
     if constexpr (W == 16 && P == Pos::Full) {
       RowGroups4 sg(s, ss), rg(r, rs);
 #pragma GCC unroll 16

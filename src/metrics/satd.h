@@ -15,10 +15,13 @@ inline __m128i rowStage8(const uint8_t* s, const uint8_t* r) {
   auto dup = [](const uint8_t* p) { return _mm_castpd_si128(_mm_movedup_pd(_mm_castsi128_pd(load8(p)))); };
   return _mm_sub_epi16(_mm_maddubs_epi16(dup(s), pat), _mm_maddubs_epi16(dup(r), pat));
 }
-// Two 4-byte rows, each twice; against (+1, +1, +1, +1, +1, -1, +1, -1).
-// Each row is broadcast straight from memory and the two are blended.
+// Two 4-byte rows, each twice; against (+2, +2, +2, +2, +2, -2, +2, -2):
+// twice the pair sums and pair differences (the doubling of the SATD done
+// here, so that the 4-wide totals need no widening multiply; each lane at
+// most 4 x 255). Each row is broadcast straight from memory and the two are
+// blended.
 inline __m128i rowStage4(const uint8_t* s0, const uint8_t* s1, const uint8_t* r0, const uint8_t* r1) {
-  const __m128i pat = _mm_setr_epi8(1, 1, 1, 1, 1, -1, 1, -1, 1, 1, 1, 1, 1, -1, 1, -1);
+  const __m128i pat = _mm_setr_epi8(2, 2, 2, 2, 2, -2, 2, -2, 2, 2, 2, 2, 2, -2, 2, -2);
   auto bcast = [](const uint8_t* p) {  // one broadcast load; the copy keeps it free of alignment rules
     float f;
     std::memcpy(&f, p, 4);
@@ -49,6 +52,15 @@ inline __m128i foldTwo(__m128i u, __m128i v) {
 
 // Twice the sum of the 16-bit lanes, each below 32768, in lane 0.
 inline __m128i sumTwice(__m128i v) { return sum32v(_mm_madd_epi16(v, _mm_set1_epi16(2))); }
+
+// The sum of the unsigned 16-bit lanes, the total below 65536, as the
+// 32-bit lane 0: three halving folds in 16-bit lanes (no partial sum can
+// exceed the total), the last one widening.
+inline __m128i sum16Small(__m128i v) {
+  v = _mm_add_epi16(v, _mm_unpackhi_epi64(v, v));
+  v = _mm_add_epi16(v, _mm_shufflelo_epi16(v, _MM_SHUFFLE(1, 0, 3, 2)));
+  return _mm_add_epi32(_mm_blend_epi16(v, _mm_setzero_si128(), 0xFE), _mm_srli_epi32(v, 16));
+}
 
 // 8-wide bands of the taller blocks: max(|x|, |its pair neighbour|) in the
 // even lane of each pair by a shift, the odd lanes holding leftovers the
@@ -102,8 +114,9 @@ inline __m128i band(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) 
     }
     return columns4(x[0], x[1], x[2], x[3]);
   } else {
-    const __m128i x = rowStage4(s, rowAt(s, ss, 1), r, rowAt(r, rs, 1));                        // rows 0 | 1
-    const __m128i y = rowStage4(rowAt(s, ss, 2), rowAt(s, ss, 3), rowAt(r, rs, 2), rowAt(r, rs, 3));  // 2 | 3
+    __m128i x = rowStage4(s, rowAt(s, ss, 1), r, rowAt(r, rs, 1));                        // rows 0 | 1
+    __m128i y = rowStage4(rowAt(s, ss, 2), rowAt(s, ss, 3), rowAt(r, rs, 2), rowAt(r, rs, 3));  // 2 | 3
+    asm("" : "+x"(x), "+x"(y));  // the differences first, as in band4Pair
     const __m128i p = _mm_add_epi16(x, y), q = _mm_sub_epi16(y, x);  // b0 | b1, b2 | b3
     const __m128i lo = _mm_unpacklo_epi64(p, q), hi = _mm_unpackhi_epi64(p, q);  // b0 | b2, b1 | b3
     return foldTwo(_mm_add_epi16(lo, hi), _mm_sub_epi16(hi, lo));
@@ -117,7 +130,10 @@ inline __m128i band4Pair(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t
   const Rows4<const uint8_t> src(s, ss), ref(r, rs);
   __m128i x[4];
 #pragma GCC unroll 4
-  for (int y = 0; y < 4; ++y) x[y] = rowStage4(src.at(y), src.at(y + 4), ref.at(y), ref.at(y + 4));
+  for (int y = 0; y < 4; ++y) {
+    x[y] = rowStage4(src.at(y), src.at(y + 4), ref.at(y), ref.at(y + 4));
+    asm("" : "+x"(x[y]));  // each row's difference first: re-associated with the column sums, the chains grow
+  }
   return columns4(x[0], x[1], x[2], x[3]);
 }
 
@@ -126,7 +142,10 @@ inline __m128i band4Pair(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t
 // 8x16).
 template <int W, int H>
 __m128i satdTotal(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs) {
-  if constexpr (W == 4 && H == 8) return sumTwice(band4Pair(s, ss, r, rs));
+  // 4 wide: the lanes already doubled, each at most 2 x 4080 (4x8) or
+  // 2 x 2040 (4x4), eight of them: the total stays below 65536.
+  if constexpr (W == 4 && H == 8) return sum16Small(band4Pair(s, ss, r, rs));
+  if constexpr (W == 4 && H == 4) return sum16Small(band<4>(s, ss, r, rs));
   constexpr int kChains = W == 16 ? 1 : 2;
   constexpr bool kEven = W == 8 && H >= 8;
   const Rows4<const uint8_t> src(s, ss), ref(r, rs);

@@ -1,6 +1,8 @@
 // Hadamard SATD and sums of differences: hand-worked values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "metrics_test_util.h"
 #include "zorvc/metrics.h"
 
@@ -72,6 +74,28 @@ TEST(Satd, EveryCoefficientAtItsExtreme) {
         ASSERT_EQ(zoriSAT8x8D_8u32s_C1R(s.p(), 8, r.p(), 8, &out), StatusOk);
         EXPECT_EQ(out, 64 * 255) << u << v << neg;
       }
+}
+
+// The largest totals: f(x, y) = x . pi(y) xor g(y) is bent for every
+// permutation pi of 0..3 and every g, so +-255 along it puts +-4 x 255 in
+// each of a 4x4 block's 16 coefficients: 16320, the most any 4x4 block can
+// reach (the sum of |c| is at most sqrt(16 x the sum of c^2) = 64 x 255).
+// Every sub-block takes its own variant and sign; the 4-wide totals run in
+// 16-bit lanes up to twice that.
+TEST(Satd, LargestTotals) {
+  int pi[4] = {0, 1, 2, 3};
+  do {
+    for (int g = 0; g < 16; ++g)
+      for (const SatdSize& z : kSatd) {
+        auto hi = [&](int x, int y) {
+          const int b = y / 4 * (z.w / 4) + x / 4, gb = (g + 5 * b) & 15;
+          return ((__builtin_popcount(unsigned((x % 4) & pi[y % 4])) + (gb >> (y % 4)) + b) & 1) == 0;
+        };
+        Block<uint8_t> s(z.w, z.h, [&](int x, int y) { return hi(x, y) ? 255 : 0; });
+        Block<uint8_t> r(z.w, z.h, [&](int x, int y) { return hi(x, y) ? 0 : 255; });
+        ASSERT_EQ(run(z.f, s, r), z.w * z.h / 16 * 16320) << z.w << "x" << z.h << " g " << g;
+      }
+  } while (std::next_permutation(pi, pi + 4));
 }
 
 TEST(Sat8x8D, KnownValues) {
