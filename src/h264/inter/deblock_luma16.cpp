@@ -37,22 +37,32 @@ ZORVC_DBK_INLINE Params16 params16(const uint8_t* bs, const uint16_t* thr, uint1
 
 using Lines16 = LumaLines;
 
+// b where the lane mask m is set, else a. Written out: the compiler turns
+// the intrinsic into a select on the sign of each byte and, for a mask read
+// by more than one blend, tests those signs again first.
+ZORVC_DBK_INLINE __m128i blendLanes(__m128i a, __m128i b, __m128i m) {
+  __m128i r;
+  asm("vpblendvb %3, %2, %1, %0" : "=x"(r) : "x"(a), "xm"(b), "x"(m));
+  return r;
+}
+
 // Strong results of one side: x3..x1 on it, y1 across, mid = x1 + p0 + q0 + 2,
 // so that s1 = x2 + mid and s2 = mid + y1 carry their rounding (at most
 // 65534). Split: the sums of 14-bit samples are halved before they pass it.
 template <bool Split>
 ZORVC_DBK_INLINE void strongSide16(__m128i x3, __m128i x2, __m128i y1, __m128i mid, __m128i& n0, __m128i& n1,
                                    __m128i& n2) {
-  const __m128i s1 = _mm_add_epi16(x2, mid), s2 = _mm_add_epi16(mid, y1), one = _mm_set1_epi16(1);
+  const __m128i s1 = _mm_add_epi16(x2, mid), s2 = _mm_add_epi16(mid, y1);
   n1 = _mm_srli_epi16(s1, 2);
   if constexpr (Split)  // (s1 + s2) >> 3 from the halves, the lost bits back
     n0 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_srli_epi16(s1, 1), _mm_srli_epi16(s2, 1)),
-                                      _mm_and_si128(_mm_and_si128(s1, s2), one)),
+                                      _mm_and_si128(_mm_and_si128(s1, s2), _mm_set1_epi16(1))),
                         2);
   else
     n0 = _mm_srli_epi16(_mm_add_epi16(s1, s2), 3);
-  // (2 (x3 + x2) + s1 + 2) >> 3 == (x3 + x2 + (s1 >> 1) + 1) >> 2.
-  n2 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x3, x2), _mm_add_epi16(_mm_srli_epi16(s1, 1), one)), 2);
+  // (2 (x3 + x2) + s1 + 2) >> 3 == (x3 + x2 + (s1 >> 1) + 1) >> 2, the
+  // rounded halving by an unsigned average.
+  n2 = _mm_srli_epi16(_mm_avg_epu16(_mm_add_epi16(x3, x2), _mm_srli_epi16(s1, 1)), 1);
 }
 
 // Which filters a half edge needs: its two segments' bS both below 4, one of
@@ -84,30 +94,31 @@ ZORVC_DBK_INLINE bool lumaFilter16(Lines16& l, const Params16& lp) {
         p1, clamp16(_mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(p2, av), _mm_slli_epi16(p1, 1)), 1), ntc0, lp.tc0));
     const __m128i nq1 = _mm_add_epi16(
         q1, clamp16(_mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(q2, av), _mm_slli_epi16(q1, 1)), 1), ntc0, lp.tc0));
-    l.p0 = _mm_blendv_epi8(l.p0, np0, mn);
-    l.q0 = _mm_blendv_epi8(l.q0, nq0, mn);
-    l.p1 = _mm_blendv_epi8(l.p1, np1, _mm_and_si128(mn, ap));
-    l.q1 = _mm_blendv_epi8(l.q1, nq1, _mm_and_si128(mn, aq));
+    l.p0 = blendLanes(l.p0, np0, mn);
+    l.q0 = blendLanes(l.q0, nq0, mn);
+    l.p1 = blendLanes(l.p1, np1, _mm_and_si128(mn, ap));
+    l.q1 = blendLanes(l.q1, nq1, _mm_and_si128(mn, aq));
   }
   if constexpr (K != kNormal) {
     const __m128i ms = K == kStrong ? m : _mm_and_si128(lp.strong, m);
     if (K == kStrong || _mm_movemask_epi8(ms) != 0) {
       const __m128i near = below16(ad, lp.alpha4);
-      const __m128i sp = _mm_and_si128(_mm_and_si128(ms, ap), near), sq = _mm_and_si128(_mm_and_si128(ms, aq), near);
+      const __m128i msNear = _mm_and_si128(ms, near);
+      const __m128i sp = _mm_and_si128(msNear, ap), sq = _mm_and_si128(msNear, aq);
       const __m128i two = _mm_set1_epi16(2), pq = _mm_add_epi16(_mm_add_epi16(p0, q0), two);
       __m128i p0s, p1s, p2s, q0s, q1s, q2s;
       strongSide16<Split>(l.p3, p2, q1, _mm_add_epi16(p1, pq), p0s, p1s, p2s);
       strongSide16<Split>(l.q3, q2, p1, _mm_add_epi16(q1, pq), q0s, q1s, q2s);
-      // (2 x1 + x0 + y1 + 2) >> 2 where only x0 changes.
-      const __m128i t = _mm_add_epi16(_mm_add_epi16(p1, q1), two);
-      const __m128i p0w = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, p1), p0), 2);
-      const __m128i q0w = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, q1), q0), 2);
-      l.p0 = _mm_blendv_epi8(l.p0, _mm_blendv_epi8(p0w, p0s, sp), ms);
-      l.q0 = _mm_blendv_epi8(l.q0, _mm_blendv_epi8(q0w, q0s, sq), ms);
-      l.p1 = _mm_blendv_epi8(l.p1, p1s, sp);
-      l.q1 = _mm_blendv_epi8(l.q1, q1s, sq);
-      l.p2 = _mm_blendv_epi8(l.p2, p2s, sp);
-      l.q2 = _mm_blendv_epi8(l.q2, q2s, sq);
+      // (2 x1 + x0 + y1 + 2) >> 2 where only x0 changes, as the rounded
+      // average of x1 and (x0 + y1) >> 1 (the dropped bit never carries).
+      const __m128i p0w = _mm_avg_epu16(p1, _mm_srli_epi16(_mm_add_epi16(p0, q1), 1));
+      const __m128i q0w = _mm_avg_epu16(q1, _mm_srli_epi16(_mm_add_epi16(q0, p1), 1));
+      l.p0 = blendLanes(l.p0, blendLanes(p0w, p0s, sp), ms);
+      l.q0 = blendLanes(l.q0, blendLanes(q0w, q0s, sq), ms);
+      l.p1 = blendLanes(l.p1, p1s, sp);
+      l.q1 = blendLanes(l.q1, q1s, sq);
+      l.p2 = blendLanes(l.p2, p2s, sp);
+      l.q2 = blendLanes(l.q2, q2s, sq);
     }
   }
   return true;
