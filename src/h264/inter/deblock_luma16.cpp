@@ -37,15 +37,6 @@ ZORVC_DBK_INLINE Params16 params16(const uint8_t* bs, const uint16_t* thr, uint1
 
 using Lines16 = LumaLines;
 
-// b where the lane mask m is set, else a. Written out: the compiler turns
-// the intrinsic into a select on the sign of each byte and, for a mask read
-// by more than one blend, tests those signs again first.
-ZORVC_DBK_INLINE __m128i blendLanes(__m128i a, __m128i b, __m128i m) {
-  __m128i r;
-  asm("vpblendvb %3, %2, %1, %0" : "=x"(r) : "x"(a), "xm"(b), "x"(m));
-  return r;
-}
-
 // Strong results of one side: x3..x1 on it, y1 across, mid = x1 + p0 + q0 + 2,
 // so that s1 = x2 + mid and s2 = mid + y1 carry their rounding (at most
 // 65534). Split: the sums of 14-bit samples are halved before they pass it.
@@ -89,11 +80,13 @@ ZORVC_DBK_INLINE bool lumaFilter16(Lines16& l, const Params16& lp) {
     d = clamp16(d, _mm_sub_epi16(zero, tc), tc);
     const __m128i np0 = clamp16(_mm_add_epi16(p0, d), zero, lp.maxVal);
     const __m128i nq0 = clamp16(_mm_sub_epi16(q0, d), zero, lp.maxVal);
-    const __m128i av = _mm_avg_epu16(p0, q0), ntc0 = _mm_sub_epi16(zero, lp.tc0);
-    const __m128i np1 = _mm_add_epi16(
-        p1, clamp16(_mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(p2, av), _mm_slli_epi16(p1, 1)), 1), ntc0, lp.tc0));
-    const __m128i nq1 = _mm_add_epi16(
-        q1, clamp16(_mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(q2, av), _mm_slli_epi16(q1, 1)), 1), ntc0, lp.tc0));
+    // x1 + clip(-tc0, tc0, (x2 + av - 2 x1) >> 1) as (x2 + av) >> 1 clamped
+    // to x1 -+ tc0 (the upper bound saturating: tc0 may reach 32765).
+    const __m128i av = _mm_avg_epu16(p0, q0);
+    const __m128i np1 = clamp16(_mm_srli_epi16(_mm_add_epi16(p2, av), 1), _mm_sub_epi16(p1, lp.tc0),
+                                _mm_adds_epi16(p1, lp.tc0));
+    const __m128i nq1 = clamp16(_mm_srli_epi16(_mm_add_epi16(q2, av), 1), _mm_sub_epi16(q1, lp.tc0),
+                                _mm_adds_epi16(q1, lp.tc0));
     l.p0 = blendLanes(l.p0, np0, mn);
     l.q0 = blendLanes(l.q0, nq0, mn);
     l.p1 = blendLanes(l.p1, np1, _mm_and_si128(mn, ap));
