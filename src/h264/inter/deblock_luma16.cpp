@@ -283,6 +283,28 @@ void lumaVerLeft16(const DeblockEdge16uArgs& a, __m128i maxVal) {
   }
 }
 
+// Four columns of eight rows (each row in the low half of r[i]) into c[0..3]
+// (lane = row), and back: half the unpacks of a whole 8x8 transpose.
+ZORVC_DBK_INLINE void rowsToColumns4(const __m128i* r, __m128i* c) {
+  const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpacklo_epi16(r[2], r[3]);
+  const __m128i a2 = _mm_unpacklo_epi16(r[4], r[5]), a3 = _mm_unpacklo_epi16(r[6], r[7]);
+  const __m128i b0 = _mm_unpacklo_epi32(a0, a1), b1 = _mm_unpackhi_epi32(a0, a1);
+  const __m128i b2 = _mm_unpacklo_epi32(a2, a3), b3 = _mm_unpackhi_epi32(a2, a3);
+  c[0] = _mm_unpacklo_epi64(b0, b2);
+  c[1] = _mm_unpackhi_epi64(b0, b2);
+  c[2] = _mm_unpacklo_epi64(b1, b3);
+  c[3] = _mm_unpackhi_epi64(b1, b3);
+}
+// r[j]: rows 2j (low half) and 2j + 1 (high half).
+ZORVC_DBK_INLINE void columnsToRows4(const __m128i* c, __m128i* r) {
+  const __m128i a0 = _mm_unpacklo_epi16(c[0], c[1]), a1 = _mm_unpackhi_epi16(c[0], c[1]);
+  const __m128i a2 = _mm_unpacklo_epi16(c[2], c[3]), a3 = _mm_unpackhi_epi16(c[2], c[3]);
+  r[0] = _mm_unpacklo_epi32(a0, a2);
+  r[1] = _mm_unpackhi_epi32(a0, a2);
+  r[2] = _mm_unpacklo_epi32(a1, a3);
+  r[3] = _mm_unpackhi_epi32(a1, a3);
+}
+
 // All four edges. Columns -4..-1 are read and written apart, four to a row,
 // from column 0 instead on the rows of a left-edge segment passed over (their
 // lines change nothing, and columns 0..7 are stored after them): only those
@@ -317,11 +339,9 @@ void lumaVerAll16(const DeblockEdge16uArgs& a, __m128i maxVal) {
       col[4 + r] = load16(row);
       col[12 + r] = load16(row + 8);
     }
-    transpose8x8Epi16(l);
+    rowsToColumns4(l, col);
     transpose8x8Epi16(col + 4);
     transpose8x8Epi16(col + 12);
-#pragma GCC unroll 4
-    for (int j = 0; j < 4; ++j) col[j] = l[j];
     // One copy of the edge filter (with its three kinds) for the four edges:
     // unrolled, this function was 17 KB of code and ran slower, most of all
     // while the core was shared.
@@ -332,9 +352,7 @@ void lumaVerAll16(const DeblockEdge16uArgs& a, __m128i maxVal) {
       verEdge16<Split>(col + 4 * k, bs, a.pThresholds + 4 * k + 2 * h, a.pAlpha[k ? 1 : 0], a.pBeta[k ? 1 : 0], maxVal);
     }
     // Rows go back whole, unchanged samples with their own values.
-#pragma GCC unroll 4
-    for (int j = 0; j < 4; ++j) l[j] = col[j], l[4 + j] = _mm_setzero_si128();
-    transpose8x8Epi16(l);
+    columnsToRows4(col, l);
     transpose8x8Epi16(col + 4);
     transpose8x8Epi16(col + 12);
     uint16_t* out = p;
@@ -342,7 +360,10 @@ void lumaVerAll16(const DeblockEdge16uArgs& a, __m128i maxVal) {
     for (int r = 0; r < 8; ++r) {
       if (r != 0) out += s;
       asm("" : "+r"(out));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + left[r / 4]), l[r]);
+      if (r % 2 == 0)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + left[r / 4]), l[r / 2]);
+      else
+        _mm_storeh_pd(reinterpret_cast<double*>(out + left[r / 4]), _mm_castsi128_pd(l[r / 2]));
       store16x8(out, col[4 + r]);
       store16x8(out + 8, col[12 + r]);
     }
