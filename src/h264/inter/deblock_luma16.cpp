@@ -19,18 +19,25 @@ struct Params16 {
 
 ZORVC_DBK_INLINE __m128i below16(__m128i d, __m128i t) { return _mm_cmplt_epi16(d, t); }
 
+// alpha, (alpha >> 2) + 2 and beta of one edge set, formed once per call.
+struct Limits16 {
+  __m128i alpha, alpha4, beta;
+};
+ZORVC_DBK_INLINE Limits16 limits16(uint16_t alpha, uint16_t beta) {
+  const __m128i a = _mm_set1_epi16(int16_t(alpha));
+  return {toSigned16(a), _mm_add_epi16(_mm_srli_epi16(a, 2), _mm_set1_epi16(2)),
+          toSigned16(_mm_set1_epi16(int16_t(beta)))};
+}
+
 // Lines i = 0..7 of two segments: i / 4 picks segment 0 or 1 of bs / thr.
-ZORVC_DBK_INLINE Params16 params16(const uint8_t* bs, const uint16_t* thr, uint16_t alpha, uint16_t beta,
-                                   __m128i maxVal) {
+ZORVC_DBK_INLINE Params16 params16(const uint8_t* bs, const uint16_t* thr, const Limits16& lim, __m128i maxVal) {
   uint16_t b2;
   std::memcpy(&b2, bs, 2);
   const __m128i b = pick(_mm_cvtsi32_si128(b2), _mm_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1));
   const __m128i on = _mm_xor_si128(_mm_cmpeq_epi16(b, _mm_setzero_si128()), ones());
   const __m128i tc0 =
       pick(_mm_cvtsi32_si128(int(load32(thr))), _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3));
-  const __m128i a = _mm_set1_epi16(int16_t(alpha));
-  return {toSigned16(a), _mm_add_epi16(_mm_srli_epi16(a, 2), _mm_set1_epi16(2)),
-          toSigned16(_mm_set1_epi16(int16_t(beta))),
+  return {lim.alpha, lim.alpha4, lim.beta,
           // tc0 + 2 must not pass 32767; larger limits act alike on 14-bit steps.
           _mm_min_epu16(tc0, _mm_set1_epi16(0x7FFD)), on, _mm_cmpeq_epi16(b, _mm_set1_epi16(4)), maxVal};
 }
@@ -183,6 +190,7 @@ void lumaHor16(const DeblockEdge16uArgs& a) {
   std::memcpy(bsv, a.pBS, sizeof(bsv));
   std::memcpy(thr, a.pThresholds, sizeof(thr));
   const uint16_t alpha[2] = {a.pAlpha[0], a.pAlpha[1]}, beta[2] = {a.pBeta[0], a.pBeta[1]};
+  const Limits16 lim[2] = {limits16(alpha[0], beta[0]), limits16(alpha[1], beta[1])};
   uint16_t* const p = a.pSrcDst;
 #pragma GCC unroll 1
   for (int k = 0; k < 4; ++k) {
@@ -197,7 +205,7 @@ void lumaHor16(const DeblockEdge16uArgs& a) {
     for (int h = 0; h < 2; ++h) {  // columns 8h..8h+7: segments 2h, 2h+1
       const uint8_t* bs = bsv + 4 * k + 2 * h;
       if ((bs[0] | bs[1]) == 0) continue;
-      const Params16 lp = params16(bs, thr + 4 * k + 2 * h, alpha[k ? 1 : 0], beta[k ? 1 : 0], maxVal);
+      const Params16 lp = params16(bs, thr + 4 * k + 2 * h, lim[k ? 1 : 0], maxVal);
       if (bs[0] == 4 && bs[1] == 4)
         horHalf<kStrong, Split>(q + 8 * h, s, lp);
       else if (bs[0] == 4 || bs[1] == 4)
@@ -210,9 +218,9 @@ void lumaHor16(const DeblockEdge16uArgs& a) {
 
 // One edge of 8 rows from its transposed columns c[0..7] (p3..q3).
 template <bool Split>
-ZORVC_DBK_INLINE bool verEdge16(__m128i* c, const uint8_t* bs, const uint16_t* thr, uint16_t alpha, uint16_t beta,
+ZORVC_DBK_INLINE bool verEdge16(__m128i* c, const uint8_t* bs, const uint16_t* thr, const Limits16& lim,
                                 __m128i maxVal) {
-  const Params16 lp = params16(bs, thr, alpha, beta, maxVal);
+  const Params16 lp = params16(bs, thr, lim, maxVal);
   Lines16 l = {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]};
   const bool hit = filterHalf<Split>(l, bs, lp);
   if (hit) putBack(c, l);
@@ -270,6 +278,7 @@ ZORVC_DBK_INLINE void storeLeft(uint16_t* p, ptrdiff_t s, const LeftOff& lo, __m
 template <bool Split, bool Guard>
 void lumaVerLeft16(const DeblockEdge16uArgs& a, __m128i maxVal) {
   const ptrdiff_t s = a.step;
+  const Limits16 lim = limits16(a.pAlpha[0], a.pBeta[0]);
 #pragma GCC unroll 2
   for (int h = 0; h < 2; ++h) {
     const uint8_t* bs = a.pBS + 2 * h;
@@ -278,7 +287,7 @@ void lumaVerLeft16(const DeblockEdge16uArgs& a, __m128i maxVal) {
     const LeftOff lo = Guard ? leftOff(bs) : LeftOff{};
     __m128i c[8], hi[4];
     loadLeft<Guard>(p, s, lo, c, hi);
-    if (!verEdge16<Split>(c, bs, a.pThresholds + 2 * h, a.pAlpha[0], a.pBeta[0], maxVal)) continue;
+    if (!verEdge16<Split>(c, bs, a.pThresholds + 2 * h, lim, maxVal)) continue;
     storeLeft<Guard>(p, s, lo, c, hi);
   }
 }
@@ -315,6 +324,7 @@ void lumaVerAll16(const DeblockEdge16uArgs& a, __m128i maxVal) {
   uint64_t bsLo, bsHi;
   std::memcpy(&bsLo, a.pBS, 8);
   std::memcpy(&bsHi, a.pBS + 8, 8);
+  const Limits16 lim[2] = {limits16(a.pAlpha[0], a.pBeta[0]), limits16(a.pAlpha[1], a.pBeta[1])};
 #pragma GCC unroll 1
   for (int h = 0; h < 2; ++h) {  // rows 8h..8h+7: bytes 2h, 2h + 1 of each edge's four
     uint16_t* p = a.pSrcDst + 8 * h * s;
@@ -349,7 +359,7 @@ void lumaVerAll16(const DeblockEdge16uArgs& a, __m128i maxVal) {
     for (int k = 0; k < 4; ++k) {
       const uint8_t* bs = a.pBS + 4 * k + 2 * h;
       if ((bs[0] | bs[1]) == 0) continue;
-      verEdge16<Split>(col + 4 * k, bs, a.pThresholds + 4 * k + 2 * h, a.pAlpha[k ? 1 : 0], a.pBeta[k ? 1 : 0], maxVal);
+      verEdge16<Split>(col + 4 * k, bs, a.pThresholds + 4 * k + 2 * h, lim[k ? 1 : 0], maxVal);
     }
     // Rows go back whole, unchanged samples with their own values.
     columnsToRows4(col, l);
