@@ -60,12 +60,10 @@ ZORVC_DBK_INLINE void chromaFilter16(__m128i p1, __m128i& p0, __m128i& q0, __m12
   if constexpr (!MayStrong) return;  // the internal edge: never strong
   const __m128i ms = _mm_andnot_si128(fail, cp.strong);
   if (_mm_movemask_epi8(ms) != 0) {
-    // (2 x1 + x0 + y1 + 2) >> 2: at most 65534 for 14-bit samples.
-    const __m128i two = _mm_set1_epi16(2);
-    p0 = _mm_blendv_epi8(
-        p0, _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p1, 1), P0), _mm_add_epi16(q1, two)), 2), ms);
-    q0 = _mm_blendv_epi8(
-        q0, _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q1, 1), Q0), _mm_add_epi16(p1, two)), 2), ms);
+    // (2 x1 + x0 + y1 + 2) >> 2 as the rounded average of x1 and
+    // (x0 + y1) >> 1 (the dropped bit never carries).
+    p0 = blendLanes(p0, _mm_avg_epu16(p1, _mm_srli_epi16(_mm_add_epi16(P0, q1), 1)), ms);
+    q0 = blendLanes(q0, _mm_avg_epu16(q1, _mm_srli_epi16(_mm_add_epi16(Q0, p1), 1)), ms);
   }
 }
 

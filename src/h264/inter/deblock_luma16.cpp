@@ -19,18 +19,25 @@ struct Params16 {
 
 ZORVC_DBK_INLINE __m128i below16(__m128i d, __m128i t) { return _mm_cmplt_epi16(d, t); }
 
+// alpha, (alpha >> 2) + 2 and beta of one edge set, formed once per call.
+struct Limits16 {
+  __m128i alpha, alpha4, beta;
+};
+ZORVC_DBK_INLINE Limits16 limits16(uint16_t alpha, uint16_t beta) {
+  const __m128i a = _mm_set1_epi16(int16_t(alpha));
+  return {toSigned16(a), _mm_add_epi16(_mm_srli_epi16(a, 2), _mm_set1_epi16(2)),
+          toSigned16(_mm_set1_epi16(int16_t(beta)))};
+}
+
 // Lines i = 0..7 of two segments: i / 4 picks segment 0 or 1 of bs / thr.
-ZORVC_DBK_INLINE Params16 params16(const uint8_t* bs, const uint16_t* thr, uint16_t alpha, uint16_t beta,
-                                   __m128i maxVal) {
+ZORVC_DBK_INLINE Params16 params16(const uint8_t* bs, const uint16_t* thr, const Limits16& lim, __m128i maxVal) {
   uint16_t b2;
   std::memcpy(&b2, bs, 2);
   const __m128i b = pick(_mm_cvtsi32_si128(b2), _mm_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1));
   const __m128i on = _mm_xor_si128(_mm_cmpeq_epi16(b, _mm_setzero_si128()), ones());
   const __m128i tc0 =
       pick(_mm_cvtsi32_si128(int(load32(thr))), _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3));
-  const __m128i a = _mm_set1_epi16(int16_t(alpha));
-  return {toSigned16(a), _mm_add_epi16(_mm_srli_epi16(a, 2), _mm_set1_epi16(2)),
-          toSigned16(_mm_set1_epi16(int16_t(beta))),
+  return {lim.alpha, lim.alpha4, lim.beta,
           // tc0 + 2 must not pass 32767; larger limits act alike on 14-bit steps.
           _mm_min_epu16(tc0, _mm_set1_epi16(0x7FFD)), on, _mm_cmpeq_epi16(b, _mm_set1_epi16(4)), maxVal};
 }
@@ -43,16 +50,17 @@ using Lines16 = LumaLines;
 template <bool Split>
 ZORVC_DBK_INLINE void strongSide16(__m128i x3, __m128i x2, __m128i y1, __m128i mid, __m128i& n0, __m128i& n1,
                                    __m128i& n2) {
-  const __m128i s1 = _mm_add_epi16(x2, mid), s2 = _mm_add_epi16(mid, y1), one = _mm_set1_epi16(1);
+  const __m128i s1 = _mm_add_epi16(x2, mid), s2 = _mm_add_epi16(mid, y1);
   n1 = _mm_srli_epi16(s1, 2);
   if constexpr (Split)  // (s1 + s2) >> 3 from the halves, the lost bits back
     n0 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_srli_epi16(s1, 1), _mm_srli_epi16(s2, 1)),
-                                      _mm_and_si128(_mm_and_si128(s1, s2), one)),
+                                      _mm_and_si128(_mm_and_si128(s1, s2), _mm_set1_epi16(1))),
                         2);
   else
     n0 = _mm_srli_epi16(_mm_add_epi16(s1, s2), 3);
-  // (2 (x3 + x2) + s1 + 2) >> 3 == (x3 + x2 + (s1 >> 1) + 1) >> 2.
-  n2 = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x3, x2), _mm_add_epi16(_mm_srli_epi16(s1, 1), one)), 2);
+  // (2 (x3 + x2) + s1 + 2) >> 3 == (x3 + x2 + (s1 >> 1) + 1) >> 2, the
+  // rounded halving by an unsigned average.
+  n2 = _mm_srli_epi16(_mm_avg_epu16(_mm_add_epi16(x3, x2), _mm_srli_epi16(s1, 1)), 1);
 }
 
 // Which filters a half edge needs: its two segments' bS both below 4, one of
@@ -79,35 +87,38 @@ ZORVC_DBK_INLINE bool lumaFilter16(Lines16& l, const Params16& lp) {
     d = clamp16(d, _mm_sub_epi16(zero, tc), tc);
     const __m128i np0 = clamp16(_mm_add_epi16(p0, d), zero, lp.maxVal);
     const __m128i nq0 = clamp16(_mm_sub_epi16(q0, d), zero, lp.maxVal);
-    const __m128i av = _mm_avg_epu16(p0, q0), ntc0 = _mm_sub_epi16(zero, lp.tc0);
-    const __m128i np1 = _mm_add_epi16(
-        p1, clamp16(_mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(p2, av), _mm_slli_epi16(p1, 1)), 1), ntc0, lp.tc0));
-    const __m128i nq1 = _mm_add_epi16(
-        q1, clamp16(_mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(q2, av), _mm_slli_epi16(q1, 1)), 1), ntc0, lp.tc0));
-    l.p0 = _mm_blendv_epi8(l.p0, np0, mn);
-    l.q0 = _mm_blendv_epi8(l.q0, nq0, mn);
-    l.p1 = _mm_blendv_epi8(l.p1, np1, _mm_and_si128(mn, ap));
-    l.q1 = _mm_blendv_epi8(l.q1, nq1, _mm_and_si128(mn, aq));
+    // x1 + clip(-tc0, tc0, (x2 + av - 2 x1) >> 1) as (x2 + av) >> 1 clamped
+    // to x1 -+ tc0 (the upper bound saturating: tc0 may reach 32765).
+    const __m128i av = _mm_avg_epu16(p0, q0);
+    const __m128i np1 = clamp16(_mm_srli_epi16(_mm_add_epi16(p2, av), 1), _mm_sub_epi16(p1, lp.tc0),
+                                _mm_adds_epi16(p1, lp.tc0));
+    const __m128i nq1 = clamp16(_mm_srli_epi16(_mm_add_epi16(q2, av), 1), _mm_sub_epi16(q1, lp.tc0),
+                                _mm_adds_epi16(q1, lp.tc0));
+    l.p0 = blendLanes(l.p0, np0, mn);
+    l.q0 = blendLanes(l.q0, nq0, mn);
+    l.p1 = blendLanes(l.p1, np1, _mm_and_si128(mn, ap));
+    l.q1 = blendLanes(l.q1, nq1, _mm_and_si128(mn, aq));
   }
   if constexpr (K != kNormal) {
     const __m128i ms = K == kStrong ? m : _mm_and_si128(lp.strong, m);
     if (K == kStrong || _mm_movemask_epi8(ms) != 0) {
       const __m128i near = below16(ad, lp.alpha4);
-      const __m128i sp = _mm_and_si128(_mm_and_si128(ms, ap), near), sq = _mm_and_si128(_mm_and_si128(ms, aq), near);
+      const __m128i msNear = _mm_and_si128(ms, near);
+      const __m128i sp = _mm_and_si128(msNear, ap), sq = _mm_and_si128(msNear, aq);
       const __m128i two = _mm_set1_epi16(2), pq = _mm_add_epi16(_mm_add_epi16(p0, q0), two);
       __m128i p0s, p1s, p2s, q0s, q1s, q2s;
       strongSide16<Split>(l.p3, p2, q1, _mm_add_epi16(p1, pq), p0s, p1s, p2s);
       strongSide16<Split>(l.q3, q2, p1, _mm_add_epi16(q1, pq), q0s, q1s, q2s);
-      // (2 x1 + x0 + y1 + 2) >> 2 where only x0 changes.
-      const __m128i t = _mm_add_epi16(_mm_add_epi16(p1, q1), two);
-      const __m128i p0w = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, p1), p0), 2);
-      const __m128i q0w = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, q1), q0), 2);
-      l.p0 = _mm_blendv_epi8(l.p0, _mm_blendv_epi8(p0w, p0s, sp), ms);
-      l.q0 = _mm_blendv_epi8(l.q0, _mm_blendv_epi8(q0w, q0s, sq), ms);
-      l.p1 = _mm_blendv_epi8(l.p1, p1s, sp);
-      l.q1 = _mm_blendv_epi8(l.q1, q1s, sq);
-      l.p2 = _mm_blendv_epi8(l.p2, p2s, sp);
-      l.q2 = _mm_blendv_epi8(l.q2, q2s, sq);
+      // (2 x1 + x0 + y1 + 2) >> 2 where only x0 changes, as the rounded
+      // average of x1 and (x0 + y1) >> 1 (the dropped bit never carries).
+      const __m128i p0w = _mm_avg_epu16(p1, _mm_srli_epi16(_mm_add_epi16(p0, q1), 1));
+      const __m128i q0w = _mm_avg_epu16(q1, _mm_srli_epi16(_mm_add_epi16(q0, p1), 1));
+      l.p0 = blendLanes(l.p0, blendLanes(p0w, p0s, sp), ms);
+      l.q0 = blendLanes(l.q0, blendLanes(q0w, q0s, sq), ms);
+      l.p1 = blendLanes(l.p1, p1s, sp);
+      l.q1 = blendLanes(l.q1, q1s, sq);
+      l.p2 = blendLanes(l.p2, p2s, sp);
+      l.q2 = blendLanes(l.q2, q2s, sq);
     }
   }
   return true;
@@ -179,6 +190,7 @@ void lumaHor16(const DeblockEdge16uArgs& a) {
   std::memcpy(bsv, a.pBS, sizeof(bsv));
   std::memcpy(thr, a.pThresholds, sizeof(thr));
   const uint16_t alpha[2] = {a.pAlpha[0], a.pAlpha[1]}, beta[2] = {a.pBeta[0], a.pBeta[1]};
+  const Limits16 lim[2] = {limits16(alpha[0], beta[0]), limits16(alpha[1], beta[1])};
   uint16_t* const p = a.pSrcDst;
 #pragma GCC unroll 1
   for (int k = 0; k < 4; ++k) {
@@ -193,7 +205,7 @@ void lumaHor16(const DeblockEdge16uArgs& a) {
     for (int h = 0; h < 2; ++h) {  // columns 8h..8h+7: segments 2h, 2h+1
       const uint8_t* bs = bsv + 4 * k + 2 * h;
       if ((bs[0] | bs[1]) == 0) continue;
-      const Params16 lp = params16(bs, thr + 4 * k + 2 * h, alpha[k ? 1 : 0], beta[k ? 1 : 0], maxVal);
+      const Params16 lp = params16(bs, thr + 4 * k + 2 * h, lim[k ? 1 : 0], maxVal);
       if (bs[0] == 4 && bs[1] == 4)
         horHalf<kStrong, Split>(q + 8 * h, s, lp);
       else if (bs[0] == 4 || bs[1] == 4)
@@ -206,9 +218,9 @@ void lumaHor16(const DeblockEdge16uArgs& a) {
 
 // One edge of 8 rows from its transposed columns c[0..7] (p3..q3).
 template <bool Split>
-ZORVC_DBK_INLINE bool verEdge16(__m128i* c, const uint8_t* bs, const uint16_t* thr, uint16_t alpha, uint16_t beta,
+ZORVC_DBK_INLINE bool verEdge16(__m128i* c, const uint8_t* bs, const uint16_t* thr, const Limits16& lim,
                                 __m128i maxVal) {
-  const Params16 lp = params16(bs, thr, alpha, beta, maxVal);
+  const Params16 lp = params16(bs, thr, lim, maxVal);
   Lines16 l = {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]};
   const bool hit = filterHalf<Split>(l, bs, lp);
   if (hit) putBack(c, l);
@@ -266,6 +278,7 @@ ZORVC_DBK_INLINE void storeLeft(uint16_t* p, ptrdiff_t s, const LeftOff& lo, __m
 template <bool Split, bool Guard>
 void lumaVerLeft16(const DeblockEdge16uArgs& a, __m128i maxVal) {
   const ptrdiff_t s = a.step;
+  const Limits16 lim = limits16(a.pAlpha[0], a.pBeta[0]);
 #pragma GCC unroll 2
   for (int h = 0; h < 2; ++h) {
     const uint8_t* bs = a.pBS + 2 * h;
@@ -274,9 +287,31 @@ void lumaVerLeft16(const DeblockEdge16uArgs& a, __m128i maxVal) {
     const LeftOff lo = Guard ? leftOff(bs) : LeftOff{};
     __m128i c[8], hi[4];
     loadLeft<Guard>(p, s, lo, c, hi);
-    if (!verEdge16<Split>(c, bs, a.pThresholds + 2 * h, a.pAlpha[0], a.pBeta[0], maxVal)) continue;
+    if (!verEdge16<Split>(c, bs, a.pThresholds + 2 * h, lim, maxVal)) continue;
     storeLeft<Guard>(p, s, lo, c, hi);
   }
+}
+
+// Four columns of eight rows (each row in the low half of r[i]) into c[0..3]
+// (lane = row), and back: half the unpacks of a whole 8x8 transpose.
+ZORVC_DBK_INLINE void rowsToColumns4(const __m128i* r, __m128i* c) {
+  const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpacklo_epi16(r[2], r[3]);
+  const __m128i a2 = _mm_unpacklo_epi16(r[4], r[5]), a3 = _mm_unpacklo_epi16(r[6], r[7]);
+  const __m128i b0 = _mm_unpacklo_epi32(a0, a1), b1 = _mm_unpackhi_epi32(a0, a1);
+  const __m128i b2 = _mm_unpacklo_epi32(a2, a3), b3 = _mm_unpackhi_epi32(a2, a3);
+  c[0] = _mm_unpacklo_epi64(b0, b2);
+  c[1] = _mm_unpackhi_epi64(b0, b2);
+  c[2] = _mm_unpacklo_epi64(b1, b3);
+  c[3] = _mm_unpackhi_epi64(b1, b3);
+}
+// r[j]: rows 2j (low half) and 2j + 1 (high half).
+ZORVC_DBK_INLINE void columnsToRows4(const __m128i* c, __m128i* r) {
+  const __m128i a0 = _mm_unpacklo_epi16(c[0], c[1]), a1 = _mm_unpackhi_epi16(c[0], c[1]);
+  const __m128i a2 = _mm_unpacklo_epi16(c[2], c[3]), a3 = _mm_unpackhi_epi16(c[2], c[3]);
+  r[0] = _mm_unpacklo_epi32(a0, a2);
+  r[1] = _mm_unpackhi_epi32(a0, a2);
+  r[2] = _mm_unpacklo_epi32(a1, a3);
+  r[3] = _mm_unpackhi_epi32(a1, a3);
 }
 
 // All four edges. Columns -4..-1 are read and written apart, four to a row,
@@ -289,6 +324,7 @@ void lumaVerAll16(const DeblockEdge16uArgs& a, __m128i maxVal) {
   uint64_t bsLo, bsHi;
   std::memcpy(&bsLo, a.pBS, 8);
   std::memcpy(&bsHi, a.pBS + 8, 8);
+  const Limits16 lim[2] = {limits16(a.pAlpha[0], a.pBeta[0]), limits16(a.pAlpha[1], a.pBeta[1])};
 #pragma GCC unroll 1
   for (int h = 0; h < 2; ++h) {  // rows 8h..8h+7: bytes 2h, 2h + 1 of each edge's four
     uint16_t* p = a.pSrcDst + 8 * h * s;
@@ -313,11 +349,9 @@ void lumaVerAll16(const DeblockEdge16uArgs& a, __m128i maxVal) {
       col[4 + r] = load16(row);
       col[12 + r] = load16(row + 8);
     }
-    transpose8x8Epi16(l);
+    rowsToColumns4(l, col);
     transpose8x8Epi16(col + 4);
     transpose8x8Epi16(col + 12);
-#pragma GCC unroll 4
-    for (int j = 0; j < 4; ++j) col[j] = l[j];
     // One copy of the edge filter (with its three kinds) for the four edges:
     // unrolled, this function was 17 KB of code and ran slower, most of all
     // while the core was shared.
@@ -325,12 +359,10 @@ void lumaVerAll16(const DeblockEdge16uArgs& a, __m128i maxVal) {
     for (int k = 0; k < 4; ++k) {
       const uint8_t* bs = a.pBS + 4 * k + 2 * h;
       if ((bs[0] | bs[1]) == 0) continue;
-      verEdge16<Split>(col + 4 * k, bs, a.pThresholds + 4 * k + 2 * h, a.pAlpha[k ? 1 : 0], a.pBeta[k ? 1 : 0], maxVal);
+      verEdge16<Split>(col + 4 * k, bs, a.pThresholds + 4 * k + 2 * h, lim[k ? 1 : 0], maxVal);
     }
     // Rows go back whole, unchanged samples with their own values.
-#pragma GCC unroll 4
-    for (int j = 0; j < 4; ++j) l[j] = col[j], l[4 + j] = _mm_setzero_si128();
-    transpose8x8Epi16(l);
+    columnsToRows4(col, l);
     transpose8x8Epi16(col + 4);
     transpose8x8Epi16(col + 12);
     uint16_t* out = p;
@@ -338,7 +370,10 @@ void lumaVerAll16(const DeblockEdge16uArgs& a, __m128i maxVal) {
     for (int r = 0; r < 8; ++r) {
       if (r != 0) out += s;
       asm("" : "+r"(out));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + left[r / 4]), l[r]);
+      if (r % 2 == 0)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + left[r / 4]), l[r / 2]);
+      else
+        _mm_storeh_pd(reinterpret_cast<double*>(out + left[r / 4]), _mm_castsi128_pd(l[r / 2]));
       store16x8(out, col[4 + r]);
       store16x8(out + 8, col[12 + r]);
     }

@@ -21,6 +21,15 @@ ZORVC_DBK_INLINE __m128i load16(const uint16_t* p) { return _mm_loadu_si128(rein
 ZORVC_DBK_INLINE __m128i load16x4(const uint16_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 ZORVC_DBK_INLINE void store16x8(uint16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
+// b where the lane mask m is set, else a. Written out: the compiler turns
+// the intrinsic into a select on the sign of each byte and, for a mask read
+// by more than one blend, tests those signs again first.
+ZORVC_DBK_INLINE __m128i blendLanes(__m128i a, __m128i b, __m128i m) {
+  __m128i r;
+  asm("vpblendvb %3, %2, %1, %0" : "=x"(r) : "x"(a), "xm"(b), "x"(m));
+  return r;
+}
+
 ZORVC_DBK_INLINE __m128i maxOf16(int32_t bitDepth) {
   return _mm_set1_epi16(int16_t((1u << (unsigned(bitDepth) & 31)) - 1u));
 }

@@ -131,25 +131,25 @@ template <int N, bool kH, bool kV>
 template <int H>
 [[gnu::always_inline]] inline void twoAxisBlock8(const uint16_t* s, ptrdiff_t ss, uint16_t* d, ptrdiff_t ds,
                                                  int32_t dx, int32_t dy) {
-  const __m128i wb = _mm_set1_epi16(int16_t(dx));
+  const __m128i eight = _mm_set1_epi16(8);
+  const __m128i wb = _mm_set1_epi16(int16_t(dx)), wa = _mm_sub_epi16(eight, wb);
   __m128i t[H + 1], any = _mm_setzero_si128();
 #pragma GCC unroll 17
   for (int y = 0; y <= H; ++y) {
     const __m128i a = load<8>(s + y * ss), b = load<8>(s + y * ss + 1);
     any = _mm_or_si128(any, _mm_or_si128(a, b));
     asm("" : "+x"(any));  // reduced row by row: the samples need not be kept
-    // (8 - dx) a + dx b: exact modulo 2^16 while the samples fit 10 bits.
-    t[y] = _mm_add_epi16(_mm_slli_epi16(a, 3), _mm_mullo_epi16(_mm_sub_epi16(b, a), wb));
+    // (8 - dx) a + dx b, at most 8 * 1023 while the samples fit 10 bits.
+    t[y] = _mm_add_epi16(_mm_mullo_epi16(a, wa), _mm_mullo_epi16(b, wb));
   }
   if (!_mm_testz_si128(any, _mm_set1_epi16(int16_t(0xFC00)))) return columns32<8, true, true>(s, ss, d, ds, dx, dy, H);
-  const __m128i wd = _mm_set1_epi16(int16_t(dy)), rnd = _mm_set1_epi16(32);
-  // (8 - dy) t + dy u + 32 as 8 t + 32 + dy (u - t), at most 64 * 1023 + 32.
+  const __m128i wd = _mm_set1_epi16(int16_t(dy)), wc = _mm_sub_epi16(eight, wd), rnd = _mm_set1_epi16(32);
+  // (8 - dy) t + dy u + 32, at most 64 * 1023 + 32: exact in unsigned lanes.
 #pragma GCC unroll 16
   for (int y = 0; y < H; ++y)
     store<8>(d + y * ds,
-             _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(t[y], 3), rnd),
-                                          _mm_mullo_epi16(_mm_sub_epi16(t[y + 1], t[y]), wd)),
-                            6));
+             _mm_srli_epi16(
+                 _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(t[y], wc), rnd), _mm_mullo_epi16(t[y + 1], wd)), 6));
 }
 
 // Filtering members on a block of any even width up to 16.

@@ -869,7 +869,8 @@ TEST(DeblockKernels, EightBitStrongEdgeAloneMatchesPlain) {
 // The strong macroblock edge alone (bS 4 on edge 0, internal edges 0), which
 // the 16-bit luma forms take inline at depths up to 13: every depth 0..16
 // (13 and 14 on either side of the direct sums), samples at 0, at the
-// maximum and random, thresholds that pass every line or at random.
+// maximum and random, thresholds that pass every line or at random, and a
+// beta that some lines' p2 / q2 pass and others fail (the 3-tap p0 / q0).
 TEST(DeblockKernels, SixteenBitStrongEdgeAloneMatchesPlain) {
   zt::reseed(701);
   using namespace zorvc;
@@ -878,13 +879,13 @@ TEST(DeblockKernels, SixteenBitStrongEdgeAloneMatchesPlain) {
                    {"LumaHor16", {ownzoriFilterDeblockingLumaHorEdge_H264_16u_C1IR, ref::lumaHorEdge16u}}};
   for (const auto& [name, fns] : kernels) {
     const Form& f = form(name);
-    for (int trial = 0; trial < 17 * 24; ++trial) {
-      const int depth = trial % 17, maxVal = int((1u << depth) - 1u), kind = trial / 17 % 4;
+    for (int trial = 0; trial < 17 * 30; ++trial) {
+      const int depth = trial % 17, maxVal = int((1u << depth) - 1u), kind = trial / 17 % 5;
       uint8_t bs[16] = {4, 4, 4, 4};
       uint16_t a[4], b[4], t[16];
       for (int i = 0; i < 4; ++i)
         a[i] = uint16_t(kind == 3 ? zt::randInt(0, 65535) : 65535),
-        b[i] = uint16_t(kind == 3 ? zt::randInt(0, 65535) : 65535);
+        b[i] = uint16_t(kind == 3 ? zt::randInt(0, 65535) : kind == 4 ? zt::randInt(0, maxVal / 2 + 1) : 65535);
       for (uint16_t& v : t) v = uint16_t(zt::randInt(0, 65535));
       const int width = f.colMax - f.colMin + 1;
       const int steps[] = {width, 40 + trial % 8, -(width + trial % 8)};
@@ -892,7 +893,12 @@ TEST(DeblockKernels, SixteenBitStrongEdgeAloneMatchesPlain) {
       Area<uint16_t> vec(f, step, mis), plain(f, step, mis);
       for (int r = f.rowMin; r <= f.rowMax; ++r)
         for (int c = f.colMin; c <= f.colMax; ++c) {
-          const int v = kind == 0 ? maxVal : kind == 1 ? int(zt::randInt(0, 1)) * maxVal : int(zt::randInt(0, maxVal));
+          // kind 4: p1..q1 near the maximum, p3, p2, q2, q3 anywhere.
+          const bool near = f.colMin < 0 ? c >= -2 && c <= 1 : r >= -2 && r <= 1;
+          const int v = kind == 0   ? maxVal
+                        : kind == 1 ? int(zt::randInt(0, 1)) * maxVal
+                        : kind == 4 && near ? int(zt::randInt(maxVal - maxVal / 8, maxVal))
+                                            : int(zt::randInt(0, maxVal));
           vec.origin[r * step + c] = uint16_t(v);
         }
       std::memcpy(plain.buf.data(), vec.buf.data(), vec.buf.bytes());
