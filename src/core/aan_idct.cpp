@@ -51,7 +51,8 @@ template <Arith A, int Pass>
 
 template <Arith A, int Pass>
 [[gnu::always_inline]] inline __m128i rotation(__m128i z10, __m128i z5) {
-  if constexpr (A == Arith::P2C2) return adds(fixMul<3>(z10, kRotP2C2), z5);
+  // Two-block form: products of at most 10704 and 15137, an exact sum.
+  if constexpr (A == Arith::P2C2) return _mm_add_epi16(fixMul<3>(z10, kRotP2C2), z5);
   else if constexpr (Pass == 1) return adds(fixMul<2>(z10, kRotC1), subs(z5, z10));
   else return adds(mulv<A, 2>(z10, kRotC1), subs(z5, z10));
 }
@@ -169,7 +170,8 @@ inline void storeInterleaved8u(const __m128i u[8], const __m128i v[8], uint8_t* 
 #pragma GCC unroll 8
   for (int y = 0; y < 8; ++y) {
     const __m128i pk = _mm_packus_epi16(u[y], v[y]);
-    blk::store16(dst + ptrdiff_t(step) * y, _mm_unpacklo_epi8(pk, _mm_unpackhi_epi64(pk, pk)));
+    blk::store16(dst + ptrdiff_t(step) * y,
+                 _mm_shuffle_epi8(pk, _mm_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15)));
   }
 }
 inline void storeInterleaved16s(const __m128i u[8], const __m128i v[8], int16_t* dst, int32_t step) {
