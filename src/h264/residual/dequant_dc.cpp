@@ -46,18 +46,22 @@ inline void hadamard4wPairs(__m128i x01, __m128i x23, __m128i& y03, __m128i& y12
   y12 = sub(ab, eg);
 }
 
-// The 16-bit DC transform of p[0..15], rows first, into rows [f0|f1], [f2|f3].
+// The 16-bit DC transform of p[0..15], rows first, into rows [f0|f1], [f2|f3]:
+// the first butterflies on the rows as loaded (low halves), one transpose to
+// columns [c0|c1], [c2|c3] for the second, and one back to rows.
 template <bool Sat>
 inline void transformDC16(const int16_t* p, __m128i& a, __m128i& b) {
+  const auto add = [](__m128i x, __m128i y) { return Sat ? _mm_adds_epi16(x, y) : _mm_add_epi16(x, y); };
+  const auto sub = [](__m128i x, __m128i y) { return Sat ? _mm_subs_epi16(x, y) : _mm_sub_epi16(x, y); };
+  const __m128i r0 = load64(p), r1 = load64(p + 4), r2 = load64(p + 8), r3 = load64(p + 12);
+  const __m128i s01 = add(r0, r1), d01 = sub(r0, r1), s23 = add(r2, r3), d23 = sub(r2, r3);
+  const __m128i t0 = add(s01, s23), t1 = sub(s01, s23), t2 = sub(d01, d23), t3 = add(d01, d23);
+  const __m128i a01 = _mm_unpacklo_epi16(t0, t1), a23 = _mm_unpacklo_epi16(t2, t3);
   __m128i y03, y12;
-  hadamard4wPairs<Sat>(load128(p), load128(p + 8), y03, y12);  // rows [t0|t3], [t1|t2]
-  a = _mm_unpacklo_epi64(y03, y12);
-  b = _mm_unpackhi_epi64(y12, y03);
-  transpose4x4w(a, b);  // columns [c0|c1], [c2|c3]
-  hadamard4wPairs<Sat>(a, b, y03, y12);
-  a = _mm_unpacklo_epi64(y03, y12);
-  b = _mm_unpackhi_epi64(y12, y03);
-  transpose4x4w(a, b);  // rows of f
+  hadamard4wPairs<Sat>(_mm_unpacklo_epi32(a01, a23), _mm_unpackhi_epi32(a01, a23), y03, y12);  // [u0|u3], [u1|u2]
+  const __m128i c = _mm_unpacklo_epi16(y03, y12), d = _mm_unpackhi_epi16(y12, y03);
+  a = _mm_unpacklo_epi32(c, d);
+  b = _mm_unpackhi_epi32(c, d);
 }
 
 inline __m128i wrapPack(__m128i lo, __m128i hi) {
