@@ -28,6 +28,11 @@ constexpr int prescaleShift(Arith a) { return a == Arith::C1 ? 4 : 3; }
 
 inline __m128i adds(__m128i a, __m128i b) { return _mm_adds_epi16(a, b); }
 inline __m128i subs(__m128i a, __m128i b) { return _mm_subs_epi16(a, b); }
+// Plain sums where the operands' bounds rule out saturation.
+template <bool Exact>
+inline __m128i addx(__m128i a, __m128i b) { return Exact ? _mm_add_epi16(a, b) : adds(a, b); }
+template <bool Exact>
+inline __m128i subx(__m128i a, __m128i b) { return Exact ? _mm_sub_epi16(a, b) : subs(a, b); }
 // x << s keeping the low 16 bits, times c, upper 16 bits of the product.
 template <int S>
 [[gnu::always_inline]] inline __m128i fixMul(__m128i x, int16_t c) {
@@ -37,8 +42,8 @@ template <int S>
 template <Arith A, int Pass>
 [[gnu::always_inline]] inline __m128i mulv(__m128i x, int16_t c) {
   if constexpr (A == Arith::C1 && Pass == 2) {
-    const __m128i h = fixMul<1>(x, c);
-    return adds(h, h);
+    const __m128i h = fixMul<1>(x, c);  // |h| <= 15137: the doubling is exact
+    return _mm_add_epi16(h, h);
   } else {
     return fixMul<2>(x, c);
   }
@@ -46,7 +51,8 @@ template <Arith A, int Pass>
 
 template <Arith A, int Pass>
 [[gnu::always_inline]] inline __m128i rotation(__m128i z10, __m128i z5) {
-  if constexpr (A == Arith::P2C2) return adds(fixMul<3>(z10, kRotP2C2), z5);
+  // Two-block form: products of at most 10704 and 15137, an exact sum.
+  if constexpr (A == Arith::P2C2) return _mm_add_epi16(fixMul<3>(z10, kRotP2C2), z5);
   else if constexpr (Pass == 1) return adds(fixMul<2>(z10, kRotC1), subs(z5, z10));
   else return adds(mulv<A, 2>(z10, kRotC1), subs(z5, z10));
 }
@@ -63,18 +69,22 @@ template <Arith A, int Pass, bool Reduced>
     e10 = e11 = q[0];
     t13 = d26 = q[2];
   } else {
-    z13 = adds(q[5], q[3]);
-    z10 = subs(q[5], q[3]);
-    z11 = adds(q[1], q[7]);
-    z12 = subs(q[1], q[7]);
-    e10 = adds(q[0], q[4]);
-    e11 = subs(q[0], q[4]);
-    t13 = adds(q[2], q[6]);
-    d26 = subs(q[2], q[6]);
+    // Prescaled inputs lie in -15761..15760, so these sums never saturate.
+    constexpr bool kExact = Pass == 1;
+    z13 = addx<kExact>(q[5], q[3]);
+    z10 = subx<kExact>(q[5], q[3]);
+    z11 = addx<kExact>(q[1], q[7]);
+    z12 = subx<kExact>(q[1], q[7]);
+    e10 = addx<kExact>(q[0], q[4]);
+    e11 = subx<kExact>(q[0], q[4]);
+    t13 = addx<kExact>(q[2], q[6]);
+    d26 = subx<kExact>(q[2], q[6]);
   }
   const __m128i t7 = adds(z11, z13), d = subs(z11, z13);
   const __m128i z5 = mulv<A, Pass>(adds(z12, z10), kK30274);
-  const __m128i t10 = subs(mulv<A, Pass>(z12, kK17734), z5);
+  // Both terms are products of at most 8867 and 15137 in magnitude, except
+  // the doubled products of the one-block second pass.
+  const __m128i t10 = subx<!(A == Arith::C1 && Pass == 2)>(mulv<A, Pass>(z12, kK17734), z5);
   const __m128i t12 = rotation<A, Pass>(z10, z5);
   const __m128i t11 = mulv<A, Pass>(d, kK23170);
   const __m128i t6 = subs(t12, t7), t5 = subs(t11, t6), t4 = adds(t10, t5);
@@ -110,11 +120,13 @@ template <int S>
 
 // Final rounding of a form, then the clamp to -256..255 of the 16-bit forms;
 // the 8-bit forms are clamped by the saturating pack that stores them.
+// (v + 2^(s-1)) >> s is one rounded multiply by 2^(15-s); it differs from the
+// saturated sum only above 32767 - 2^(s-1), where both clamp to 255.
 template <Arith A, bool U8>
 [[gnu::always_inline]] inline __m128i finish(__m128i v) {
-  if constexpr (A == Arith::C1) v = _mm_srai_epi16(adds(v, _mm_set1_epi16(16)), 5);
+  if constexpr (A == Arith::C1) v = _mm_mulhrs_epi16(v, _mm_set1_epi16(1 << 10));
   else if constexpr (U8) v = _mm_srai_epi16(v, 4);
-  else v = _mm_srai_epi16(adds(v, _mm_set1_epi16(8)), 4);
+  else v = _mm_mulhrs_epi16(v, _mm_set1_epi16(1 << 11));
   if constexpr (U8) return v;
   else return _mm_max_epi16(_mm_min_epi16(v, _mm_set1_epi16(255)), _mm_set1_epi16(-256));
 }
@@ -158,7 +170,8 @@ inline void storeInterleaved8u(const __m128i u[8], const __m128i v[8], uint8_t* 
 #pragma GCC unroll 8
   for (int y = 0; y < 8; ++y) {
     const __m128i pk = _mm_packus_epi16(u[y], v[y]);
-    blk::store16(dst + ptrdiff_t(step) * y, _mm_unpacklo_epi8(pk, _mm_unpackhi_epi64(pk, pk)));
+    blk::store16(dst + ptrdiff_t(step) * y,
+                 _mm_shuffle_epi8(pk, _mm_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15)));
   }
 }
 inline void storeInterleaved16s(const __m128i u[8], const __m128i v[8], int16_t* dst, int32_t step) {

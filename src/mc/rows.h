@@ -107,7 +107,8 @@ class Predictor {
 
  private:
   static void pair(const uint8_t* r, __m128i& carried, __m128i& par) {
-    const __m128i a = load<W>(r), b = load<W>(r + H);
+    __m128i a = load<W>(r), b = load<W>(r + H);
+    asm("" : "+x"(a), "+x"(b));  // each row loaded once, not once per use
     const __m128i avg = _mm_avg_epu8(a, b);
     par = _mm_and_si128(_mm_xor_si128(a, b), lowBits());
     carried = R == 0 ? _mm_sub_epi8(avg, par) : notBytes(avg);

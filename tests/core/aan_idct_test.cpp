@@ -234,6 +234,32 @@ TEST(AanIdct, KernelsMatchReference) {
   }
 }
 
+// Inputs whose prescaled values reach both ends of their range (the shifted
+// input at -32768 or 32767 and nearby), in random sign patterns: the first
+// pass adds pairs of them with plain sums.
+TEST(AanIdct, PrescaleExtremesMatchReference) {
+  zt::reseed(58);
+  // After the one-block (<< 4) and two-block (<< 3) prescale shifts these
+  // give 16-bit values at or next to the extremes.
+  const int16_t ends[] = {-2048, 2047, 2048, -2047, 4096, -4096, 4095, -4095, 32767, -32768, 6143, -6144};
+  for (int rep = 0; rep < 2000; ++rep) {
+    const Form f = kForms[rep % 4];
+    zt::Guarded<int16_t> u(64), v(64);
+    for (zt::Guarded<int16_t>* b : {&u, &v}) {
+      const int pick = zt::randInt(0, 11);
+      for (int i = 0; i < 64; ++i) {
+        const int16_t x = zt::randInt(0, 3) ? ends[pick] : ends[zt::randInt(0, 11)];
+        (*b)[i] = zt::randInt(0, 1) ? x : int16_t(-1 - x);
+      }
+    }
+    const int cu = zt::randInt(0, 1) ? 64 : 9, cv = zt::randInt(0, 1) ? 64 : 9;
+    Out o(f), oRef(f);
+    ASSERT_EQ(callExport(f, u.data(), v.data(), o, cu, cv), StatusOk);
+    callRef(f, u.data(), v.data(), oRef, cu, cv);
+    ASSERT_EQ(o.bytes(), oRef.bytes()) << "form " << f << " counts " << cu << " " << cv;
+  }
+}
+
 // A step below the row width overlaps rows: each row is still computed in
 // full and written in order, so what is left is the last write of each byte.
 TEST(AanIdct, StepsBelowTheRowWidth) {

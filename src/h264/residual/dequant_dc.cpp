@@ -33,14 +33,35 @@ inline void transformDC32(__m128i* r) {
   transpose4x4d(r[0], r[1], r[2], r[3]);
 }
 
-// Saturating butterflies of four rows held as [x0|x1], [x2|x3]; gives
-// [y0|y3], [y1|y2].
+// Saturating (or wrap-around) butterflies of four rows held as [x0|x1],
+// [x2|x3]; gives [y0|y3], [y1|y2].
+template <bool Sat>
 inline void hadamard4wPairs(__m128i x01, __m128i x23, __m128i& y03, __m128i& y12) {
+  const auto add = [](__m128i a, __m128i b) { return Sat ? _mm_adds_epi16(a, b) : _mm_add_epi16(a, b); };
+  const auto sub = [](__m128i a, __m128i b) { return Sat ? _mm_subs_epi16(a, b) : _mm_sub_epi16(a, b); };
   const __m128i s01 = _mm_shuffle_epi32(x01, 0x4E), s23 = _mm_shuffle_epi32(x23, 0x4E);
-  const __m128i ab = _mm_unpacklo_epi64(_mm_adds_epi16(x01, s01), _mm_subs_epi16(x01, s01));
-  const __m128i eg = _mm_unpacklo_epi64(_mm_adds_epi16(x23, s23), _mm_subs_epi16(x23, s23));
-  y03 = _mm_adds_epi16(ab, eg);
-  y12 = _mm_subs_epi16(ab, eg);
+  const __m128i ab = _mm_unpacklo_epi64(add(x01, s01), sub(x01, s01));
+  const __m128i eg = _mm_unpacklo_epi64(add(x23, s23), sub(x23, s23));
+  y03 = add(ab, eg);
+  y12 = sub(ab, eg);
+}
+
+// The 16-bit DC transform of p[0..15], rows first, into rows [f0|f1], [f2|f3]:
+// the first butterflies on the rows as loaded (low halves), one transpose to
+// columns [c0|c1], [c2|c3] for the second, and one back to rows.
+template <bool Sat>
+inline void transformDC16(const int16_t* p, __m128i& a, __m128i& b) {
+  const auto add = [](__m128i x, __m128i y) { return Sat ? _mm_adds_epi16(x, y) : _mm_add_epi16(x, y); };
+  const auto sub = [](__m128i x, __m128i y) { return Sat ? _mm_subs_epi16(x, y) : _mm_sub_epi16(x, y); };
+  const __m128i r0 = load64(p), r1 = load64(p + 4), r2 = load64(p + 8), r3 = load64(p + 12);
+  const __m128i s01 = add(r0, r1), d01 = sub(r0, r1), s23 = add(r2, r3), d23 = sub(r2, r3);
+  const __m128i t0 = add(s01, s23), t1 = sub(s01, s23), t2 = sub(d01, d23), t3 = add(d01, d23);
+  const __m128i a01 = _mm_unpacklo_epi16(t0, t1), a23 = _mm_unpacklo_epi16(t2, t3);
+  __m128i y03, y12;
+  hadamard4wPairs<Sat>(_mm_unpacklo_epi32(a01, a23), _mm_unpackhi_epi32(a01, a23), y03, y12);  // [u0|u3], [u1|u2]
+  const __m128i c = _mm_unpacklo_epi16(y03, y12), d = _mm_unpackhi_epi16(y12, y03);
+  a = _mm_unpacklo_epi32(c, d);
+  b = _mm_unpackhi_epi32(c, d);
 }
 
 inline __m128i wrapPack(__m128i lo, __m128i hi) {
@@ -50,6 +71,16 @@ inline __m128i wrapPack(__m128i lo, __m128i hi) {
 }  // namespace
 
 void ownzoriTransformDequantLumaDC_H264_16s(int16_t* pSrcDst, uint32_t qp) {
+  if (qp >= 12) {
+    // No shift: the low 16 bits of f * scale follow from the low 16 bits of
+    // f, so wrap-around 16-bit sums and products give the same result.
+    __m128i a, b;
+    transformDC16<false>(pSrcDst, a, b);
+    const __m128i scale = _mm_set1_epi16(int16_t(LumaDCScaleTable[qp]));
+    store128(pSrcDst, _mm_mullo_epi16(a, scale));
+    store128(pSrcDst + 8, _mm_mullo_epi16(b, scale));
+    return;
+  }
   __m128i r[4];
   for (int i = 0; i < 4; ++i) r[i] = _mm_cvtepi16_epi32(load64(pSrcDst + 4 * i));
   transformDC32(r);
@@ -62,30 +93,26 @@ void ownzoriTransformDequantLumaDC_H264_16s(int16_t* pSrcDst, uint32_t qp) {
 }
 
 void ownzoriTransformQuantInvLumaDC4x4_H264_16s(int16_t* pSrcDst, uint32_t qp, const int16_t* pLevelScale) {
-  __m128i y03, y12;
-  hadamard4wPairs(load128(pSrcDst), load128(pSrcDst + 8), y03, y12);  // rows [t0|t3], [t1|t2]
-  __m128i a = _mm_unpacklo_epi64(y03, y12), b = _mm_unpackhi_epi64(y12, y03);
-  transpose4x4w(a, b);  // columns [c0|c1], [c2|c3]
-  hadamard4wPairs(a, b, y03, y12);
-  a = _mm_unpacklo_epi64(y03, y12);
-  b = _mm_unpackhi_epi64(y12, y03);
-  transpose4x4w(a, b);  // rows of f
+  __m128i a, b;
+  transformDC16<true>(pSrcDst, a, b);
   const int16_t ls0 = pLevelScale ? pLevelScale[0] : DefaultLevelScale4x4Table[qp % 6][0];
   const __m128i ls = _mm_set1_epi16(ls0);
   const int per = int(qp / 6);
-  __m128i* out[2] = {&a, &b};
-  for (__m128i* v : out) {
-    if (qp >= 36) {
-      *v = _mm_sll_epi16(_mm_mullo_epi16(*v, ls), _mm_cvtsi32_si128(per - 6));
-    } else {
-      const __m128i lo = _mm_mullo_epi16(*v, ls), hi = _mm_mulhi_epi16(*v, ls);
-      const __m128i bias = _mm_set1_epi32(1 << (5 - per)), cnt = _mm_cvtsi32_si128(6 - per);
-      *v = _mm_packs_epi32(_mm_sra_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), bias), cnt),
-                           _mm_sra_epi32(_mm_add_epi32(_mm_unpackhi_epi16(lo, hi), bias), cnt));
-    }
+  // Both halves in registers, one branch on the shift direction.
+  if (qp >= 36) {
+    const __m128i cnt = _mm_cvtsi32_si128(per - 6);
+    store128(pSrcDst, _mm_sll_epi16(_mm_mullo_epi16(a, ls), cnt));
+    store128(pSrcDst + 8, _mm_sll_epi16(_mm_mullo_epi16(b, ls), cnt));
+    return;
   }
-  store128(pSrcDst, a);
-  store128(pSrcDst + 8, b);
+  const __m128i bias = _mm_set1_epi32(1 << (5 - per)), cnt = _mm_cvtsi32_si128(6 - per);
+  const auto scaled = [&](__m128i v) {
+    const __m128i lo = _mm_mullo_epi16(v, ls), hi = _mm_mulhi_epi16(v, ls);
+    return _mm_packs_epi32(_mm_sra_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), bias), cnt),
+                           _mm_sra_epi32(_mm_add_epi32(_mm_unpackhi_epi16(lo, hi), bias), cnt));
+  };
+  store128(pSrcDst, scaled(a));
+  store128(pSrcDst + 8, scaled(b));
 }
 
 void ownzoriTransformQuantInvLumaDC4x4_H264_32s(int32_t* pSrcDst, uint32_t qp, const int16_t* pLevelScale) {

@@ -328,6 +328,37 @@ TEST(DequantKernels, BareAndDcTransformsMatchPlainForms) {
   }
 }
 
+// The luma DC transforms at every QP (the flat one's 16-bit path from QP 12
+// on, the 32-bit one below): full-range and extreme inputs whose 16-bit sums
+// wrap or saturate, and small ones, against the plain forms.
+TEST(DequantKernels, LumaDcAtEveryQpOverTheWholeRange) {
+  zt::reseed(17);
+  for (int rep = 0; rep < 52 * 60; ++rep) {
+    const uint32_t qp = uint32_t(rep % 52);
+    const int kind = (rep / 52) % 3;
+    zt::Guarded<int16_t> a(16, size_t(2 * (rep % 8))), r(16);
+    for (int i = 0; i < 16; ++i) {
+      if (kind == 0) a[i] = int16_t(zt::randInt(-32768, 32767));
+      else if (kind == 1) a[i] = zt::randInt(0, 1) ? -32768 : 32767;
+      else a[i] = int16_t(zt::randInt(-40, 40));
+      r[i] = a[i];
+    }
+    zt::Guarded<int16_t> b(16), rb(16);
+    std::memcpy(b.data(), a.data(), 32), std::memcpy(rb.data(), a.data(), 32);
+    zorvc::ownzoriTransformDequantLumaDC_H264_16s(a.data(), qp);
+    zorvc::ref::ownzoriTransformDequantLumaDC_H264_16s(r.data(), qp);
+    ASSERT_EQ(std::memcmp(a.data(), r.data(), 32), 0) << "qp " << qp << " kind " << kind;
+    ASSERT_TRUE(a.guardsIntact());
+    // The level-scale form with a scale anywhere in the 16-bit range, the
+    // ends and 0 included.
+    const int16_t lsEnds[] = {-32768, 32767, -1, 0, 1};
+    const int16_t ls = zt::randInt(0, 2) ? int16_t(zt::randInt(-32768, 32767)) : lsEnds[zt::randInt(0, 4)];
+    zorvc::ownzoriTransformQuantInvLumaDC4x4_H264_16s(b.data(), qp, &ls);
+    zorvc::ref::ownzoriTransformQuantInvLumaDC4x4_H264_16s(rb.data(), qp, &ls);
+    ASSERT_EQ(std::memcmp(b.data(), rb.data(), 32), 0) << "qp " << qp << " kind " << kind << " scale " << ls;
+  }
+}
+
 TEST(DequantKernels, EightByEightMatchPlainFormsOverStepsAndAlignments) {
   zt::reseed(12);
   for (int iter = 0; iter < 3000; ++iter) {
