@@ -14,10 +14,30 @@ double qstep(int qp) {
   return base[qp % 6] * double(1 << (qp / 6));
 }
 
-// Largest reconstruction error allowed: two steps, scaled by the largest
-// weight of the matrix (16 is flat), plus the rounding of the inverse
-// transform. QP 0 (step 0.625) comes back within 1.
-double allowed(int qp, double weightScale) { return qp == 0 && weightScale <= 1 ? 1 : 2 * qstep(qp) * weightScale + 1; }
+// Each coefficient comes back within 5/6 of its step (the dead zone of inter
+// rounding; intra keeps 2/3), and the transforms are orthonormal up to their
+// scale approximations, so a block's error e has ||e||_2 <= sqrt(n) * 5/6 *
+// step: that bounds every sample and, over the block, the RMS error by 5/6 of
+// a step. The slack covers the integer rounding of the transforms and the
+// scale approximations; the RMS bound is what catches a wrong scale.
+struct ErrorBound {
+  double sample, rms;
+};
+ErrorBound allowed(int qp, double weightScale, int n) {
+  const double e = 5.0 / 6.0 * qstep(qp) * weightScale;
+  return {std::sqrt(double(n)) * e * 1.1 + 2, e * 1.1 + 1};
+}
+
+template <class T>
+void expectWithin(const T* dst, const int16_t* res, int n, int mid, int maxValue, ErrorBound b, int qp) {
+  double sq = 0;
+  for (int i = 0; i < n; ++i) {
+    const int d = std::abs(int(dst[i]) - std::clamp(mid + res[i], 0, maxValue));
+    ASSERT_LE(d, b.sample) << "qp " << qp << " at " << i;
+    sq += double(d) * d;
+  }
+  ASSERT_LE(std::sqrt(sq / n), b.rms) << "qp " << qp;
+}
 
 const int16_t kScan4x4[16] = {0, 1, 5, 6, 2, 4, 7, 12, 3, 8, 11, 13, 9, 10, 14, 15};
 
@@ -33,7 +53,7 @@ TEST(QuantRoundTrip, Residual4x4) {
       randomWeights(weights, 16, matrix);
       int16_t levelScale[16], quantScale[16];
       ASSERT_EQ(zoriGenScaleLevel4x4_H264_8u16s_C1(weights, levelScale, quantScale, uint32_t(qp % 6)), StatusOk);
-      const double bound = allowed(qp, *std::max_element(weights, weights + 16) / 16.0);
+      const ErrorBound bound = allowed(qp, *std::max_element(weights, weights + 16) / 16.0, 16);
       for (int iter = 0; iter < 100; ++iter) {
         int16_t res[16], lv[16];
         zt::fillRandom(res, 16, -128, 127);
@@ -48,8 +68,7 @@ TEST(QuantRoundTrip, Residual4x4) {
         ASSERT_EQ(zoriTransformQuantInvAddPred4x4_H264_16s_C1IR(pred, 4, lv, nullptr, dst, 4, uint32_t(qp), 1,
                                                                 matrix ? levelScale : nullptr),
                   StatusOk);
-        for (int i = 0; i < 16; ++i)
-          ASSERT_LE(std::abs(dst[i] - std::clamp(128 + res[i], 0, 255)), bound) << "qp " << qp << " at " << i;
+        expectWithin(dst, res, 16, 128, 255, bound, qp);
         if (!matrix) {  // the flat in-place decoder form gives the same residual
           ASSERT_EQ(zoriDequantTransformResidual_H264_16s_C1I(blk, 8, nullptr, 1, uint32_t(qp)), StatusOk);
           for (int i = 0; i < 16; ++i) ASSERT_EQ(std::clamp(128 + blk[i], 0, 255), dst[i]) << qp;
@@ -74,8 +93,7 @@ TEST(QuantRoundTrip, Residual4x4HighBitDepth) {
       ASSERT_EQ(zoriTransformQuantInvAddPred4x4_H264_32s_C1IR(pred, 8, lv, nullptr, dst, 8, uint32_t(qp), 1,
                                                               uint32_t(bitDepth), nullptr),
                 StatusOk);
-      for (int i = 0; i < 16; ++i)
-        ASSERT_LE(std::abs(int(dst[i]) - std::clamp(mid + res[i], 0, 1023)), allowed(qp, 1)) << qp;
+      expectWithin(dst, res, 16, mid, 1023, allowed(qp, 1, 16), qp);
     }
 }
 
@@ -87,7 +105,7 @@ TEST(QuantRoundTrip, Residual8x8) {
       randomWeights(weights, 64, matrix);
       int16_t levelScale[64], quantScale[64];
       ASSERT_EQ(zoriGenScaleLevel8x8_H264_8u16s_D2(weights, 8, levelScale, quantScale, uint32_t(qp % 6)), StatusOk);
-      const double bound = allowed(qp, *std::max_element(weights, weights + 64) / 16.0);
+      const ErrorBound bound = allowed(qp, *std::max_element(weights, weights + 64) / 16.0, 64);
       int16_t scan[64];
       for (int i = 0; i < 64; ++i) scan[i] = int16_t(i);
       for (int iter = 0; iter < 40; ++iter) {
@@ -101,8 +119,7 @@ TEST(QuantRoundTrip, Residual8x8) {
         uint8_t pred[64], dst[64];
         std::fill(pred, pred + 64, uint8_t(128));
         ASSERT_EQ(zoriTransformLuma8x8InvAddPred_H264_16s8u_C1R(pred, 8, lv, dst, 8), StatusOk);
-        for (int i = 0; i < 64; ++i)
-          ASSERT_LE(std::abs(dst[i] - std::clamp(128 + res[i], 0, 255)), bound) << "qp " << qp << " at " << i;
+        expectWithin(dst, res, 64, 128, 255, bound, qp);
       }
     }
 }
