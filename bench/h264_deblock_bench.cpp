@@ -204,6 +204,12 @@ EDGE_BENCH(zoriFilterDeblockingLuma_HorEdge_H264_8u_C1IR, zoriFilterDeblockingLu
 EDGE_BENCH(zoriFilterDeblockingLuma_HorEdge_H264_8u_C1IR_Bs4Edge, zoriFilterDeblockingLuma_HorEdge_H264_8u_C1IR,
            ref::lumaHorEdge8u, false, 16, Use::FirstEdgeBs4, 1)
 
+// The exported 8-bit planar chroma functions, which hold their kernels.
+EDGE_BENCH(zoriFilterDeblockingChroma_HorEdge_H264_8u_C1IR, zoriFilterDeblockingChroma_HorEdge_H264_8u_C1IR,
+           ref::chromaHorEdge8u, false, 8, Use::AllEdges, 2)
+EDGE_BENCH(zoriFilterDeblockingChroma_VerEdge_H264_8u_C1IR, zoriFilterDeblockingChroma_VerEdge_H264_8u_C1IR,
+           ref::chromaVerEdge8u, true, 8, Use::AllEdges, 2)
+
 // One MBAFF call filters 8 luma rows (half an edge) or 4 chroma rows.
 #define MBAFF_BENCH(name, kernel, plain, edges)                                                          \
   void BM_##name(benchmark::State& st) { mbaffBench<kernel, true>(st, 16, Use::FirstEdge, edges); }      \

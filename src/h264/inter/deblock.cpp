@@ -25,10 +25,6 @@ bool allZero4(const uint8_t* bs) {
 
 }  // namespace
 
-ZORVC_DEBLOCK_EDGE_EXPORT(FilterDeblockingChroma_VerEdge_H264_8u_C1IR,
-                          ownzoriFilterDeblockingChromaVerEdge_H264_8u_C1IR)
-ZORVC_DEBLOCK_EDGE_EXPORT(FilterDeblockingChroma_HorEdge_H264_8u_C1IR,
-                          ownzoriFilterDeblockingChromaHorEdge_H264_8u_C1IR)
 ZORVC_DEBLOCK_EDGE_EXPORT(FilterDeblockingChroma_VerEdge_H264_8u_C2IR,
                           ownzoriFilterDeblockingChromaVerEdge_H264_8u_C2IR)
 ZORVC_DEBLOCK_EDGE_EXPORT(FilterDeblockingChroma_HorEdge_H264_8u_C2IR,

@@ -220,29 +220,67 @@ __attribute__((noinline)) void verEdge1Only(uint8_t* pSrcDst, ptrdiff_t step, co
 
 }  // namespace
 
-void ownzoriFilterDeblockingChromaHorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
-                                                       const uint8_t* pBeta, const uint8_t* pThresholds,
-                                                       const uint8_t* pBS) {
-  if ((load32(pBS) | load32(pBS + 8)) == 0) return;
-  const LineParams lp = planar420(pAlpha, pBeta, pThresholds, pBS);
-  // With edge 0's bS all 0 its lanes take edge 1's rows and change nothing
-  // (their stores go first): no row above row 0 is read.
-  uint8_t* e1 = pSrcDst + 4 * ptrdiff_t(step);
-  uint8_t* e0 = load32(pBS) != 0 ? pSrcDst : e1;
-  withBytes(pThresholds, 8, [&](auto b) { horPair<b.value>(e0, e1, step, lp); });
+namespace {
+
+// Thresholds above the byte step's reach: apart, so that the usual path
+// saves no registers for the 16-bit step's call.
+template <class Edges>
+__attribute__((noinline)) void wideEdges(uint8_t* pSrcDst, ptrdiff_t step, const uint8_t* pAlpha,
+                                         const uint8_t* pBeta, const uint8_t* pThresholds, const uint8_t* pBS) {
+  Edges::template run<false>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
 }
 
-void ownzoriFilterDeblockingChromaVerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
-                                                       const uint8_t* pBeta, const uint8_t* pThresholds,
-                                                       const uint8_t* pBS) {
+struct HorEdges {
+  template <bool Bytes>
+  ZORVC_DBK_INLINE static void run(uint8_t* pSrcDst, ptrdiff_t step, const uint8_t* pAlpha, const uint8_t* pBeta,
+                                   const uint8_t* pThresholds, const uint8_t* pBS) {
+    const LineParams lp = planar420(pAlpha, pBeta, pThresholds, pBS);
+    // With edge 0's bS all 0 its lanes take edge 1's rows and change nothing
+    // (their stores go first): no row above row 0 is read.
+    uint8_t* e1 = pSrcDst + 4 * step;
+    uint8_t* e0 = load32(pBS) != 0 ? pSrcDst : e1;
+    horPair<Bytes>(e0, e1, step, lp);
+  }
+};
+
+struct VerEdges {
+  template <bool Bytes>
+  ZORVC_DBK_INLINE static void run(uint8_t* pSrcDst, ptrdiff_t step, const uint8_t* pAlpha, const uint8_t* pBeta,
+                                   const uint8_t* pThresholds, const uint8_t* pBS) {
+    verRows8<Bytes>(pSrcDst, step, planar420(pAlpha, pBeta, pThresholds, pBS));
+  }
+};
+
+template <class Edges>
+ZORVC_DBK_INLINE void planarEdges(uint8_t* pSrcDst, ptrdiff_t step, const uint8_t* pAlpha, const uint8_t* pBeta,
+                                  const uint8_t* pThresholds, const uint8_t* pBS) {
+  if (bytesServe(pThresholds, 8))
+    Edges::template run<true>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+  else
+    wideEdges<Edges>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+}
+
+ZORVC_DBK_INLINE void chromaHorEdge8(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha, const uint8_t* pBeta,
+                                     const uint8_t* pThresholds, const uint8_t* pBS) {
+  if ((load32(pBS) | load32(pBS + 8)) == 0) return;
+  planarEdges<HorEdges>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+}
+
+ZORVC_DBK_INLINE void chromaVerEdge8(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha, const uint8_t* pBeta,
+                                     const uint8_t* pThresholds, const uint8_t* pBS) {
   if ((load32(pBS) | load32(pBS + 8)) == 0) return;
   if (load32(pBS) == 0) {
     verEdge1Only(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
     return;
   }
-  const LineParams lp = planar420(pAlpha, pBeta, pThresholds, pBS);
-  withBytes(pThresholds, 8, [&](auto b) { verRows8<b.value>(pSrcDst, step, lp); });
+  planarEdges<VerEdges>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
 }
+
+}  // namespace
+
+ZORVC_DEBLOCK_EDGE_KERNEL_AS(ownzoriFilterDeblockingChromaHorEdge_H264_8u_C1IR, chromaHorEdge8)
+
+ZORVC_DEBLOCK_EDGE_KERNEL_AS(ownzoriFilterDeblockingChromaVerEdge_H264_8u_C1IR, chromaVerEdge8)
 
 void ownzoriFilterDeblockingChromaHorEdge_H264_8u_C2IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
                                                        const uint8_t* pBeta, const uint8_t* pThresholds,
@@ -331,3 +369,7 @@ void ownzoriFilterDeblockingChromaVerEdgeMBAFF_H264_8u_C1IR(uint8_t* pSrcDst, in
 }
 
 }  // namespace zorvc
+
+// The exports hold the planar kernels: no call between frame and kernel.
+ZORVC_DEBLOCK_EDGE_EXPORT(FilterDeblockingChroma_VerEdge_H264_8u_C1IR, zorvc::chromaVerEdge8)
+ZORVC_DEBLOCK_EDGE_EXPORT(FilterDeblockingChroma_HorEdge_H264_8u_C1IR, zorvc::chromaHorEdge8)

@@ -36,6 +36,13 @@ void ownzoriFilterDeblockingChromaHorEdge_H264_16u_C1IR(const DeblockEdge16uArgs
 
 }  // namespace zorvc
 
+// An edge kernel defined by an inline form (which the file's export also holds).
+#define ZORVC_DEBLOCK_EDGE_KERNEL_AS(name, inlined)                                                       \
+  void name(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha, const uint8_t* pBeta,                 \
+            const uint8_t* pThresholds, const uint8_t* pBS) {                                            \
+    inlined(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);                                             \
+  }
+
 // An exported frame of an edge kernel: the null checks in order, then the kernel.
 #define ZORVC_DEBLOCK_EDGE_EXPORT(name, kernel)                                                                     \
   extern "C" ZORVC_API ZorStatus zori##name(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,                  \

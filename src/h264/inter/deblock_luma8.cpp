@@ -395,17 +395,9 @@ ZORVC_DBK_INLINE void lumaVerEdge8(uint8_t* pSrcDst, int32_t step, const uint8_t
 
 }  // namespace
 
-void ownzoriFilterDeblockingLumaHorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
-                                                     const uint8_t* pBeta, const uint8_t* pThresholds,
-                                                     const uint8_t* pBS) {
-  lumaHorEdge8(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
-}
+ZORVC_DEBLOCK_EDGE_KERNEL_AS(ownzoriFilterDeblockingLumaHorEdge_H264_8u_C1IR, lumaHorEdge8)
 
-void ownzoriFilterDeblockingLumaVerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
-                                                     const uint8_t* pBeta, const uint8_t* pThresholds,
-                                                     const uint8_t* pBS) {
-  lumaVerEdge8(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
-}
+ZORVC_DEBLOCK_EDGE_KERNEL_AS(ownzoriFilterDeblockingLumaVerEdge_H264_8u_C1IR, lumaVerEdge8)
 
 void ownzoriFilterDeblockingLumaVerEdgeMBAFF_H264_8u_C1IR(uint8_t* pSrcDst, int32_t step, uint32_t alpha, uint32_t beta,
                                                           const uint8_t* pThresholds, const uint8_t* pBS) {

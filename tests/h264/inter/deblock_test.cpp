@@ -765,6 +765,27 @@ TEST(DeblockKernels, VectorMatchesPlain) {
                  recordPair<ownzoriFilterDeblockingChroma422HorEdge_H264_8u_C1IR, ref::chroma422HorEdge8u>());
 }
 
+// The planar 8-bit chroma exports hold their kernels inline (a copy of their
+// own): the same comparison through the exports, wide thresholds included.
+template <auto Export, auto Plain>
+auto exportPair() {
+  return [](bool v, uint8_t* p, int32_t s, const uint8_t* a, const uint8_t* b, const uint8_t* t, const uint8_t* bs) {
+    if (v)
+      ASSERT_EQ(Export(p, s, a, b, t, bs), StatusOk);
+    else
+      Plain(p, s, a, b, t, bs);
+  };
+}
+
+TEST(DeblockKernels, ChromaExportsMatchPlain) {
+  zt::reseed(601);
+  using namespace zorvc;
+  compareKernels(form("ChromaVer8"),
+                 exportPair<zoriFilterDeblockingChroma_VerEdge_H264_8u_C1IR, ref::chromaVerEdge8u>());
+  compareKernels(form("ChromaHor8"),
+                 exportPair<zoriFilterDeblockingChroma_HorEdge_H264_8u_C1IR, ref::chromaHorEdge8u>());
+}
+
 // 16-bit vector kernels at every bit depth 0..16 (the 16-bit lanes serve
 // up to 14, the plain form the rest), thresholds over the whole 16-bit range
 // and at the table values, one edge alone, sample-aligned misalignments and
