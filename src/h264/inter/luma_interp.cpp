@@ -142,17 +142,18 @@ inline __m128i centreLanes(__m128i b0, __m128i b1, __m128i b2, __m128i b3, __m12
 
 // Positions a, b, c: one row at a time, no working storage.
 template <int W, int DX>
-void horizontalKernel(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t ds, int32_t height) {
+ZorStatus horizontalKernel(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t ds, int32_t height) {
   for (int32_t y = height; y != 0; --y, s += ss, d += ds) {
     __m128i v = roundHalf<W>(horizontalSums<W>(s));
     if constexpr (DX != 2) v = _mm_avg_epu8(v, loadRow<W>(s + (DX == 3)));
     storeRow<W>(d, v);
   }
+  return StatusOk;
 }
 
 // Positions d, h, n (DX 0) and e, g, p, r (DX 1, 3 with DY 1, 3).
 template <int W, int DX, int DY>
-void verticalKernel(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t ds, int32_t height) {
+ZorStatus verticalKernel(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t ds, int32_t height) {
   constexpr int kCol = DX == 3 ? 1 : 0;  // column of the vertical half sample
   Column r = loadColumn<W>(s + kCol, ss);
   for (int32_t y = height;;) {
@@ -169,6 +170,7 @@ void verticalKernel(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t ds, in
     d += ds;
     r = slideColumn<W>(r, s + kCol, ss);
   }
+  return StatusOk;
 }
 
 // Positions f, i, j, k, q: a window of six rows of unrounded horizontal
@@ -211,13 +213,14 @@ template <int W, int DX, int DY, int kHalf>
 }
 
 template <int W, int DX, int DY>
-void centreKernel(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t ds, int32_t height) {
+ZorStatus centreKernel(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t ds, int32_t height) {
   centrePass<W, DX, DY, 0>(s, ss, d, ds, height);
   if constexpr (W == 16) centrePass<W, DX, DY, 1>(s, ss, d, ds, height);
+  return StatusOk;
 }
 
 template <int W>
-void copyRows(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t ds, int32_t height) {
+ZorStatus copyRows(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t ds, int32_t height) {
   for (int32_t n = height; n != 0; n -= 4, s += 4 * ss, d += 4 * ds) {
     const __m128i r0 = loadRow<W>(s), r1 = loadRow<W>(s + ss), r2 = loadRow<W>(s + 2 * ss),
                   r3 = loadRow<W>(s + 3 * ss);
@@ -226,12 +229,17 @@ void copyRows(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t ds, int32_t 
     storeRow<W>(d + 2 * ds, r2);
     storeRow<W>(d + 3 * ds, r3);
   }
+  return StatusOk;
 }
 
 }  // namespace
 
-void ownzoriCopy4xN_8u_C1R(const InterpolationArgs* a) { copyRows<4>(a->pSrc, a->srcStep, a->pDst, a->dstStep, a->height); }
-void ownzoriCopy8xN_8u_C1R(const InterpolationArgs* a) { copyRows<8>(a->pSrc, a->srcStep, a->pDst, a->dstStep, a->height); }
+void ownzoriCopy4xN_8u_C1R(const InterpolationArgs* a) {
+  copyRows<4>(a->pSrc, a->srcStep, a->pDst, a->dstStep, a->height);
+}
+void ownzoriCopy8xN_8u_C1R(const InterpolationArgs* a) {
+  copyRows<8>(a->pSrc, a->srcStep, a->pDst, a->dstStep, a->height);
+}
 void ownzoriCopy16xN_8u_C1R(const InterpolationArgs* a) {
   copyRows<16>(a->pSrc, a->srcStep, a->pDst, a->dstStep, a->height);
 }

@@ -26,8 +26,9 @@ struct LumaInterpolationKernelTable {
 extern const LumaInterpolationKernelTable kLumaInterpolationKernels;
 
 // The vector kernels of the same table with plain arguments (no record):
-// the plain export's call.
-using LumaRun = void (*)(const uint8_t* pSrc, ptrdiff_t srcStep, uint8_t* pDst, ptrdiff_t dstStep, int32_t height);
+// the plain export's call, whose status they return (StatusOk) so that it
+// ends in a jump.
+using LumaRun = ZorStatus (*)(const uint8_t* pSrc, ptrdiff_t srcStep, uint8_t* pDst, ptrdiff_t dstStep, int32_t height);
 struct LumaRunTable {
   LumaRun entry[64];
 };
