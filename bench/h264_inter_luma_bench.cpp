@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "h264/inter/luma_interp.h"
+#include "zorvc.h"
 
 namespace {
 
@@ -36,5 +37,19 @@ void BM_ownzoriInterpolateLuma_H264_8u_C1R_ref(benchmark::State& st) {
   runLuma(st, zorvc::ref::kLumaInterpolationKernels);
 }
 BENCHMARK(BM_ownzoriInterpolateLuma_H264_8u_C1R_ref)->Apply(cases);
+
+// The export a caller uses: checks, then the kernel with plain arguments.
+void BM_zoriInterpolateLuma_H264_8u_C1R(benchmark::State& st) {
+  const int w = int(st.range(0)), h = int(st.range(1)), p = int(st.range(2));
+  std::vector<uint8_t> src(64 * 40), dst(64 * 32);
+  std::mt19937 g(1);
+  for (auto& b : src) b = uint8_t(g());
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(zoriInterpolateLuma_H264_8u_C1R(src.data() + 4 * 64 + 8, 64, dst.data(), 64, p & 3,
+                                                             p >> 2, w, h));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_zoriInterpolateLuma_H264_8u_C1R)->Apply(cases);
 
 }  // namespace

@@ -63,9 +63,7 @@ ZORVC_API ZorStatus zoriInterpolateLuma_H264_8u_C1R(const uint8_t* pSrc, int32_t
   ZORVC_TRY(checkNotNull(pSrc, pDst));
   if (!validFractions(dx, dy)) return StatusBadArgument;
   if (!validWidth(width) || height < 1 || (height & 3) != 0) return StatusBadSize;
-  const InterpolationArgs args{pSrc, srcStep, pDst, dstStep, dx, dy, width, height};
-  kLumaInterpolationKernels.entry[lumaKernelIndex(width, dx, dy)](&args);
-  return StatusOk;
+  return kLumaRuns.entry[lumaKernelIndex(width, dx, dy)](pSrc, srcStep, pDst, dstStep, height);
 }
 
 ZORVC_API ZorStatus zoriInterpolateLumaTop_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,

@@ -142,26 +142,21 @@ inline __m128i centreLanes(__m128i b0, __m128i b1, __m128i b2, __m128i b3, __m12
 
 // Positions a, b, c: one row at a time, no working storage.
 template <int W, int DX>
-void horizontalKernel(const InterpolationArgs* args) {
-  const uint8_t* s = args->pSrc;
-  uint8_t* d = args->pDst;
-  const ptrdiff_t ss = args->srcStep, ds = args->dstStep;
-  for (int32_t y = args->height; y != 0; --y, s += ss, d += ds) {
+ZorStatus horizontalKernel(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t ds, int32_t height) {
+  for (int32_t y = height; y != 0; --y, s += ss, d += ds) {
     __m128i v = roundHalf<W>(horizontalSums<W>(s));
     if constexpr (DX != 2) v = _mm_avg_epu8(v, loadRow<W>(s + (DX == 3)));
     storeRow<W>(d, v);
   }
+  return StatusOk;
 }
 
 // Positions d, h, n (DX 0) and e, g, p, r (DX 1, 3 with DY 1, 3).
 template <int W, int DX, int DY>
-void verticalKernel(const InterpolationArgs* args) {
+ZorStatus verticalKernel(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t ds, int32_t height) {
   constexpr int kCol = DX == 3 ? 1 : 0;  // column of the vertical half sample
-  const uint8_t* s = args->pSrc;
-  uint8_t* d = args->pDst;
-  const ptrdiff_t ss = args->srcStep, ds = args->dstStep;
   Column r = loadColumn<W>(s + kCol, ss);
-  for (int32_t y = args->height;;) {
+  for (int32_t y = height;;) {
     __m128i v = roundHalf<W>(verticalSums<W>(r));
     if constexpr (DX == 0) {
       if constexpr (DY == 1) v = _mm_avg_epu8(v, r.r2);
@@ -175,19 +170,20 @@ void verticalKernel(const InterpolationArgs* args) {
     d += ds;
     r = slideColumn<W>(r, s + kCol, ss);
   }
+  return StatusOk;
 }
 
 // Positions f, i, j, k, q: a window of six rows of unrounded horizontal
 // sums in registers, eight (or four) columns at a time, so no working
 // storage is needed at any height.
 template <int W, int DX, int DY, int kHalf>
-void centrePass(const InterpolationArgs* args) {
+[[gnu::always_inline]] inline void centrePass(const uint8_t* src, ptrdiff_t ss, uint8_t* dst, ptrdiff_t ds,
+                                              int32_t height) {
   constexpr int kCols = W == 4 ? 4 : 8;       // columns per pass
   constexpr bool kSide = DY == 2 && DX != 2;  // i, k: average with a vertical half sample
-  const ptrdiff_t ss = args->srcStep, ds = args->dstStep;
   {
-    const uint8_t* s = args->pSrc + kHalf * kCols;
-    uint8_t* d = args->pDst + kHalf * kCols;
+    const uint8_t* s = src + kHalf * kCols;
+    uint8_t* d = dst + kHalf * kCols;
     // Sums of the kCols outputs at p; the high half of a 16-wide row loads
     // from column 3 so as not to read past column 18.
     auto sums = [](const uint8_t* p) {
@@ -199,7 +195,7 @@ void centrePass(const InterpolationArgs* args) {
     __m128i b0 = sums(s - 2 * ss), b1 = sums(s - ss), b2 = sums(s), b3 = sums(s + ss), b4 = sums(s + 2 * ss);
     Column r{};
     if constexpr (kSide) r = loadColumn<kCols>(s + (DX == 3), ss);
-    for (int32_t y = args->height;;) {
+    for (int32_t y = height;;) {
       const __m128i b5 = sums(s + 3 * ss);
       __m128i v = centreLanes(b0, b1, b2, b3, b4, b5);
       v = _mm_packus_epi16(v, v);
@@ -217,17 +213,15 @@ void centrePass(const InterpolationArgs* args) {
 }
 
 template <int W, int DX, int DY>
-void centreKernel(const InterpolationArgs* args) {
-  centrePass<W, DX, DY, 0>(args);
-  if constexpr (W == 16) centrePass<W, DX, DY, 1>(args);
+ZorStatus centreKernel(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t ds, int32_t height) {
+  centrePass<W, DX, DY, 0>(s, ss, d, ds, height);
+  if constexpr (W == 16) centrePass<W, DX, DY, 1>(s, ss, d, ds, height);
+  return StatusOk;
 }
 
 template <int W>
-void copyRows(const InterpolationArgs* args) {
-  const uint8_t* s = args->pSrc;
-  uint8_t* d = args->pDst;
-  const ptrdiff_t ss = args->srcStep, ds = args->dstStep;
-  for (int32_t n = args->height; n != 0; n -= 4, s += 4 * ss, d += 4 * ds) {
+ZorStatus copyRows(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t ds, int32_t height) {
+  for (int32_t n = height; n != 0; n -= 4, s += 4 * ss, d += 4 * ds) {
     const __m128i r0 = loadRow<W>(s), r1 = loadRow<W>(s + ss), r2 = loadRow<W>(s + 2 * ss),
                   r3 = loadRow<W>(s + 3 * ss);
     storeRow<W>(d, r0);
@@ -235,33 +229,62 @@ void copyRows(const InterpolationArgs* args) {
     storeRow<W>(d + 2 * ds, r2);
     storeRow<W>(d + 3 * ds, r3);
   }
+  return StatusOk;
 }
 
 }  // namespace
 
-void ownzoriCopy4xN_8u_C1R(const InterpolationArgs* args) { copyRows<4>(args); }
-void ownzoriCopy8xN_8u_C1R(const InterpolationArgs* args) { copyRows<8>(args); }
-void ownzoriCopy16xN_8u_C1R(const InterpolationArgs* args) { copyRows<16>(args); }
+void ownzoriCopy4xN_8u_C1R(const InterpolationArgs* a) {
+  copyRows<4>(a->pSrc, a->srcStep, a->pDst, a->dstStep, a->height);
+}
+void ownzoriCopy8xN_8u_C1R(const InterpolationArgs* a) {
+  copyRows<8>(a->pSrc, a->srcStep, a->pDst, a->dstStep, a->height);
+}
+void ownzoriCopy16xN_8u_C1R(const InterpolationArgs* a) {
+  copyRows<16>(a->pSrc, a->srcStep, a->pDst, a->dstStep, a->height);
+}
 
 namespace {
+
+template <int W, int P>
+constexpr LumaRun lumaRun() {
+  constexpr int dx = P & 3, dy = P >> 2;
+  if constexpr (P == 0)
+    return copyRows<W>;
+  else if constexpr (dy == 0)
+    return horizontalKernel<W, dx>;
+  else if constexpr (dx == 2 || (dy == 2 && dx != 0))
+    return centreKernel<W, dx, dy>;
+  else
+    return verticalKernel<W, dx, dy>;
+}
+
+// The record form of a run.
+template <int W, int P>
+void fromRecord(const InterpolationArgs* a) {
+  lumaRun<W, P>()(a->pSrc, a->srcStep, a->pDst, a->dstStep, a->height);
+}
 
 struct Vector {
   template <int W, int P>
   static constexpr LumaKernel kernel() {
-    constexpr int dx = P & 3, dy = P >> 2;
     if constexpr (P == 0)
       return W == 4 ? ownzoriCopy4xN_8u_C1R : W == 8 ? ownzoriCopy8xN_8u_C1R : ownzoriCopy16xN_8u_C1R;
-    else if constexpr (dy == 0)
-      return horizontalKernel<W, dx>;
-    else if constexpr (dx == 2 || (dy == 2 && dx != 0))
-      return centreKernel<W, dx, dy>;
     else
-      return verticalKernel<W, dx, dy>;
+      return fromRecord<W, P>;
+  }
+};
+
+struct Runs {
+  template <int W, int P>
+  static constexpr LumaRun kernel() {
+    return lumaRun<W, P>();
   }
 };
 
 }  // namespace
 
 constexpr LumaInterpolationKernelTable kLumaInterpolationKernels = makeLumaKernelTable<Vector>();
+constexpr LumaRunTable kLumaRuns = makeLumaTable<LumaRunTable, Runs>();
 
 }  // namespace zorvc

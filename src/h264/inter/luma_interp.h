@@ -1,5 +1,6 @@
 // Quarter-sample luma interpolation kernels and their table.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -24,6 +25,15 @@ struct LumaInterpolationKernelTable {
 };
 extern const LumaInterpolationKernelTable kLumaInterpolationKernels;
 
+// The vector kernels of the same table with plain arguments (no record):
+// the plain export's call, whose status they return (StatusOk) so that it
+// ends in a jump.
+using LumaRun = ZorStatus (*)(const uint8_t* pSrc, ptrdiff_t srcStep, uint8_t* pDst, ptrdiff_t dstStep, int32_t height);
+struct LumaRunTable {
+  LumaRun entry[64];
+};
+extern const LumaRunTable kLumaRuns;
+
 // Runs kernel args->kernelIndex on the area of the record, built with its
 // edges replicated in a buffer on the stack (areas up to 21 x 21). On entry
 // pSrc is the frame origin and pDst, dstStep the block's destination.
@@ -31,9 +41,9 @@ int32_t ownzoriInterpolateLumaReplicated_H264_8u_C1R(int32_t borderFlags, Refere
 
 // Builds a table from a family with `template <int W, int P> static
 // constexpr LumaKernel kernel()`, P = 4 * dy + dx.
-template <class Family>
-constexpr LumaInterpolationKernelTable makeLumaKernelTable() {
-  LumaInterpolationKernelTable t{};
+template <class Table, class Family>
+constexpr Table makeLumaTable() {
+  Table t{};
   [&]<int... P>(std::integer_sequence<int, P...>) {
     ((t.entry[P] = Family::template kernel<4, P>()), ...);
     ((t.entry[16 + P] = Family::template kernel<8, P>()), ...);
@@ -41,6 +51,10 @@ constexpr LumaInterpolationKernelTable makeLumaKernelTable() {
     ((t.entry[48 + P] = Family::template kernel<16, P>()), ...);
   }(std::make_integer_sequence<int, 16>());
   return t;
+}
+template <class Family>
+constexpr LumaInterpolationKernelTable makeLumaKernelTable() {
+  return makeLumaTable<LumaInterpolationKernelTable, Family>();
 }
 
 namespace ref {
