@@ -56,12 +56,48 @@ ZorStatus BicubicKernelT<W, H, K>::run(const QPInterpolationArgs_VC1* a) {
     const __m128i round =
         _mm_set1_epi16(wrap16(K == Bicubic::Hor ? subw32(1 << (s - 1), rc) : addw32((1 << (s - 1)) - 1, rc)));
     const __m128i count = _mm_cvtsi32_si128(s);
-    const ptrdiff_t d = K == Bicubic::Hor ? 1 : ss;
-    for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; x += 8) {
-        const __m128i sum = taps8(src + y * ss + x, d, kTaps[f]);
-        store8(a->pDst + ptrdiff_t(y) * a->dstStep + x, _mm_sra_epi16(_mm_add_epi16(sum, round), count));
+    const __m128i t01 = tapPair(kTaps[f][0], kTaps[f][1]), t23 = tapPair(kTaps[f][2], kTaps[f][3]);
+    // W samples at once: byte pairs (p - d, p) and (p + d, p + 2d) from
+    // whole-row loads, interleaved low and high.
+    struct Pairs {
+      __m128i lo, hi;
+    };
+    auto interleave = [](__m128i x, __m128i y) {
+      return Pairs{_mm_unpacklo_epi8(x, y), W == 16 ? _mm_unpackhi_epi8(x, y) : x};
+    };
+    auto out = [&](const Pairs& p01, const Pairs& p23, uint8_t* to) {
+      auto one = [&](__m128i x01, __m128i x23) {
+        const __m128i sum = _mm_add_epi16(_mm_maddubs_epi16(x01, t01), _mm_maddubs_epi16(x23, t23));
+        return _mm_sra_epi16(_mm_add_epi16(sum, round), count);
+      };
+      const __m128i lo = one(p01.lo, p23.lo);
+      storeBytes<W>(to, _mm_packus_epi16(lo, W == 16 ? one(p01.hi, p23.hi) : lo));
+    };
+    uint8_t* dst = a->pDst;
+    const ptrdiff_t ds = a->dstStep;
+    if constexpr (K == Bicubic::Hor) {
+      for (int y = 0; y < H; ++y) {
+        const uint8_t* p = src + y * ss;
+        out(interleave(loadBytes<W>(p - 1), loadBytes<W>(p)), interleave(loadBytes<W>(p + 1), loadBytes<W>(p + 2)),
+            dst + y * ds);
       }
+    } else {
+      // Output rows in pairs: the pair of rows (y + 1, y + 2) serves row y
+      // as its second and row y + 2 as its first.
+      __m128i r1 = loadBytes<W>(src);
+      Pairs even = interleave(loadBytes<W>(src - ss), r1);
+      __m128i r2 = loadBytes<W>(src + ss);
+      Pairs odd = interleave(r1, r2);
+      for (int y = 0; y < H; y += 2) {
+        const __m128i r3 = loadBytes<W>(src + (y + 2) * ss), r4 = loadBytes<W>(src + (y + 3) * ss);
+        const Pairs nextEven = interleave(r2, r3), nextOdd = interleave(r3, r4);
+        out(even, nextEven, dst + y * ds);
+        out(odd, nextOdd, dst + (y + 1) * ds);
+        even = nextEven;
+        odd = nextOdd;
+        r2 = r4;
+      }
+    }
   } else {
     const int s1 = kFirstShift[a->dx][a->dy];
     const __m128i round1 = _mm_set1_epi16(wrap16(addw32((1 << (s1 - 1)) - 1, rc)));
