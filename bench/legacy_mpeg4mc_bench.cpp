@@ -5,6 +5,7 @@
 
 #include "legacy/mpeg4/obmc_kernels.h"
 #include "legacy/mpeg4/qpel_kernels.h"
+#include "zorvc/legacy_mpeg4mc.h"
 
 namespace {
 
@@ -43,6 +44,24 @@ void BM_ownzoriInterpolateQuarterPel_MPEG4_8u_C1R_ref(benchmark::State& st) { qu
 #define QPEL_ARGS ArgsProduct({{2, 8, 10, 5}, {16, 8, 0}})
 BENCHMARK(BM_ownzoriInterpolateQuarterPel_MPEG4_8u_C1R)->QPEL_ARGS;
 BENCHMARK(BM_ownzoriInterpolateQuarterPel_MPEG4_8u_C1R_ref)->QPEL_ARGS;
+
+// The exports as a caller sees them; range(0): position code.
+template <int W>
+void copyQuarterPelExport(benchmark::State& st) {
+  Reference p;
+  const int acc = int(st.range(0));
+  int i = 0;
+  for (auto _ : st) {
+    if constexpr (W == 16)
+      benchmark::DoNotOptimize(zoriCopy16x16QP_MPEG4_8u_C1R(p.at(i), Reference::kStep, p.out(i), 16, acc, 0));
+    else
+      benchmark::DoNotOptimize(zoriCopy8x8QP_MPEG4_8u_C1R(p.at(i), Reference::kStep, p.out(i), 16, acc, 0));
+    benchmark::ClobberMemory();
+    i = (i + 1) & 15;
+  }
+}
+BENCHMARK(copyQuarterPelExport<16>)->Name("BM_zoriCopy16x16QP_MPEG4_8u_C1R")->Arg(2)->Arg(10)->Arg(5);
+BENCHMARK(copyQuarterPelExport<8>)->Name("BM_zoriCopy8x8QP_MPEG4_8u_C1R")->Arg(10);
 
 void blend(benchmark::State& st, bool plain) {
   std::vector<uint8_t> pred(3 * 256), dst(256);

@@ -79,10 +79,87 @@ inline __m128i position(const Win& w) {
   if constexpr (P == 15) return diagonal(w.R(1, 1), w.Ch(0, 0));
 }
 
+template <int W>
+inline __m128i loadRow(const uint8_t* p) {
+  if constexpr (W == 16) return load16(p);
+  return load8(p);
+}
+
+// Vertical half position: rows taken once as bytes and interleaved with
+// their neighbours, so (-1, 5) times rows (r-1, r) plus (5, -1) times rows
+// (r+1, r+2) is two byte-pair multiply-adds; output rows go in pairs, each
+// handing its second row pair on as the next one's first. The sums lie in
+// -510..2550, and (s + 4) >> 3 is one rounded multiply by 2^12.
+template <int W>
+void verticalHalf(const InterpolationArgs* a) {
+  const int32_t step = a->srcStep;
+  const uint8_t* src = a->pSrc;
+  uint8_t* dst = a->pDst;
+  const __m128i wA = pair16(0x05FF, 0x05FF), wB = pair16(int16_t(0xFF05), int16_t(0xFF05)), k = _mm_set1_epi16(1 << 12);
+  struct Pairs {
+    __m128i lo, hi;
+  };
+  auto pairs = [](__m128i x, __m128i y) { return Pairs{_mm_unpacklo_epi8(x, y), W == 16 ? _mm_unpackhi_epi8(x, y) : x}; };
+  auto out = [&](const Pairs& p, const Pairs& q, uint8_t* to) {
+    const __m128i lo = _mm_mulhrs_epi16(_mm_add_epi16(_mm_maddubs_epi16(p.lo, wA), _mm_maddubs_epi16(q.lo, wB)), k);
+    if constexpr (W == 16) {
+      const __m128i hi = _mm_mulhrs_epi16(_mm_add_epi16(_mm_maddubs_epi16(p.hi, wA), _mm_maddubs_epi16(q.hi, wB)), k);
+      store16(to, _mm_packus_epi16(lo, hi));
+    } else {
+      store8(to, _mm_packus_epi16(lo, lo));
+    }
+  };
+  __m128i r0 = loadRow<W>(offsetRows(src, -1, step)), r1 = loadRow<W>(src), r2 = loadRow<W>(offsetRows(src, 1, step));
+  Pairs even = pairs(r0, r1), odd = pairs(r1, r2);
+  int32_t left = a->height;
+  for (; left >= 2; left -= 2) {
+    const __m128i r3 = loadRow<W>(offsetRows(src, 2, step)), r4 = loadRow<W>(offsetRows(src, 3, step));
+    const Pairs nextEven = pairs(r2, r3), nextOdd = pairs(r3, r4);
+    out(even, nextEven, dst);
+    out(odd, nextOdd, offsetRows(dst, 1, a->dstStep));
+    even = nextEven;
+    odd = nextOdd;
+    r2 = r4;
+    src = offsetRows(src, 2, step);
+    dst = offsetRows(dst, 2, a->dstStep);
+  }
+  if (left) out(even, pairs(r2, loadRow<W>(offsetRows(src, 2, step))), dst);
+}
+
+// Horizontal half position in the same byte-pair form: columns (c-1, c)
+// and (c+1, c+2) interleaved from four overlapping loads.
+template <int W>
+void horizontalHalf(const InterpolationArgs* a) {
+  const uint8_t* src = a->pSrc;
+  uint8_t* dst = a->pDst;
+  const __m128i wA = pair16(0x05FF, 0x05FF), wB = pair16(int16_t(0xFF05), int16_t(0xFF05)), k = _mm_set1_epi16(1 << 12);
+  auto half = [&](__m128i p, __m128i q) {
+    return _mm_mulhrs_epi16(_mm_add_epi16(_mm_maddubs_epi16(p, wA), _mm_maddubs_epi16(q, wB)), k);
+  };
+  for (int32_t left = a->height; left > 0; --left) {
+    const __m128i m1 = loadRow<W>(src - 1), c0 = loadRow<W>(src), p1 = loadRow<W>(src + 1), p2 = loadRow<W>(src + 2);
+    const __m128i lo = half(_mm_unpacklo_epi8(m1, c0), _mm_unpacklo_epi8(p1, p2));
+    if constexpr (W == 16)
+      store16(dst, _mm_packus_epi16(lo, half(_mm_unpackhi_epi8(m1, c0), _mm_unpackhi_epi8(p1, p2))));
+    else
+      store8(dst, _mm_packus_epi16(lo, lo));
+    src = offsetRows(src, 1, a->srcStep);
+    dst = offsetRows(dst, 1, a->dstStep);
+  }
+}
+
 template <int W, int P>
 void interpolate(const InterpolationArgs* a) {
   const uint8_t* src = a->pSrc;
   uint8_t* dst = a->pDst;
+  if constexpr (P == 8) {
+    verticalHalf<W>(a);
+    return;
+  }
+  if constexpr (P == 2) {
+    horizontalHalf<W>(a);
+    return;
+  }
   if constexpr (usesHalfRows(P)) {
     constexpr int kStrip = 16;
     alignas(64) __m128i hh[kStrip + 5];

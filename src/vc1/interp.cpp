@@ -35,6 +35,25 @@ inline void store8(uint8_t* p, __m128i v16) { _mm_storel_epi64(reinterpret_cast<
 
 inline __m128i pairs(int16_t a, int16_t b) { return _mm_set1_epi32(int32_t(uint16_t(a)) | (int32_t(b) << 16)); }
 
+// Output rows 0..H-1 (H even) in pairs from byte pairs of input rows: row y
+// reads the pairs (y - 1, y) and (y + 1, y + 2), so the second pair of row y
+// is the first of row y + 2 and every input row is loaded once.
+template <int H, class Row, class Interleave, class Out>
+__attribute__((always_inline)) inline void rowPairWalk(Row row, Interleave interleave, Out out) {
+  const auto r1 = row(0);
+  auto r2 = row(1);
+  auto even = interleave(row(-1), r1), odd = interleave(r1, r2);
+  for (int y = 0; y < H; y += 2) {
+    const auto r3 = row(y + 2), r4 = row(y + 3);
+    const auto nextEven = interleave(r2, r3), nextOdd = interleave(r3, r4);
+    out(even, nextEven, y);
+    out(odd, nextOdd, y + 1);
+    even = nextEven;
+    odd = nextOdd;
+    r2 = r4;
+  }
+}
+
 }  // namespace
 
 template <int W, int H, Bicubic K>
@@ -56,12 +75,35 @@ ZorStatus BicubicKernelT<W, H, K>::run(const QPInterpolationArgs_VC1* a) {
     const __m128i round =
         _mm_set1_epi16(wrap16(K == Bicubic::Hor ? subw32(1 << (s - 1), rc) : addw32((1 << (s - 1)) - 1, rc)));
     const __m128i count = _mm_cvtsi32_si128(s);
-    const ptrdiff_t d = K == Bicubic::Hor ? 1 : ss;
-    for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; x += 8) {
-        const __m128i sum = taps8(src + y * ss + x, d, kTaps[f]);
-        store8(a->pDst + ptrdiff_t(y) * a->dstStep + x, _mm_sra_epi16(_mm_add_epi16(sum, round), count));
+    const __m128i t01 = tapPair(kTaps[f][0], kTaps[f][1]), t23 = tapPair(kTaps[f][2], kTaps[f][3]);
+    // W samples at once: byte pairs (p - d, p) and (p + d, p + 2d) from
+    // whole-row loads, interleaved low and high.
+    struct Pairs {
+      __m128i lo, hi;
+    };
+    auto interleave = [](__m128i x, __m128i y) __attribute__((always_inline)) {
+      return Pairs{_mm_unpacklo_epi8(x, y), W == 16 ? _mm_unpackhi_epi8(x, y) : x};
+    };
+    auto out = [&](const Pairs& p01, const Pairs& p23, uint8_t* to) __attribute__((always_inline)) {
+      auto one = [&](__m128i x01, __m128i x23) {
+        const __m128i sum = _mm_add_epi16(_mm_maddubs_epi16(x01, t01), _mm_maddubs_epi16(x23, t23));
+        return _mm_sra_epi16(_mm_add_epi16(sum, round), count);
+      };
+      const __m128i lo = one(p01.lo, p23.lo);
+      storeBytes<W>(to, _mm_packus_epi16(lo, W == 16 ? one(p01.hi, p23.hi) : lo));
+    };
+    uint8_t* dst = a->pDst;
+    const ptrdiff_t ds = a->dstStep;
+    if constexpr (K == Bicubic::Hor) {
+      for (int y = 0; y < H; ++y) {
+        const uint8_t* p = src + y * ss;
+        out(interleave(loadBytes<W>(p - 1), loadBytes<W>(p)), interleave(loadBytes<W>(p + 1), loadBytes<W>(p + 2)),
+            dst + y * ds);
       }
+    } else {
+      rowPairWalk<H>([&](int y) __attribute__((always_inline)) { return loadBytes<W>(src + y * ss); }, interleave,
+                     [&](const Pairs& p, const Pairs& q, int y) __attribute__((always_inline)) { out(p, q, dst + y * ds); });
+    }
   } else {
     const int s1 = kFirstShift[a->dx][a->dy];
     const __m128i round1 = _mm_set1_epi16(wrap16(addw32((1 << (s1 - 1)) - 1, rc)));
@@ -69,17 +111,37 @@ ZorStatus BicubicKernelT<W, H, K>::run(const QPInterpolationArgs_VC1* a) {
     const int16_t* th = kTaps[a->dx];
     // Each 8-output step of both passes: the vertical results V at columns
     // -1..6 (va), 0..7, 1..8 and 2..9 (vb) to the four-tap combination.
+    // The vertical pass on byte pairs of whole rows read from columns -1
+    // and 2, each pair formed once.
+    const __m128i v01 = tapPair(kTaps[a->dy][0], kTaps[a->dy][1]), v23 = tapPair(kTaps[a->dy][2], kTaps[a->dy][3]);
+    struct Rows {
+      __m128i a, b;  // the row from columns -1 and from columns 2
+    };
+    struct Pairs {
+      __m128i aLo, aHi, bLo, bHi;
+    };
+    auto row = [&](int y) __attribute__((always_inline)) { return Rows{loadBytes<W>(src + y * ss - 1), loadBytes<W>(src + y * ss + 2)}; };
+    auto interleave = [](const Rows& x, const Rows& y) __attribute__((always_inline)) {
+      return Pairs{_mm_unpacklo_epi8(x.a, y.a), W == 16 ? _mm_unpackhi_epi8(x.a, y.a) : x.a,
+                   _mm_unpacklo_epi8(x.b, y.b), W == 16 ? _mm_unpackhi_epi8(x.b, y.b) : x.b};
+    };
     auto steps = [&](auto second) __attribute__((always_inline)) {
-#pragma GCC unroll 2
-      for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; x += 8) {
-          const uint8_t* p = src + y * ss + x;
-          const __m128i va = _mm_sra_epi16(_mm_add_epi16(taps8(p - 1, ss, kTaps[a->dy]), round1), count1);
-          const __m128i vb = _mm_sra_epi16(_mm_add_epi16(taps8(p + 2, ss, kTaps[a->dy]), round1), count1);
+      auto vertical = [&](__m128i x01, __m128i x23) {
+        const __m128i sum = _mm_add_epi16(_mm_maddubs_epi16(x01, v01), _mm_maddubs_epi16(x23, v23));
+        return _mm_sra_epi16(_mm_add_epi16(sum, round1), count1);
+      };
+      auto out = [&](const Pairs& p, const Pairs& q, uint8_t* to) __attribute__((always_inline)) {
+        auto eight = [&](__m128i va, __m128i vb) {
           const __m128i tail = _mm_srli_si128(vb, 10);
-          store8(a->pDst + ptrdiff_t(y) * a->dstStep + x,
-                 second(va, _mm_alignr_epi8(tail, va, 2), _mm_alignr_epi8(tail, va, 4), vb));
-        }
+          return second(va, _mm_alignr_epi8(tail, va, 2), _mm_alignr_epi8(tail, va, 4), vb);
+        };
+        const __m128i lo = eight(vertical(p.aLo, q.aLo), vertical(p.bLo, q.bLo));
+        storeBytes<W>(to, _mm_packus_epi16(lo, W == 16 ? eight(vertical(p.aHi, q.aHi), vertical(p.bHi, q.bHi)) : lo));
+      };
+      uint8_t* dst = a->pDst;
+      const ptrdiff_t ds = a->dstStep;
+      rowPairWalk<H>(row, interleave,
+                     [&](const Pairs& p, const Pairs& q, int y) __attribute__((always_inline)) { out(p, q, dst + y * ds); });
     };
     if (uint32_t(rc) <= 1) {
       // Second pass in 16-bit lanes: at every fraction pair its sum plus

@@ -43,13 +43,14 @@ Footprint footprint(int width, int height, int dx, int dy) {
 }
 
 // Every table entry on guard pages at both ends of its footprint, against
-// the plain form and the tap formula; heights 4..16, misaligned outputs.
+// the plain form and the tap formula; heights 3..36 (odd ones except for
+// the copies, which take rows in pairs), misaligned outputs.
 TEST(AvsLumaInterp, KernelsAgainstFormulaAndPlain) {
   zt::reseed(81);
   for (int index = 0; index < 32; ++index) {
     const int width = index & 16 ? 16 : 8, p = index & 15, dx = p & 3, dy = p >> 2;
-    for (int height : {4, 8, 12, 16, 20, 36})
-      for (int side = 0; side < 2; ++side) {
+    for (int height : {3, 4, 7, 8, 12, 16, 20, 36})
+      for (int side = 0; side < 2 && (p != 0 || height % 2 == 0); ++side) {
         const Footprint f = footprint(width, height, dx, dy);
         const int step = f.w + (side ? 0 : int(zt::randInt(0, 9)));
         zt::GuardPage page(size_t(step) * (f.h - 1) + f.w,

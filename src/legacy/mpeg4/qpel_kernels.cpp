@@ -80,17 +80,31 @@ inline __m128i horizontalRow(const uint8_t* s, int fx, int r) {
   return average(hf, fx == 1 ? a : right, r);
 }
 
-// Vertical filter of 16 columns from eight consecutive rows of the
-// horizontal stage, starting at row i-3; W 8 uses the low half.
-inline __m128i verticalRow(const uint8_t (*rows)[16], __m128i addend) {
-  __m128i lo[4], hi[4];
-  for (int k = 0; k < 4; ++k) {
-    const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(rows[2 * k]));
-    const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(rows[2 * k + 1]));
-    lo[k] = _mm_unpacklo_epi8(a, b);
-    hi[k] = _mm_unpackhi_epi8(a, b);
+// Interleaved pairs of consecutive rows of the horizontal stage: pr[j][0]
+// (and pr[j][1] for the high columns) holds rows j and j + 1 byte by byte,
+// so each vertical output row reads four pairs and needs no unpacking.
+template <int W>
+inline void rowPairs(const uint8_t (*h)[16], __m128i (*pr)[2], int count) {
+  for (int j = 0; j < count; ++j) {
+    const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(h[j]));
+    const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(h[j + 1]));
+    pr[j][0] = _mm_unpacklo_epi8(a, b);
+    if constexpr (W == 16) pr[j][1] = _mm_unpackhi_epi8(a, b);
   }
-  return _mm_packus_epi16(tapPairs(lo, addend), tapPairs(hi, addend));
+}
+
+// Vertical filter of W columns of output row i from the pairs starting at
+// pr[i] (rows i-3..i+4).
+template <int W>
+inline __m128i verticalRow(const __m128i (*pr)[2], __m128i addend) {
+  const __m128i lo[4] = {pr[0][0], pr[2][0], pr[4][0], pr[6][0]};
+  const __m128i l = tapPairs(lo, addend);
+  if constexpr (W == 8) {
+    return _mm_packus_epi16(l, l);
+  } else {
+    const __m128i hi[4] = {pr[0][1], pr[2][1], pr[4][1], pr[6][1]};
+    return _mm_packus_epi16(l, tapPairs(hi, addend));
+  }
 }
 
 inline void copyRow(uint8_t* to, const uint8_t* from) {
@@ -114,9 +128,11 @@ void quarterPel(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dst
     copyRow(h[2 - k], h[3 + k]);
     copyRow(h[rows + 4 + k], h[rows + 3 - k]);
   }
+  __m128i pr[16 + 6][2];
+  rowPairs<W>(h, pr, rows + 6);
   const __m128i addend = _mm_set1_epi16(int16_t(16 - r));
   for (int i = 0; i < rows; ++i) {
-    __m128i v = verticalRow(h + i, addend);
+    __m128i v = verticalRow<W>(pr + i, addend);
     if (fy == 1) v = average(v, load<W>(h[i + 3]), r);
     if (fy == 3) v = average(v, load<W>(h[i + 4]), r);
     store<W>(pDst + ptrdiff_t(i) * dstStep, v);
