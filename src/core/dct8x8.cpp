@@ -67,7 +67,11 @@ inline __m128i or1(__m128i a) { return _mm_or_si128(a, _mm_set1_epi16(1)); }
 
 alignas(16) constexpr uint8_t kReverseWords[16] = {14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1};
 alignas(16) constexpr uint8_t kEvenOddToNatural[16] = {0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15};
-alignas(16) constexpr uint8_t kNaturalToEvenOdd[16] = {0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15};
+// Bytes of two rows in the row pass's lane order (z0..z3 z7..z4) back to
+// natural order.
+alignas(16) constexpr uint8_t kRowPairToNatural[16] = {0, 1, 2, 3, 7, 6, 5, 4, 8, 9, 10, 11, 15, 14, 13, 12};
+// Bytes of a U and a V row in the row pass's lane order to U0 V0 U1 V1 ..
+alignas(16) constexpr uint8_t kPairToInterleaved[16] = {0, 8, 1, 9, 2, 10, 3, 11, 7, 15, 6, 14, 5, 13, 4, 12};
 
 inline __m128i shuffleBytes(__m128i v, const uint8_t* m) {
   return _mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(m)));
@@ -107,18 +111,26 @@ inline __m128i shuffleBytes(__m128i v, const uint8_t* m) {
   return shuffleBytes(packed, kEvenOddToNatural);
 }
 
-// Inverse row pass of row r: (E + R +- O) >> 11, saturated.
+// Each 32-bit lane repeats one pair of row coefficients: (x0, x2), (x4, x6),
+// (x1, x3), (x5, x7), taken straight from the natural order.
+alignas(16) constexpr uint8_t kPairLanes[4][16] = {{0, 1, 4, 5, 0, 1, 4, 5, 0, 1, 4, 5, 0, 1, 4, 5},
+                                                   {8, 9, 12, 13, 8, 9, 12, 13, 8, 9, 12, 13, 8, 9, 12, 13},
+                                                   {2, 3, 6, 7, 2, 3, 6, 7, 2, 3, 6, 7, 2, 3, 6, 7},
+                                                   {10, 11, 14, 15, 10, 11, 14, 15, 10, 11, 14, 15, 10, 11, 14, 15}};
+
+// Inverse row pass of row r: (E + R +- O) >> 11, saturated, in the lane
+// order z0 z1 z2 z3 z7 z6 z5 z4. The column pass works lane by lane, so the
+// order is put right only when the rows are stored.
 [[gnu::always_inline]] inline __m128i invRow(__m128i x, int r) {
   const int g = kRowGroup[r];
-  const __m128i w = shuffleBytes(x, kNaturalToEvenOdd);  // x0 x2 x4 x6 x1 x3 x5 x7
-  const __m128i e = _mm_add_epi32(_mm_madd_epi16(_mm_shuffle_epi32(w, 0x00), constAt(g, 4)),
-                                  _mm_madd_epi16(_mm_shuffle_epi32(w, 0x55), constAt(g, 5)));
-  const __m128i o = _mm_add_epi32(_mm_madd_epi16(_mm_shuffle_epi32(w, 0xAA), constAt(g, 2)),
-                                  _mm_madd_epi16(_mm_shuffle_epi32(w, 0xFF), constAt(g, 3)));
+  const __m128i e = _mm_add_epi32(_mm_madd_epi16(shuffleBytes(x, kPairLanes[0]), constAt(g, 4)),
+                                  _mm_madd_epi16(shuffleBytes(x, kPairLanes[1]), constAt(g, 5)));
+  const __m128i o = _mm_add_epi32(_mm_madd_epi16(shuffleBytes(x, kPairLanes[2]), constAt(g, 2)),
+                                  _mm_madd_epi16(shuffleBytes(x, kPairLanes[3]), constAt(g, 3)));
   const __m128i er = _mm_add_epi32(e, _mm_load_si128(reinterpret_cast<const __m128i*>(kInvRounders.v[r])));
   const __m128i lo = _mm_srai_epi32(_mm_add_epi32(er, o), 11);  // z0 z1 z2 z3
   const __m128i hi = _mm_srai_epi32(_mm_sub_epi32(er, o), 11);  // z7 z6 z5 z4
-  return _mm_shufflehi_epi16(_mm_packs_epi32(lo, hi), 0x1B);
+  return _mm_packs_epi32(lo, hi);
 }
 
 // Inverse column pass on the eight row-pass rows, in place; results >> 6
@@ -139,7 +151,8 @@ inline __m128i shuffleBytes(__m128i v, const uint8_t* m) {
   for (int r = 0; r < 8; ++r) z[r] = _mm_srai_epi16(out[r], 6);
 }
 
-// Inverse of one coefficient block to eight rows of 16-bit results.
+// Inverse of one coefficient block to eight rows of 16-bit results, lanes in
+// the row pass's order.
 [[gnu::always_inline]] inline void invRows(const int16_t* src, __m128i z[8]) {
 #pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) z[r] = invRow(blk::load16(src + 8 * r), r);
@@ -167,7 +180,7 @@ void ownzoriDCT8x8InvCore_16s8u(const int16_t* pSrc, uint8_t* pDst, int32_t dstS
   invRows(pSrc, z);
 #pragma GCC unroll 8
   for (int r = 0; r < 8; r += 2) {
-    const __m128i pk = _mm_packus_epi16(z[r], z[r + 1]);
+    const __m128i pk = shuffleBytes(_mm_packus_epi16(z[r], z[r + 1]), kRowPairToNatural);
     blk::store8(pDst + ptrdiff_t(dstStep) * r, pk);
     blk::store8hi(pDst + ptrdiff_t(dstStep) * (r + 1), pk);
   }
@@ -205,8 +218,7 @@ void ownzoriDCT8x8InvOrSet_16s8u_P2C2(const int16_t* pSrcU, const int16_t* pSrcV
   }
 #pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) {
-    const __m128i pk = _mm_packus_epi16(u[r], v[r]);
-    blk::store16(pDst + ptrdiff_t(dstStep) * r, _mm_unpacklo_epi8(pk, _mm_unpackhi_epi64(pk, pk)));
+    blk::store16(pDst + ptrdiff_t(dstStep) * r, shuffleBytes(_mm_packus_epi16(u[r], v[r]), kPairToInterleaved));
   }
 }
 

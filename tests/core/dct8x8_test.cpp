@@ -189,6 +189,34 @@ TEST(Dct8x8, KernelsMatchReference) {
   }
 }
 
+// The two-channel inverse keeps the row pass's lanes out of order until the
+// store: every lane and both channels against the plain form, over the whole
+// coefficient range, every flag, steps and alignments.
+TEST(Dct8x8, TwoChannelInverseMatchesThePlainFormOnAnyCoefficients) {
+  zt::reseed(44);
+  const auto fill = [](int16_t* c, int kind, int rep) {
+    for (int i = 0; i < 64; ++i) {
+      if (kind == 0) c[i] = int16_t(zt::randInt(-32768, 32767));
+      else if (kind == 1) c[i] = zt::randInt(0, 5) ? 0 : int16_t(zt::randInt(-2048, 2047));
+      else if (kind == 2) c[i] = zt::randInt(0, 1) ? -32768 : 32767;
+      else c[i] = (i % 8 == rep % 8 || i / 8 == rep % 8) ? int16_t(zt::randInt(0, 1) ? 32767 : -32768)
+                                                         : int16_t(zt::randInt(-300, 300));
+    }
+  };
+  for (int rep = 0; rep < 2000; ++rep) {
+    const int m = rep % 16, step = pickStep(16);
+    int16_t cu[64], cv[64];
+    fill(cu, rep % 4, rep);
+    fill(cv, (rep / 4) % 4, rep / 16);
+    const int flags = (rep / 16) % 4;
+    Block<uint8_t> d(16, 8, step, m), dRef(16, 8, step, 15 - m);
+    ASSERT_EQ(zoriDCT8x8InvOrSet_16s8u_P2C2(cu, cv, d.data(), step, flags), StatusOk);
+    zorvc::ref::ownzoriDCT8x8InvOrSet_16s8u_P2C2(cu, cv, dRef.data(), step, flags);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 16; ++x) ASSERT_EQ(d.get(x, y), dRef.get(x, y)) << rep << " " << x << "," << y;
+    ASSERT_TRUE(d.guardsIntact());
+  }
+}
 TEST(Dct8x8, ExportsOverStepsAndAlignments) {
   zt::reseed(43);
   for (int m : zt::kMisalignments)

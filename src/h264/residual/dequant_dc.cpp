@@ -1,5 +1,7 @@
 // DC blocks: Intra16x16 luma DC, 4:2:0 and 4:2:2 chroma DC, flat and
 // scaling-matrix forms, and the SP/SI chroma DC.
+#include <array>
+
 #include "core/arith.h"
 #include "core/checks.h"
 #include "h264/residual/dequant_kernels.h"
@@ -92,20 +94,45 @@ void ownzoriTransformDequantLumaDC_H264_16s(int16_t* pSrcDst, uint32_t qp) {
   store128(pSrcDst + 8, wrapPack(r[2], r[3]));
 }
 
+namespace {
+
+// Per-qp set-up of the 16-bit luma DC dequantisation, read by one load each:
+// the rounding term 2^(5 - qp/6) in every lane and the shift 6 - qp/6 below
+// qp 36, the left shift qp/6 - 6 from there; and the default scale.
+struct alignas(16) LumaDcRound {
+  int32_t bias[4];
+  int64_t shift, pad;
+};
+constexpr auto kLumaDcRound = [] {
+  std::array<LumaDcRound, 52> t{};
+  for (int qp = 0; qp < 52; ++qp) {
+    const int per = qp / 6;
+    for (int32_t& b : t[qp].bias) b = per < 6 ? 1 << (5 - per) : 0;
+    t[qp].shift = per < 6 ? 6 - per : per - 6;
+  }
+  return t;
+}();
+constexpr auto kLumaDcDefaultScale = [] {
+  std::array<int16_t, 52> t{};
+  for (int qp = 0; qp < 52; ++qp) t[qp] = int16_t(DefaultLevelScale4x4Table[qp % 6][0]);
+  return t;
+}();
+
+}  // namespace
+
 void ownzoriTransformQuantInvLumaDC4x4_H264_16s(int16_t* pSrcDst, uint32_t qp, const int16_t* pLevelScale) {
   __m128i a, b;
   transformDC16<true>(pSrcDst, a, b);
-  const int16_t ls0 = pLevelScale ? pLevelScale[0] : DefaultLevelScale4x4Table[qp % 6][0];
-  const __m128i ls = _mm_set1_epi16(ls0);
-  const int per = int(qp / 6);
+  const __m128i ls = _mm_set1_epi16(pLevelScale ? pLevelScale[0] : kLumaDcDefaultScale[qp]);
+  const LumaDcRound& rd = kLumaDcRound[qp];
+  const __m128i cnt = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&rd.shift));
   // Both halves in registers, one branch on the shift direction.
   if (qp >= 36) {
-    const __m128i cnt = _mm_cvtsi32_si128(per - 6);
     store128(pSrcDst, _mm_sll_epi16(_mm_mullo_epi16(a, ls), cnt));
     store128(pSrcDst + 8, _mm_sll_epi16(_mm_mullo_epi16(b, ls), cnt));
     return;
   }
-  const __m128i bias = _mm_set1_epi32(1 << (5 - per)), cnt = _mm_cvtsi32_si128(6 - per);
+  const __m128i bias = _mm_load_si128(reinterpret_cast<const __m128i*>(rd.bias));
   const auto scaled = [&](__m128i v) {
     const __m128i lo = _mm_mullo_epi16(v, ls), hi = _mm_mulhi_epi16(v, ls);
     return _mm_packs_epi32(_mm_sra_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), bias), cnt),

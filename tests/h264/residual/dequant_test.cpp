@@ -356,6 +356,11 @@ TEST(DequantKernels, LumaDcAtEveryQpOverTheWholeRange) {
     zorvc::ownzoriTransformQuantInvLumaDC4x4_H264_16s(b.data(), qp, &ls);
     zorvc::ref::ownzoriTransformQuantInvLumaDC4x4_H264_16s(rb.data(), qp, &ls);
     ASSERT_EQ(std::memcmp(b.data(), rb.data(), 32), 0) << "qp " << qp << " kind " << kind << " scale " << ls;
+    // And the default scale of every qp.
+    std::memcpy(b.data(), r.data(), 32), std::memcpy(rb.data(), r.data(), 32);
+    zorvc::ownzoriTransformQuantInvLumaDC4x4_H264_16s(b.data(), qp, nullptr);
+    zorvc::ref::ownzoriTransformQuantInvLumaDC4x4_H264_16s(rb.data(), qp, nullptr);
+    ASSERT_EQ(std::memcmp(b.data(), rb.data(), 32), 0) << "qp " << qp << " kind " << kind << " default scale";
   }
 }
 
