@@ -101,18 +101,6 @@ template <Arith A, int Pass, bool Reduced>
 }
 
 
-// Columns 0..3 of eight vectors to four vectors (the other columns are zero).
-[[gnu::always_inline]] inline void transpose8x4(__m128i v[8]) {
-  const __m128i a0 = _mm_unpacklo_epi16(v[0], v[1]), a2 = _mm_unpacklo_epi16(v[2], v[3]);
-  const __m128i a4 = _mm_unpacklo_epi16(v[4], v[5]), a6 = _mm_unpacklo_epi16(v[6], v[7]);
-  const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
-  const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
-  v[0] = _mm_unpacklo_epi64(b0, b4);
-  v[1] = _mm_unpackhi_epi64(b0, b4);
-  v[2] = _mm_unpacklo_epi64(b1, b5);
-  v[3] = _mm_unpackhi_epi64(b1, b5);
-}
-
 template <int S>
 [[gnu::always_inline]] inline __m128i prescale(__m128i c, int k) {
   return _mm_mulhi_epi16(_mm_slli_epi16(c, S), _mm_load_si128(reinterpret_cast<const __m128i*>(AanPrescaleTable[k])));
@@ -147,7 +135,7 @@ template <Arith A, bool U8>
 #pragma GCC unroll 8
     for (int k = 4; k < 8; ++k) out[k] = _mm_setzero_si128();
     idct1d<A, 1, true>(out);
-    transpose8x4(out);
+    transpose8x4Epi16(out, out);
     idct1d<A, 2, true>(out);
   } else {
     const int32_t dc = clamp3<int32_t>(src[0] / 8, U8 ? 0 : -256, 255);

@@ -29,4 +29,17 @@ namespace zorvc {
   transpose8x8Epi16(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);
 }
 
+// Columns 0..3 of eight rows (the low half of each) to four registers, one
+// column each (lane = row): half the unpacks of the whole 8x8 transpose.
+[[gnu::always_inline]] inline void transpose8x4Epi16(const __m128i* r, __m128i* c) {
+  const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpacklo_epi16(r[2], r[3]);
+  const __m128i a2 = _mm_unpacklo_epi16(r[4], r[5]), a3 = _mm_unpacklo_epi16(r[6], r[7]);
+  const __m128i b0 = _mm_unpacklo_epi32(a0, a1), b1 = _mm_unpackhi_epi32(a0, a1);
+  const __m128i b2 = _mm_unpacklo_epi32(a2, a3), b3 = _mm_unpackhi_epi32(a2, a3);
+  c[0] = _mm_unpacklo_epi64(b0, b2);
+  c[1] = _mm_unpackhi_epi64(b0, b2);
+  c[2] = _mm_unpacklo_epi64(b1, b3);
+  c[3] = _mm_unpackhi_epi64(b1, b3);
+}
+
 }  // namespace zorvc

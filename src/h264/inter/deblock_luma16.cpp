@@ -292,19 +292,8 @@ void lumaVerLeft16(const DeblockEdge16uArgs& a, __m128i maxVal) {
   }
 }
 
-// Four columns of eight rows (each row in the low half of r[i]) into c[0..3]
-// (lane = row), and back: half the unpacks of a whole 8x8 transpose.
-ZORVC_DBK_INLINE void rowsToColumns4(const __m128i* r, __m128i* c) {
-  const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpacklo_epi16(r[2], r[3]);
-  const __m128i a2 = _mm_unpacklo_epi16(r[4], r[5]), a3 = _mm_unpacklo_epi16(r[6], r[7]);
-  const __m128i b0 = _mm_unpacklo_epi32(a0, a1), b1 = _mm_unpackhi_epi32(a0, a1);
-  const __m128i b2 = _mm_unpacklo_epi32(a2, a3), b3 = _mm_unpackhi_epi32(a2, a3);
-  c[0] = _mm_unpacklo_epi64(b0, b2);
-  c[1] = _mm_unpackhi_epi64(b0, b2);
-  c[2] = _mm_unpacklo_epi64(b1, b3);
-  c[3] = _mm_unpackhi_epi64(b1, b3);
-}
-// r[j]: rows 2j (low half) and 2j + 1 (high half).
+// Four columns (lane = row) back to rows, the inverse of transpose8x4Epi16:
+// r[j] holds rows 2j (low half) and 2j + 1 (high half).
 ZORVC_DBK_INLINE void columnsToRows4(const __m128i* c, __m128i* r) {
   const __m128i a0 = _mm_unpacklo_epi16(c[0], c[1]), a1 = _mm_unpackhi_epi16(c[0], c[1]);
   const __m128i a2 = _mm_unpacklo_epi16(c[2], c[3]), a3 = _mm_unpackhi_epi16(c[2], c[3]);
@@ -349,7 +338,7 @@ void lumaVerAll16(const DeblockEdge16uArgs& a, __m128i maxVal) {
       col[4 + r] = load16(row);
       col[12 + r] = load16(row + 8);
     }
-    rowsToColumns4(l, col);
+    transpose8x4Epi16(l, col);
     transpose8x8Epi16(col + 4);
     transpose8x8Epi16(col + 12);
     // One copy of the edge filter (with its three kinds) for the four edges:
