@@ -140,6 +140,26 @@ inline __m128i centreLanes(__m128i b0, __m128i b1, __m128i b2, __m128i b3, __m12
   return _mm_mulhrs_epi16(_mm_add_epi16(_mm_srai_epi16(t, 2), c), _mm_set1_epi16(512));
 }
 
+// Clip1((B + 16) >> 5) of the W outputs at p, in the low W bytes. A 16-wide
+// row takes its sums straight from six unaligned loads: a multiply-add of
+// the bytes as they lie gives the even outputs from loads at p - 2, p, p + 2
+// and the odd ones from p - 1, p + 1, p + 3 (columns -2 .. 18 in all), so
+// no byte pairs need shuffling; one shuffle puts the outputs back in order.
+template <int W>
+inline __m128i halfSampleRow(const uint8_t* p) {
+  if constexpr (W == 16) {
+    auto sums = [](const uint8_t* q) {
+      return _mm_add_epi16(_mm_add_epi16(_mm_maddubs_epi16(load128(q - 2), taps(1, -5)),
+                                         _mm_maddubs_epi16(load128(q), taps(20, 20))),
+                           _mm_maddubs_epi16(load128(q + 2), taps(-5, 1)));
+    };
+    const __m128i evenOdd = _mm_packus_epi16(roundLanes(sums(p)), roundLanes(sums(p + 1)));
+    return _mm_shuffle_epi8(evenOdd, _mm_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15));
+  } else {
+    return roundHalf<W>(horizontalSums<W>(p));
+  }
+}
+
 // Positions a, b, c: one row at a time, no working storage.
 template <int W, int DX>
 ZorStatus horizontalKernel(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t ds, int32_t height) {
@@ -151,25 +171,74 @@ ZorStatus horizontalKernel(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t
   return StatusOk;
 }
 
-// Positions d, h, n (DX 0) and e, g, p, r (DX 1, 3 with DY 1, 3).
+// Vertical half samples of a W-wide block, averaged as Avg asks. Output
+// row y is A(y - 2) + B(y) + C(y + 2), the multiply-adds of the byte pairs
+// of rows (k, k + 1) by (1, -5), (20, 20) and (-5, 1). Each pair is formed
+// once, when its second row is loaded, and taken by all three at once, so a
+// row costs one load and one interleave per eight lanes; what is handed on
+// is A of the two newest pairs and the partial sums A(y - 2) + B(y) of the
+// next two rows. Two rows per step keep them in fixed registers.
+enum class VerticalAverage { None, SameRow, NextRow, HalfSame, HalfNext };
+
+template <int W>
+struct VerticalState {
+  Lanes<W> a[2], partial[2];  // slot k & 1 for pair / row k
+  __m128i last;               // the newest row loaded
+};
+
+// Takes the pair (last, next): A and B of it, C completes row k - 2 whose
+// sum is returned.
+template <int W, int K>
+[[gnu::always_inline]] inline Lanes<W> takePair(VerticalState<W>& st, __m128i next) {
+  Lanes<W> done;
+  for (int h = 0; h < kHalves<W>; ++h) {
+    const __m128i pair = h ? _mm_unpackhi_epi8(st.last, next) : _mm_unpacklo_epi8(st.last, next);
+    done.v[h] = _mm_add_epi16(st.partial[K].v[h], _mm_maddubs_epi16(pair, taps(-5, 1)));
+    st.partial[K].v[h] = _mm_add_epi16(st.a[K].v[h], _mm_maddubs_epi16(pair, taps(20, 20)));
+    st.a[K].v[h] = _mm_maddubs_epi16(pair, taps(1, -5));
+  }
+  st.last = next;
+  return done;
+}
+
+// kBack: columns from the vertical half sample back to the block's column 0.
+template <int W, VerticalAverage Avg, int kBack, int K>
+[[gnu::always_inline]] inline void verticalRow(VerticalState<W>& st, const uint8_t* s, ptrdiff_t ss, uint8_t* d) {
+  __m128i v = roundHalf<W>(takePair<W, K>(st, loadRow<W>(s + 3 * ss)));
+  if constexpr (Avg == VerticalAverage::SameRow) v = _mm_avg_epu8(v, loadRow<W>(s));
+  if constexpr (Avg == VerticalAverage::NextRow) v = _mm_avg_epu8(v, loadRow<W>(s + ss));
+  if constexpr (Avg == VerticalAverage::HalfSame) v = _mm_avg_epu8(v, halfSampleRow<W>(s - kBack));
+  if constexpr (Avg == VerticalAverage::HalfNext) v = _mm_avg_epu8(v, halfSampleRow<W>(s + ss - kBack));
+  storeRow<W>(d, v);
+}
+
+template <int W, VerticalAverage Avg, int kBack>
+[[gnu::always_inline]] inline void verticalRows(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t ds,
+                                                int32_t height) {
+  VerticalState<W> st{};
+  st.last = loadRow<W>(s - 2 * ss);
+  // Pairs -2 .. 1: the partial sums of rows -4 and -3 start from zero and
+  // are dropped.
+  takePair<W, 0>(st, loadRow<W>(s - ss));
+  takePair<W, 1>(st, loadRow<W>(s));
+  takePair<W, 0>(st, loadRow<W>(s + ss));
+  takePair<W, 1>(st, loadRow<W>(s + 2 * ss));
+  for (int32_t y = height; y != 0; y -= 2, s += 2 * ss, d += 2 * ds) {
+    verticalRow<W, Avg, kBack, 0>(st, s, ss, d);
+    verticalRow<W, Avg, kBack, 1>(st, s + ss, ss, d + ds);
+  }
+}
+
+// Positions d, h, n (DX 0) and e, g, p, r (DX 1, 3 with DY 1, 3: the
+// horizontal half sample is formed in the same step).
 template <int W, int DX, int DY>
 ZorStatus verticalKernel(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t ds, int32_t height) {
   constexpr int kCol = DX == 3 ? 1 : 0;  // column of the vertical half sample
-  Column r = loadColumn<W>(s + kCol, ss);
-  for (int32_t y = height;;) {
-    __m128i v = roundHalf<W>(verticalSums<W>(r));
-    if constexpr (DX == 0) {
-      if constexpr (DY == 1) v = _mm_avg_epu8(v, r.r2);
-      if constexpr (DY == 3) v = _mm_avg_epu8(v, r.r3);
-    } else {
-      v = _mm_avg_epu8(v, roundHalf<W>(horizontalSums<W>(s + (DY == 3 ? ss : 0))));
-    }
-    storeRow<W>(d, v);
-    if (--y == 0) break;
-    s += ss;
-    d += ds;
-    r = slideColumn<W>(r, s + kCol, ss);
-  }
+  constexpr VerticalAverage kAvg = DX != 0    ? (DY == 3 ? VerticalAverage::HalfNext : VerticalAverage::HalfSame)
+                                   : DY == 1 ? VerticalAverage::SameRow
+                                   : DY == 3 ? VerticalAverage::NextRow
+                                             : VerticalAverage::None;
+  verticalRows<W, kAvg, kCol>(s + kCol, ss, d, ds, height);
   return StatusOk;
 }
 
@@ -195,18 +264,33 @@ template <int W, int DX, int DY, int kHalf>
     __m128i b0 = sums(s - 2 * ss), b1 = sums(s - ss), b2 = sums(s), b3 = sums(s + ss), b4 = sums(s + 2 * ss);
     Column r{};
     if constexpr (kSide) r = loadColumn<kCols>(s + (DX == 3), ss);
+    // Output row k of a step from the sums of rows k - 2 .. k + 3.
+    auto row = [&](int k, __m128i c0, __m128i c1, __m128i c2, __m128i c3, __m128i c4, __m128i c5) {
+      __m128i v = centreLanes(c0, c1, c2, c3, c4, c5);
+      v = _mm_packus_epi16(v, v);
+      if constexpr (DY == 1) v = _mm_avg_epu8(v, _mm_packus_epi16(roundLanes(c2), roundLanes(c2)));
+      if constexpr (DY == 3) v = _mm_avg_epu8(v, _mm_packus_epi16(roundLanes(c3), roundLanes(c3)));
+      if constexpr (kSide) {
+        if (k) r = slideColumn<kCols>(r, s + k * ss + (DX == 3), ss);
+        v = _mm_avg_epu8(v, roundHalf<kCols>(verticalSums<kCols>(r)));
+      }
+      storeRow<kCols>(d + k * ds, v);
+    };
+    // Four rows a step (heights are multiples of four), so the window moves
+    // once per four rows.
     for (int32_t y = height;;) {
       const __m128i b5 = sums(s + 3 * ss);
-      __m128i v = centreLanes(b0, b1, b2, b3, b4, b5);
-      v = _mm_packus_epi16(v, v);
-      if constexpr (DY == 1) v = _mm_avg_epu8(v, _mm_packus_epi16(roundLanes(b2), roundLanes(b2)));
-      if constexpr (DY == 3) v = _mm_avg_epu8(v, _mm_packus_epi16(roundLanes(b3), roundLanes(b3)));
-      if constexpr (kSide) v = _mm_avg_epu8(v, roundHalf<kCols>(verticalSums<kCols>(r)));
-      storeRow<kCols>(d, v);
-      if (--y == 0) break;
-      s += ss;
-      d += ds;
-      b0 = b1, b1 = b2, b2 = b3, b3 = b4, b4 = b5;
+      row(0, b0, b1, b2, b3, b4, b5);
+      const __m128i b6 = sums(s + 4 * ss);
+      row(1, b1, b2, b3, b4, b5, b6);
+      const __m128i b7 = sums(s + 5 * ss);
+      row(2, b2, b3, b4, b5, b6, b7);
+      const __m128i b8 = sums(s + 6 * ss);
+      row(3, b3, b4, b5, b6, b7, b8);
+      if ((y -= 4) == 0) break;
+      s += 4 * ss;
+      d += 4 * ds;
+      b0 = b4, b1 = b5, b2 = b6, b3 = b7, b4 = b8;
       if constexpr (kSide) r = slideColumn<kCols>(r, s + (DX == 3), ss);
     }
   }
