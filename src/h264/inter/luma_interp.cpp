@@ -186,15 +186,17 @@ struct VerticalState {
   __m128i last;               // the newest row loaded
 };
 
-// Takes the pair (last, next): A and B of it, C completes row k - 2 whose
-// sum is returned.
-template <int W, int K>
+// Takes pair k = (last, next): A and B of it, C completes row k - 2 whose
+// sum is returned. The first pairs of a block take only what later rows
+// use: kUses 1 for pairs -2 and -1 (A), 2 for pairs 0 and 1 (A and B).
+template <int W, int K, int kUses = 3>
 [[gnu::always_inline]] inline Lanes<W> takePair(VerticalState<W>& st, __m128i next) {
-  Lanes<W> done;
+  Lanes<W> done{};
   for (int h = 0; h < kHalves<W>; ++h) {
     const __m128i pair = h ? _mm_unpackhi_epi8(st.last, next) : _mm_unpacklo_epi8(st.last, next);
-    done.v[h] = _mm_add_epi16(st.partial[K].v[h], _mm_maddubs_epi16(pair, taps(-5, 1)));
-    st.partial[K].v[h] = _mm_add_epi16(st.a[K].v[h], _mm_maddubs_epi16(pair, taps(20, 20)));
+    if constexpr (kUses == 3) done.v[h] = _mm_add_epi16(st.partial[K].v[h], _mm_maddubs_epi16(pair, taps(-5, 1)));
+    if constexpr (kUses >= 2)
+      st.partial[K].v[h] = _mm_add_epi16(st.a[K].v[h], _mm_maddubs_epi16(pair, taps(20, 20)));
     st.a[K].v[h] = _mm_maddubs_epi16(pair, taps(1, -5));
   }
   st.last = next;
@@ -215,14 +217,12 @@ template <int W, VerticalAverage Avg, int kBack, int K>
 template <int W, VerticalAverage Avg, int kBack>
 [[gnu::always_inline]] inline void verticalRows(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t ds,
                                                 int32_t height) {
-  VerticalState<W> st{};
+  VerticalState<W> st;
   st.last = loadRow<W>(s - 2 * ss);
-  // Pairs -2 .. 1: the partial sums of rows -4 and -3 start from zero and
-  // are dropped.
-  takePair<W, 0>(st, loadRow<W>(s - ss));
-  takePair<W, 1>(st, loadRow<W>(s));
-  takePair<W, 0>(st, loadRow<W>(s + ss));
-  takePair<W, 1>(st, loadRow<W>(s + 2 * ss));
+  takePair<W, 0, 1>(st, loadRow<W>(s - ss));
+  takePair<W, 1, 1>(st, loadRow<W>(s));
+  takePair<W, 0, 2>(st, loadRow<W>(s + ss));
+  takePair<W, 1, 2>(st, loadRow<W>(s + 2 * ss));
   for (int32_t y = height; y != 0; y -= 2, s += 2 * ss, d += 2 * ds) {
     verticalRow<W, Avg, kBack, 0>(st, s, ss, d);
     verticalRow<W, Avg, kBack, 1>(st, s + ss, ss, d + ds);

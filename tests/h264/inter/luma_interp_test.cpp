@@ -99,7 +99,7 @@ TEST(LumaInterpolation, TallBlocksAcrossStrips) {
   for (int h : {64, 100})
     for (int w : {4, 16}) {
       Plane ref(w, h, -80, 5, pattern(0));
-      for (int p : {6, 9, 10, 11, 14, 8, 5}) checkBlock(ref, p & 3, p >> 2, w, h, 3, "tall");
+      for (int p : {6, 9, 10, 11, 14, 8, 5, 4, 7, 12, 13, 15}) checkBlock(ref, p & 3, p >> 2, w, h, 3, "tall");
     }
 }
 
