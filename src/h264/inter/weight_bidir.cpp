@@ -68,7 +68,7 @@ struct BiVec16 {
   }
   explicit BiVec16(const BiWeightParams& p)
       : w(_mm_set1_epi16(int16_t((uint32_t(uint8_t(p.w2)) << 8) | uint8_t(p.w1)))),
-        m(_mm_set1_epi16(int16_t(1 << (14 - p.logWD)))),
+        m(wsimd::powerWords(14 - uint32_t(p.logWD))),
         off(_mm_set1_epi16(int16_t(p.offset))) {}
   __m128i apply(__m128i abBytes) const {
     return _mm_add_epi16(_mm_mulhrs_epi16(_mm_maddubs_epi16(abBytes, w), m), off);
@@ -226,7 +226,7 @@ ZorStatus zoriBiDirWeightBlock_H264_8u_P2P1R(const uint8_t* pSrc1, const uint8_t
   ZORVC_TRY(checkNotNull(pSrc1, pSrc2, pDst));
   ZORVC_TRY(checkStep(srcStep, width));
   ZORVC_TRY(checkStep(dstStep, width));
-  ZORVC_TRY(checkSides(width, height));
+  if (!(width == 16 && height == 16)) ZORVC_TRY(checkSides(width, height));  // 16x16 passes them
   biWeightBlock(pSrc1, pSrc2, pDst, srcStep, srcStep, dstStep, logWD, w1, w2, addw32(o1, addw32(o2, 1)) >> 1, width,
                 height);
   return StatusOk;
