@@ -188,7 +188,7 @@ extern "C" {
 ZorStatus zoriInterpolateChroma_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
                                             int32_t dx, int32_t dy, int32_t width, int32_t height) {
   // The common block, inline and unrolled: one test that every check passes.
-  if (pSrc != nullptr && pDst != nullptr && ((width ^ 8) | (height ^ 8)) == 0 && uint32_t(dx) - 1u < 7u &&
+  if (pSrc != nullptr && pDst != nullptr && width == 8 && height == 8 && uint32_t(dx) - 1u < 7u &&
       uint32_t(dy) - 1u < 7u) {
     const ChromaPairWeights& w = kChromaPairWeights[uint32_t(dx)][uint32_t(dy)];
     chroma8::filterRowsBy<8, 1, true, true, 6>(pSrc, srcStep, pDst, dstStep, 8,

@@ -320,6 +320,15 @@ ZorStatus checkPairStep(int32_t step, int32_t width) {
   return int64_t(step) < 2 * int64_t(width) ? StatusBadStep : StatusOk;
 }
 
+// The size checks and every other block; with the exports' arguments, so
+// that they reach it by a tail jump and need no stack frame.
+[[gnu::noinline]] ZorStatus uniDirWeightOther(uint8_t* pSrcDst, int32_t step, uint32_t logWD, int32_t weight,
+                                              int32_t offset, int32_t width, int32_t height) {
+  ZORVC_TRY(checkSides(width, height));
+  ownzoriUniDirWeightBlock_H264_8u_C1R(pSrcDst, step, logWD, weight, offset, width, height);
+  return StatusOk;
+}
+
 // Both one-plane exports.
 [[gnu::always_inline]] inline ZorStatus uniDirWeight(uint8_t* pSrcDst, int32_t step, uint32_t logWD, int32_t weight,
                                                      int32_t offset, int32_t width, int32_t height) {
@@ -327,9 +336,7 @@ ZorStatus checkPairStep(int32_t step, int32_t width) {
   if (uint32_t(step) < uint32_t(width)) return StatusBadStep;
   // 16x16 passes the size checks: the common block is tested for first.
   if (width == 16 && height == 16 && uniWeight16x16(pSrcDst, step, logWD, weight, offset)) return StatusOk;
-  ZORVC_TRY(checkSides(width, height));
-  ownzoriUniDirWeightBlock_H264_8u_C1R(pSrcDst, step, logWD, weight, offset, width, height);
-  return StatusOk;
+  return uniDirWeightOther(pSrcDst, step, logWD, weight, offset, width, height);
 }
 
 }  // namespace
