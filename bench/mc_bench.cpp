@@ -149,6 +149,31 @@ void registerCopy(const std::string& name, CopyExport f, const HalfSampleKernelT
     });
   }
 }
+// The 16x16 one-reference motion compensation export, four-point position
+// (rounding 0), beside the plain routine of the same entry.
+void BM_zoriMC16x16_8u_C1(benchmark::State& st) {
+  Planes p;
+  int i = 0;
+  for (auto _ : st) {
+    zoriMC16x16_8u_C1(p.ref(p.refF, i), Planes::kStep, p.residual(i), 32, p.out(i), 16, 12, 0);
+    i = (i + 1) & 15;
+  }
+  benchmark::DoNotOptimize(p.dst.data());
+}
+BENCHMARK(BM_zoriMC16x16_8u_C1);
+void BM_zoriMC16x16_8u_C1_ref(benchmark::State& st) {
+  Planes p;
+  const auto k = ref::ownzoriMC16xN_8u_C1[mcEntry(12, 0)];
+  int i = 0;
+  for (auto _ : st) {
+    const MCBlockArgs a{p.ref(p.refF, i), Planes::kStep, p.residual(i), 32, p.out(i), 16, 12, 0};
+    k(16, &a);
+    i = (i + 1) & 15;
+  }
+  benchmark::DoNotOptimize(p.dst.data());
+}
+BENCHMARK(BM_zoriMC16x16_8u_C1_ref);
+
 const bool kExportsRegistered = [] {
   registerCopy("zoriCopy16x16HP_8u_C1R", zoriCopy16x16HP_8u_C1R, ref::ownzoriCopyHalfSample16x16_8u_C1R);
   registerCopy("zoriCopy8x8HP_8u_C1R", zoriCopy8x8HP_8u_C1R, ref::ownzoriCopyHalfSample8x8_8u_C1R);

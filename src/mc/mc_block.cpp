@@ -102,6 +102,32 @@ constexpr MCBidirKernelTable<MCBlockBidirArgs> ownzoriMC8xNB_8u_C1 = mc::mcBidir
 }  // namespace ref
 
 namespace {
+
+// The 16x16 one-reference routines with plain arguments, for the export's
+// tail jump: no record stored and read back, no frame.
+using Mc16x16Kernel = ZorStatus (*)(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual,
+                                    int32_t residualStep, uint8_t* pDst, int32_t dstStep);
+template <Pos P, int R>
+ZORVC_LINE_ALIGNED ZorStatus mc16x16(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual,
+                                     int32_t residualStep, uint8_t* pDst, int32_t dstStep) {
+  mc::simd::Predictor<16, 1, P, R> pr(pRef, refStep);
+  const mc::simd::PlainResidual res{pResidual, residualStep};
+  // Fully unrolled: the rows carried down then need no register copies and
+  // the loop no counter (a quarter fewer instructions than the loop).
+#pragma GCC unroll 16
+  for (int y = 0; y < 16; ++y) {
+    __m128i r0, r1;
+    res.get<16>(y, r0, r1);
+    mc::simd::storeWithResidual<16>(mc::rowAt(pDst, dstStep, y), pr.row(y), r0, r1);
+  }
+  return StatusOk;
+}
+// Entry mcEntry(mcType, rounding).
+constexpr Mc16x16Kernel kMc16x16[8] = {mc16x16<Pos::Full, 0>, mc16x16<Pos::Full, 0>, mc16x16<Pos::Vert, 0>,
+                                       mc16x16<Pos::Vert, 1>, mc16x16<Pos::Horz, 0>, mc16x16<Pos::Horz, 1>,
+                                       mc16x16<Pos::Quad, 0>, mc16x16<Pos::Quad, 1>};
+static_assert(mcEntry(4, 1) == 3 && mcEntry(8, 0) == 4 && mcEntry(12, 1) == 7);
+
 inline ZorStatus mcOneRef(const MCKernelTable<MCBlockArgs>& table, int32_t rows, const MCBlockArgs& a) {
   ZORVC_TRY(checkNotNull(a.pRef, a.pResidual, a.pDst));
   table[mcEntry(a.mcType, a.rounding)](rows, &a);
@@ -133,8 +159,13 @@ using namespace zorvc;
                                      dstStep, rounding});                                                         \
   }
 
+ZorStatus zoriMC16x16_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,
+                            uint8_t* pDst, int32_t dstStep, int32_t mcType, int32_t rounding) {
+  ZORVC_TRY(checkNotNull(pRef, pResidual, pDst));
+  return kMc16x16[mcEntry(mcType, rounding)](pRef, refStep, pResidual, residualStep, pDst, dstStep);
+}
+
 // The 16x4 forms are interleaved rows, like 16x8UV.
-MC_ONE_REF(zoriMC16x16_8u_C1, ownzoriMC16xN_8u_C1, 16)
 MC_ONE_REF(zoriMC16x8_8u_C1, ownzoriMC16xN_8u_C1, 8)
 MC_ONE_REF(zoriMC16x8UV_8u_C1, ownzoriMC16xNUV_8u_C1, 8)
 MC_ONE_REF(zoriMC16x4_8u_C1, ownzoriMC16xNUV_8u_C1, 4)

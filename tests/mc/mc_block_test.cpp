@@ -186,6 +186,27 @@ TEST(MotionCompensation, ExportsMatchFormula) {
     }
 }
 
+// The 16x16 export runs routines of its own: every entry at every
+// misalignment, steps of either sign, residuals at the clamp edges.
+TEST(MotionCompensation, SixteenBySixteenExportEveryEntryAndAlignment) {
+  zt::reseed(15);
+  static const int16_t kEdge[] = {-32768, -256, -255, -1, 0, 1, 254, 255, 256, 32767};
+  for (int e = 0; e < 8; ++e)
+    for (int m : zt::kMisalignments) {
+      const int sel = e >> 1, r = e & 1;
+      Scene s(16, 16, 1, size_t(m), m % 2 == 1);
+      if (m % 4 == 3)
+        for (int y = 0; y < 16; ++y)
+          for (int x = 0; x < 16; ++x) s.res.set16(y, x, kEdge[zt::randInt(0, 9)]);
+      const auto expected = s.expectedOne(16, 16, 1, 4 * sel, r);
+      ASSERT_EQ(zoriMC16x16_8u_C1(s.refF.origin(), s.refF.step(), s.res.as<int16_t>(), s.res.step(), s.dst.origin(),
+                                  s.dst.step(), mct::strayMcType(sel), mct::strayRounding(r)),
+                StatusOk);
+      ASSERT_EQ(s.dst.bytes(), expected) << "sel " << sel << " r " << r << " misalign " << m;
+      ASSERT_TRUE(s.dst.guardsIntact());
+    }
+}
+
 TEST(MotionCompensation, RoutinesMatchPlainForm) {
   zt::reseed(12);
   for (const OneRef& f : kOne)

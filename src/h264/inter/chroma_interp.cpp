@@ -1,5 +1,6 @@
 #include "h264/inter/chroma_interp.h"
 
+#include <array>
 #include <cstring>
 
 #include "core/checks.h"
@@ -160,6 +161,26 @@ ZorStatus interpolateAtEdge(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
   return StatusOk;
 }
 
+// Two-axis weight words of fractions (dx, dy), indexed [dx][dy]: the byte
+// pairs (A, B) of the top row and (C, D) of the row below, read in one load
+// each instead of being multiplied out and broadcast on every call.
+struct ChromaPairWeights {
+  alignas(16) uint8_t top[16];
+  alignas(16) uint8_t bottom[16];
+};
+constexpr auto kChromaPairWeights = [] {
+  std::array<std::array<ChromaPairWeights, 8>, 8> t{};
+  for (int dx = 0; dx < 8; ++dx)
+    for (int dy = 0; dy < 8; ++dy)
+      for (int i = 0; i < 16; i += 2) {
+        t[dx][dy].top[i] = uint8_t((8 - dx) * (8 - dy));
+        t[dx][dy].top[i + 1] = uint8_t(dx * (8 - dy));
+        t[dx][dy].bottom[i] = uint8_t((8 - dx) * dy);
+        t[dx][dy].bottom[i + 1] = uint8_t(dx * dy);
+      }
+  return t;
+}();
+
 }  // namespace
 
 extern "C" {
@@ -167,9 +188,12 @@ extern "C" {
 ZorStatus zoriInterpolateChroma_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
                                             int32_t dx, int32_t dy, int32_t width, int32_t height) {
   // The common block, inline and unrolled: one test that every check passes.
-  if (pSrc != nullptr && pDst != nullptr && ((width ^ 8) | (height ^ 8)) == 0 && uint32_t(dx) - 1u < 7u &&
+  if (pSrc != nullptr && pDst != nullptr && width == 8 && height == 8 && uint32_t(dx) - 1u < 7u &&
       uint32_t(dy) - 1u < 7u) {
-    chroma8::h264Rows<8, 1, true, true>(pSrc, srcStep, pDst, dstStep, dx, dy, 8);
+    const ChromaPairWeights& w = kChromaPairWeights[uint32_t(dx)][uint32_t(dy)];
+    chroma8::filterRowsBy<8, 1, true, true, 6>(pSrc, srcStep, pDst, dstStep, 8,
+                                               _mm_load_si128(reinterpret_cast<const __m128i*>(w.top)),
+                                               _mm_load_si128(reinterpret_cast<const __m128i*>(w.bottom)), 32);
     return StatusOk;
   }
   return interpolateChroma8u(pSrc, srcStep, pDst, dstStep, dx, dy, width, height);

@@ -59,14 +59,15 @@ struct BytePairs {
 
 inline __m128i wordsOf(int32_t w) { return _mm_set1_epi32(int32_t(uint32_t(uint16_t(w)) * 0x10001u)); }
 
+// The same with the weight words already in every 16-bit lane.
 template <int kBytes, int kStride, bool kH, bool kV, int kShift>
-[[gnu::always_inline]] inline void filterRows(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t ds, int32_t h,
-                                              int32_t wTop, int32_t wBottom, int32_t rnd) {
+[[gnu::always_inline]] inline void filterRowsBy(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t ds, int32_t h,
+                                                __m128i wT, __m128i wB, int32_t rnd) {
   if constexpr (!kH && !kV) {
     for (int32_t y = 0; y < h; ++y, s += ss, d += ds) storeN<kBytes>(d, loadN<kBytes>(s));
   } else {
     const ptrdiff_t next = kH ? kStride : ss;
-    const __m128i wT = wordsOf(wTop), wB = wordsOf(wBottom), r = _mm_set1_epi16(int16_t(rnd));
+    const __m128i r = _mm_set1_epi16(int16_t(rnd));
     // With the half as rounding term, (v + rnd) >> kShift is one pmulhrsw by
     // 2^(15 - kShift) (v >= 0).
     const __m128i m = _mm_set1_epi16(int16_t(1 << (15 - kShift)));
@@ -175,6 +176,12 @@ template <int kBytes, int kStride, bool kH, bool kV, int kShift>
       }
     }
   }
+}
+
+template <int kBytes, int kStride, bool kH, bool kV, int kShift>
+[[gnu::always_inline]] inline void filterRows(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t ds, int32_t h,
+                                              int32_t wTop, int32_t wBottom, int32_t rnd) {
+  filterRowsBy<kBytes, kStride, kH, kV, kShift>(s, ss, d, ds, h, wordsOf(wTop), wordsOf(wBottom), rnd);
 }
 
 // H.264 weights of eighth-sample fractions dx, dy (0..7): the two-axis

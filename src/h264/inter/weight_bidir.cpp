@@ -68,7 +68,7 @@ struct BiVec16 {
   }
   explicit BiVec16(const BiWeightParams& p)
       : w(_mm_set1_epi16(int16_t((uint32_t(uint8_t(p.w2)) << 8) | uint8_t(p.w1)))),
-        m(_mm_set1_epi16(int16_t(1 << (14 - p.logWD)))),
+        m(wsimd::powerWords(14 - uint32_t(p.logWD))),
         off(_mm_set1_epi16(int16_t(p.offset))) {}
   __m128i apply(__m128i abBytes) const {
     return _mm_add_epi16(_mm_mulhrs_epi16(_mm_maddubs_epi16(abBytes, w), m), off);
@@ -77,10 +77,32 @@ struct BiVec16 {
 
 template <int N, class V>
 inline void biRow16(const uint8_t* a, const uint8_t* b, uint8_t* d, const V& v) {
-  const __m128i va = loadN<N>(a), vb = loadN<N>(b);
+  __m128i va = loadN<N>(a), vb = loadN<N>(b);
+  asm("" : "+x"(va), "+x"(vb));  // each row loaded once, not once per unpack
   const __m128i lo = v.apply(_mm_unpacklo_epi8(va, vb));
   const __m128i hi = N == 16 ? v.apply(_mm_unpackhi_epi8(va, vb)) : lo;
   storeN<N>(d, _mm_packus_epi16(lo, hi));
+}
+
+template <int W, int H>
+[[gnu::always_inline]] inline void biRows16(const uint8_t* s1, const uint8_t* s2, uint8_t* d, int32_t st1,
+                                            int32_t st2, int32_t dst, const BiVec16& v) {
+  if (st1 == st2) {
+    // One step for both sources: the second addressed from the first by
+    // a fixed byte distance, one pointer step per row fewer.
+    const uintptr_t o2 = reinterpret_cast<uintptr_t>(s2) - reinterpret_cast<uintptr_t>(s1);
+#pragma GCC unroll 16
+    for (int y = 0; y < H; ++y, s1 += st1, d += dst)
+      biRow16<W>(s1, reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(s1) + o2), d, v);
+    return;
+  }
+#pragma GCC unroll 16
+  for (int y = 0; y < H; ++y, s1 += st1, s2 += st2, d += dst) biRow16<W>(s1, s2, d, v);
+}
+
+[[gnu::always_inline]] inline void biRows16x16(const uint8_t* s1, const uint8_t* s2, uint8_t* d, int32_t st1,
+                                               int32_t st2, int32_t dst, const BiVec16& v) {
+  biRows16<16, 16>(s1, s2, d, st1, st2, dst, v);
 }
 
 template <int W, int H>
@@ -93,18 +115,7 @@ template <int W, int H>
     for (int y = 0; y < H; ++y, s1 += st1, s2 += st2, d += dst)
       for (int x = 0; x < 2; ++x) d[x] = biWeightSample(s1[x], s2[x], w1, w2, rnd, sh, p.offset);
   } else if (BiVec16::fits(p)) {
-    const BiVec16 v(p);
-    if (st1 == st2) {
-      // One step for both sources: the second addressed from the first by
-      // a fixed byte distance, one pointer step per row fewer.
-      const uintptr_t o2 = reinterpret_cast<uintptr_t>(s2) - reinterpret_cast<uintptr_t>(s1);
-#pragma GCC unroll 16
-      for (int y = 0; y < H; ++y, s1 += st1, d += dst)
-        biRow16<W>(s1, reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(s1) + o2), d, v);
-      return;
-    }
-#pragma GCC unroll 16
-    for (int y = 0; y < H; ++y, s1 += st1, s2 += st2, d += dst) biRow16<W>(s1, s2, d, v);
+    biRows16<W, H>(s1, s2, d, st1, st2, dst, BiVec16(p));
   } else {
     const BiVec v(p);
     for (int y = 0; y < H; ++y, s1 += st1, s2 += st2, d += dst) {
@@ -171,6 +182,29 @@ using namespace zorvc;
 
 namespace {
 
+// Every block but the 16x16 one with quick-test weights. Out of line, so the
+// usual path builds no parameter record in memory and saves no registers.
+[[gnu::noinline]] void biWeightOther(const uint8_t* s1, const uint8_t* s2, uint8_t* d, int32_t st1, int32_t st2,
+                                     int32_t dst, int32_t logWD, int32_t w1, int32_t w2, int32_t offset,
+                                     int32_t width, int32_t height) {
+  const BiWeightParams p{logWD, w1, w2, offset};
+  if (width == 16 && height == 16)
+    biWeightFixed<16, 16>(s1, s2, d, st1, st2, dst, p, 16, 16);
+  else
+    biWeightKernel(width, height)(s1, s2, d, st1, st2, dst, p, width, height);
+}
+
+// The checked block, the common 16x16 case inline.
+[[gnu::always_inline]] inline void biWeightBlock(const uint8_t* s1, const uint8_t* s2, uint8_t* d, int32_t st1,
+                                                 int32_t st2, int32_t dst, int32_t logWD, int32_t w1, int32_t w2,
+                                                 int32_t offset, int32_t width, int32_t height) {
+  const BiWeightParams p{logWD, w1, w2, offset};
+  if (width == 16 && height == 16 && BiVec16::fitsQuick(p))
+    biRows16x16(s1, s2, d, st1, st2, dst, BiVec16(p));
+  else
+    biWeightOther(s1, s2, d, st1, st2, dst, logWD, w1, w2, offset, width, height);
+}
+
 // Steps below the width compare as unsigned numbers, so negative steps pass.
 inline ZorStatus checkStep(int32_t step, int32_t width) {
   return uint32_t(step) < uint32_t(width) ? StatusBadStep : StatusOk;
@@ -192,12 +226,9 @@ ZorStatus zoriBiDirWeightBlock_H264_8u_P2P1R(const uint8_t* pSrc1, const uint8_t
   ZORVC_TRY(checkNotNull(pSrc1, pSrc2, pDst));
   ZORVC_TRY(checkStep(srcStep, width));
   ZORVC_TRY(checkStep(dstStep, width));
-  ZORVC_TRY(checkSides(width, height));
-  const BiWeightParams p{logWD, w1, w2, addw32(o1, addw32(o2, 1)) >> 1};
-  if (width == 16 && height == 16)
-    biWeightFixed<16, 16>(pSrc1, pSrc2, pDst, srcStep, srcStep, dstStep, p, 16, 16);
-  else
-    biWeightKernel(width, height)(pSrc1, pSrc2, pDst, srcStep, srcStep, dstStep, p, width, height);
+  if (!(width == 16 && height == 16)) ZORVC_TRY(checkSides(width, height));  // 16x16 passes them
+  biWeightBlock(pSrc1, pSrc2, pDst, srcStep, srcStep, dstStep, logWD, w1, w2, addw32(o1, addw32(o2, 1)) >> 1, width,
+                height);
   return StatusOk;
 }
 
@@ -210,11 +241,8 @@ ZorStatus zoriBiDirWeightBlock_H264_8u_P3P1R(const uint8_t* pSrc1, const uint8_t
   ZORVC_TRY(checkStep(src2Step, width));
   ZORVC_TRY(checkStep(dstStep, width));
   ZORVC_TRY(checkSides(width, height));
-  const BiWeightParams p{logWD, w1, w2, addw32(o1, addw32(o2, 1)) >> 1};
-  if (width == 16 && height == 16)
-    biWeightFixed<16, 16>(pSrc1, pSrc2, pDst, src1Step, src2Step, dstStep, p, 16, 16);
-  else
-    biWeightKernel(width, height)(pSrc1, pSrc2, pDst, src1Step, src2Step, dstStep, p, width, height);
+  biWeightBlock(pSrc1, pSrc2, pDst, src1Step, src2Step, dstStep, logWD, w1, w2, addw32(o1, addw32(o2, 1)) >> 1,
+                width, height);
   return StatusOk;
 }
 

@@ -71,8 +71,8 @@ struct UniPairs {
   }
   UniPairs(uint32_t logWD, int32_t weight, int32_t offset)
       : we(_mm_set1_epi16(int16_t(uint8_t(weight)))),
-        wo(_mm_set1_epi16(int16_t(uint16_t(uint8_t(weight) << 8)))),
-        m(_mm_set1_epi16(int16_t(1 << (15 - logWD)))),
+        wo(_mm_slli_epi16(we, 8)),
+        m(wsimd::powerWords(15 - logWD)),
         off(_mm_set1_epi16(int16_t(offset))) {}
   __m128i lane(__m128i v, __m128i w) const { return _mm_add_epi16(_mm_mulhrs_epi16(_mm_maddubs_epi16(v, w), m), off); }
   template <int N>
@@ -320,15 +320,23 @@ ZorStatus checkPairStep(int32_t step, int32_t width) {
   return int64_t(step) < 2 * int64_t(width) ? StatusBadStep : StatusOk;
 }
 
+// The size checks and every other block; with the exports' arguments, so
+// that they reach it by a tail jump and need no stack frame.
+[[gnu::noinline]] ZorStatus uniDirWeightOther(uint8_t* pSrcDst, int32_t step, uint32_t logWD, int32_t weight,
+                                              int32_t offset, int32_t width, int32_t height) {
+  ZORVC_TRY(checkSides(width, height));
+  ownzoriUniDirWeightBlock_H264_8u_C1R(pSrcDst, step, logWD, weight, offset, width, height);
+  return StatusOk;
+}
+
 // Both one-plane exports.
 [[gnu::always_inline]] inline ZorStatus uniDirWeight(uint8_t* pSrcDst, int32_t step, uint32_t logWD, int32_t weight,
                                                      int32_t offset, int32_t width, int32_t height) {
   if (pSrcDst == nullptr) return StatusNullPointer;
   if (uint32_t(step) < uint32_t(width)) return StatusBadStep;
-  ZORVC_TRY(checkSides(width, height));
+  // 16x16 passes the size checks: the common block is tested for first.
   if (width == 16 && height == 16 && uniWeight16x16(pSrcDst, step, logWD, weight, offset)) return StatusOk;
-  ownzoriUniDirWeightBlock_H264_8u_C1R(pSrcDst, step, logWD, weight, offset, width, height);
-  return StatusOk;
+  return uniDirWeightOther(pSrcDst, step, logWD, weight, offset, width, height);
 }
 
 }  // namespace

@@ -59,6 +59,29 @@ TEST(H264Chroma, PlainFormMatchesTheFormulaWithinItsFootprint) {
     }
 }
 
+// The common 8x8 block takes its weights from a table: every fraction pair,
+// steps of either sign, every destination alignment.
+TEST(H264Chroma, EightByEightEveryFractionStrideAndAlignment) {
+  zt::reseed(22);
+  for (int dx = 0; dx < 8; ++dx)
+    for (int dy = 0; dy < 8; ++dy)
+      for (int m = 0; m < 16; m += 3) {
+        const int cols = 8 + (dx ? 1 : 0), rows = 8 + (dy ? 1 : 0);
+        RefBlock src(cols, rows, cols + int(zt::randInt(0, 40)), zt::randInt(0, 1) == 1);
+        const int dstStep = (8 + int(zt::randInt(0, 24))) * (zt::randInt(0, 1) ? -1 : 1);
+        zt::Guarded<uint8_t> buf{size_t(7 * std::abs(dstStep) + 8 + m)};
+        uint8_t* d = buf.data() + m + (dstStep < 0 ? 7 * -dstStep : 0);
+        std::vector<uint8_t> want(buf.data(), buf.data() + buf.size());
+        Sampler s = [&](int x, int y) { return src.at(x, y); };
+        for (int y = 0; y < 8; ++y)
+          for (int x = 0; x < 8; ++x)
+            want[size_t(d - buf.data() + ptrdiff_t(y) * dstStep + x)] = uint8_t(chromaSample(s, x, y, dx, dy));
+        ASSERT_EQ(zoriInterpolateChroma_H264_8u_C1R(src.origin, src.step, d, dstStep, dx, dy, 8, 8), StatusOk);
+        ASSERT_EQ(std::memcmp(buf.data(), want.data(), want.size()), 0) << dx << "," << dy << " m " << m;
+        ASSERT_TRUE(buf.guardsIntact());
+      }
+}
+
 // The largest sums (64 * 255 + 32) round exactly at every fraction and size.
 TEST(H264Chroma, UniformReferenceStaysUniform) {
   for (int v : {0, 1, 254, 255}) {
