@@ -415,13 +415,14 @@ __attribute__((noinline)) void lumaVerPassed(uint8_t* pSrcDst, ptrdiff_t s, cons
 
 // Every horizontal edge set but a lone strong top edge; apart, so that the
 // lone edge pays none of its register saves.
-__attribute__((noinline)) void lumaHorEdges(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
-                                            const uint8_t* pBeta, const uint8_t* pThresholds, const uint8_t* pBS) {
+__attribute__((noinline)) ZorStatus lumaHorEdges(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
+                                                 const uint8_t* pBeta, const uint8_t* pThresholds, const uint8_t* pBS) {
   // Edges whose bS are all 0 read nothing (lumaHor tests them first).
   if (bytesServe(pThresholds, 16))
     lumaHor<true>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
   else
     lumaHor<false>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+  return StatusOk;
 }
 
 }  // namespace
@@ -430,12 +431,12 @@ namespace {
 
 // Every vertical edge set but a lone strong left edge; apart, so that the
 // lone edge pays none of its register saves.
-__attribute__((noinline)) void lumaVerAny(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha, const uint8_t* pBeta,
-                                          const uint8_t* pThresholds, const uint8_t* pBS) {
+__attribute__((noinline)) ZorStatus lumaVerAny(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
+                                               const uint8_t* pBeta, const uint8_t* pThresholds, const uint8_t* pBS) {
   uint64_t bsLo, bsHi;
   std::memcpy(&bsLo, pBS, 8);
   std::memcpy(&bsHi, pBS + 8, 8);
-  if ((bsLo | bsHi) == 0) return;
+  if ((bsLo | bsHi) == 0) return StatusOk;
   // A half of the left edge with bS 0 reads nothing left of column 0.
   if ((bsLo & 0xFFFFu) == 0 || (bsLo & 0xFFFF0000u) == 0) {
     const int left = (bsLo & 0xFFFFu) != 0 ? 1 : ((bsLo & 0xFFFF0000u) != 0 ? 2 : 0);
@@ -443,42 +444,48 @@ __attribute__((noinline)) void lumaVerAny(uint8_t* pSrcDst, int32_t step, const 
       lumaVerPassed<true>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS, left);
     else
       lumaVerPassed<false>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS, left);
-    return;
+    return StatusOk;
   }
   if (bytesServe(pThresholds, 16))
     lumaVer<true>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
   else
     lumaVer<false>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+  return StatusOk;
 }
 
-ZORVC_DBK_INLINE void strongTop(uint8_t* p, ptrdiff_t s, uint8_t alpha, uint8_t beta) { strongTopEdge(p, s, alpha, beta); }
+ZORVC_DBK_INLINE void strongTop(uint8_t* p, ptrdiff_t s, uint8_t alpha, uint8_t beta) {
+  strongTopEdge(p, s, alpha, beta);
+}
 
 ZORVC_DBK_INLINE void strongLeft(uint8_t* p, ptrdiff_t s, uint8_t alpha, uint8_t beta) {
   const LineParams lp = {_mm_set1_epi8(char(alpha)), _mm_set1_epi8(char(beta)), _mm_setzero_si128(), ones(), ones()};
   leftEdgeStrong<true, true>(p, s, lp);
 }
 
-using EdgeKernel8 = void (*)(uint8_t*, int32_t, const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*);
+using EdgeKernel8 = ZorStatus (*)(uint8_t*, int32_t, const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*);
 
 // Only a strong macroblock edge (its four bS 4, the internal edges 0)
-// inline: the strong filter reads no threshold; every other shape apart.
+// inline: the strong filter reads no threshold; every other shape apart, by
+// a tail call (the inline edge's register saves stay on its own path).
 template <void (*Strong)(uint8_t*, ptrdiff_t, uint8_t, uint8_t), EdgeKernel8 Any>
-ZORVC_DBK_INLINE void strongAloneOr8(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha, const uint8_t* pBeta,
-                                     const uint8_t* pThresholds, const uint8_t* pBS) {
+ZORVC_DBK_INLINE ZorStatus strongAloneOr8(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
+                                          const uint8_t* pBeta, const uint8_t* pThresholds, const uint8_t* pBS) {
   uint64_t inner;
   std::memcpy(&inner, pBS + 8, 8);
-  if (load32(pBS) == 0x04040404u && (inner | load32(pBS + 4)) == 0) return Strong(pSrcDst, step, pAlpha[0], pBeta[0]);
-  Any(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+  if (load32(pBS) != 0x04040404u || (inner | load32(pBS + 4)) != 0)
+    return Any(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+  Strong(pSrcDst, step, pAlpha[0], pBeta[0]);
+  return StatusOk;
 }
 
-ZORVC_DBK_INLINE void lumaHorEdge8(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha, const uint8_t* pBeta,
-                                   const uint8_t* pThresholds, const uint8_t* pBS) {
-  strongAloneOr8<strongTop, lumaHorEdges>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+ZORVC_DBK_INLINE ZorStatus lumaHorEdge8(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha, const uint8_t* pBeta,
+                                        const uint8_t* pThresholds, const uint8_t* pBS) {
+  return strongAloneOr8<strongTop, lumaHorEdges>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
 }
 
-ZORVC_DBK_INLINE void lumaVerEdge8(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha, const uint8_t* pBeta,
-                                   const uint8_t* pThresholds, const uint8_t* pBS) {
-  strongAloneOr8<strongLeft, lumaVerAny>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+ZORVC_DBK_INLINE ZorStatus lumaVerEdge8(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha, const uint8_t* pBeta,
+                                        const uint8_t* pThresholds, const uint8_t* pBS) {
+  return strongAloneOr8<strongLeft, lumaVerAny>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
 }
 
 }  // namespace
@@ -504,6 +511,14 @@ void ownzoriFilterDeblockingLumaVerEdgeMBAFF_H264_8u_C1IR(uint8_t* pSrcDst, int3
 
 }  // namespace zorvc
 
-// The exports hold the kernels: the lone strong edge runs without a call.
-ZORVC_DEBLOCK_EDGE_EXPORT(FilterDeblockingLuma_VerEdge_H264_8u_C1IR, zorvc::lumaVerEdge8)
-ZORVC_DEBLOCK_EDGE_EXPORT(FilterDeblockingLuma_HorEdge_H264_8u_C1IR, zorvc::lumaHorEdge8)
+// The exports hold the kernels: the lone strong edge runs without a call,
+// the other shapes by a tail call.
+#define ZORVC_DEBLOCK_LUMA_EXPORT(name, kernel)                                                                     \
+  extern "C" ZORVC_API ZorStatus zori##name(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,                  \
+                                            const uint8_t* pBeta, const uint8_t* pThresholds, const uint8_t* pBS) { \
+    ZORVC_TRY(::zorvc::checkNotNull(pSrcDst, pAlpha, pBeta, pThresholds, pBS));                                     \
+    return kernel(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);                                                  \
+  }
+ZORVC_DEBLOCK_LUMA_EXPORT(FilterDeblockingLuma_VerEdge_H264_8u_C1IR, zorvc::lumaVerEdge8)
+ZORVC_DEBLOCK_LUMA_EXPORT(FilterDeblockingLuma_HorEdge_H264_8u_C1IR, zorvc::lumaHorEdge8)
+#undef ZORVC_DEBLOCK_LUMA_EXPORT
