@@ -212,10 +212,12 @@ void lumaHor(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t
 
 // All four edges. Left: bit 0 (1) set when rows 0..7 (8..15) of the left
 // edge have a bS that is not 0; the rows of a half passed over read and write
-// nothing left of column 0, where the left neighbour may not exist.
+// nothing left of column 0, where the left neighbour may not exist. Taken
+// for a strong half of the left edge; apart, so that the usual paths do not
+// pay its stack frame.
 template <bool Bytes, int Left>
-ZORVC_DBK_INLINE void lumaVerEdges(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t* pBeta,
-                                   const uint8_t* pThresholds, const uint8_t* pBS) {
+__attribute__((noinline)) void lumaVerEdges(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha,
+                                            const uint8_t* pBeta, const uint8_t* pThresholds, const uint8_t* pBS) {
   constexpr bool top0 = (Left & 1) != 0, bottom0 = (Left & 2) != 0;
   constexpr int from = top0 ? 0 : 2, to = bottom0 ? 4 : 2;
   // col[0..3]: columns -4..-1; col[4 + x]: column x (lane = row).
