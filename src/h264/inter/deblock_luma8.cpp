@@ -275,6 +275,21 @@ __attribute__((noinline)) void lumaVerEdges(uint8_t* pSrcDst, ptrdiff_t s, const
   }
 }
 
+// Dword j of v in all four (j known when inlined; the shuffle takes an
+// immediate).
+ZORVC_DBK_INLINE __m128i dwordOf(__m128i v, int j) {
+  switch (j) {
+    case 0:
+      return _mm_shuffle_epi32(v, 0x00);
+    case 1:
+      return _mm_shuffle_epi32(v, 0x55);
+    case 2:
+      return _mm_shuffle_epi32(v, 0xAA);
+    default:
+      return _mm_shuffle_epi32(v, 0xFF);
+  }
+}
+
 // Vertical edges with the normal filter on every line, four rows at a time:
 // lane 4r + k holds row r's line across edge k, so the four edges are
 // filtered side by side. Edge k's p2 is edge k-1's filtered q1, which
@@ -319,8 +334,8 @@ ZORVC_DBK_INLINE void lumaVerNormal(uint8_t* p, ptrdiff_t s, const uint8_t* pAlp
     const __m128i q0 = _mm_unpacklo_epi64(b01, b23), q1 = _mm_unpackhi_epi64(b01, b23);
     const __m128i p2 = _mm_unpacklo_epi64(_mm_unpackhi_epi32(a[0], a[1]), _mm_unpackhi_epi32(a[2], a[3]));
     const __m128i q2 = _mm_unpacklo_epi64(_mm_unpackhi_epi32(b[0], b[1]), _mm_unpackhi_epi32(b[2], b[3]));
-    const __m128i tc0 = _mm_shuffle_epi32(thrT, 0x55 * j);
-    const LineParams lp = {alpha, beta, tc0, _mm_shuffle_epi32(onT, 0x55 * j), _mm_setzero_si128()};
+    const __m128i tc0 = dwordOf(thrT, j);
+    const LineParams lp = {alpha, beta, tc0, dwordOf(onT, j), _mm_setzero_si128()};
     const __m128i fail = failing(p1, p0, q0, q1, lp);
     const __m128i tcOn = _mm_andnot_si128(fail, tc0);
     const __m128i av = _mm_avg_epu8(p0, q0);
