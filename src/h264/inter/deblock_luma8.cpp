@@ -212,10 +212,12 @@ void lumaHor(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t
 
 // All four edges. Left: bit 0 (1) set when rows 0..7 (8..15) of the left
 // edge have a bS that is not 0; the rows of a half passed over read and write
-// nothing left of column 0, where the left neighbour may not exist.
+// nothing left of column 0, where the left neighbour may not exist. Taken
+// for a strong half of the left edge; apart, so that the usual paths do not
+// pay its stack frame.
 template <bool Bytes, int Left>
-ZORVC_DBK_INLINE void lumaVerEdges(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t* pBeta,
-                                   const uint8_t* pThresholds, const uint8_t* pBS) {
+__attribute__((noinline)) void lumaVerEdges(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha,
+                                            const uint8_t* pBeta, const uint8_t* pThresholds, const uint8_t* pBS) {
   constexpr bool top0 = (Left & 1) != 0, bottom0 = (Left & 2) != 0;
   constexpr int from = top0 ? 0 : 2, to = bottom0 ? 4 : 2;
   // col[0..3]: columns -4..-1; col[4 + x]: column x (lane = row).
@@ -273,6 +275,100 @@ ZORVC_DBK_INLINE void lumaVerEdges(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t*
   }
 }
 
+// Dword j of v in all four (j known when inlined; the shuffle takes an
+// immediate).
+ZORVC_DBK_INLINE __m128i dwordOf(__m128i v, int j) {
+  switch (j) {
+    case 0:
+      return _mm_shuffle_epi32(v, 0x00);
+    case 1:
+      return _mm_shuffle_epi32(v, 0x55);
+    case 2:
+      return _mm_shuffle_epi32(v, 0xAA);
+    default:
+      return _mm_shuffle_epi32(v, 0xFF);
+  }
+}
+
+// Vertical edges with the normal filter on every line, four rows at a time:
+// lane 4r + k holds row r's line across edge k, so the four edges are
+// filtered side by side. Edge k's p2 is edge k-1's filtered q1, which
+// depends on unfiltered samples only (the normal filter changes neither the
+// p1, p0 nor q2 that decide it); every other input of an edge is
+// unfiltered. Rows go back as columns -2..13. Left: bit 0 (1) set when
+// rows 0..7 (8..15) have edge 0 on; the rows of a half passed over read and
+// write nothing left of column 0 (their edge-0 lanes have bS 0 and change
+// nothing).
+template <bool Bytes, int Left>
+ZORVC_DBK_INLINE void lumaVerNormal(uint8_t* p, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t* pBeta,
+                                    const uint8_t* pThresholds, const uint8_t* pBS) {
+  // Byte 4i + j to 4j + i: dword j of bS / tc0 is segment j of edges 0..3.
+  const __m128i t4 = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  const __m128i onT = nonZero(pick(load(pBS), t4)), thrT = pick(load(pThresholds), t4);
+  // Edge 0 takes alpha / beta 0, the internal edges 1.
+  const __m128i first = _mm_setr_epi8(0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1);
+  uint16_t a2, b2;
+  std::memcpy(&a2, pAlpha, 2);
+  std::memcpy(&b2, pBeta, 2);
+  const __m128i alpha = pick(_mm_cvtsi32_si128(a2), first), beta = pick(_mm_cvtsi32_si128(b2), first);
+  // Lanes of edges 1..3, whose p2 is the previous edge's q1.
+  const __m128i inner = _mm_setr_epi8(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+  // Row bytes to dwords of one sample each: p0, p1, p2 of edges 0..3 from
+  // columns -4..11, q0, q1, q2 from columns 0..15.
+  // From column 0 (edge 0 passed over): edges 1..3 alone.
+  const __m128i toP = _mm_setr_epi8(3, 7, 11, 15, 2, 6, 10, 14, 1, 5, 9, 13, 0, 4, 8, 12);
+  const __m128i toPFrom0 = _mm_setr_epi8(-1, 3, 7, 11, -1, 2, 6, 10, -1, 1, 5, 9, -1, 0, 4, 8);
+#pragma GCC unroll 4
+  for (int j = 0; j < 4; ++j) {
+    const bool edge0 = ((Left >> (j >> 1)) & 1) != 0;
+    uint8_t* q = p + 4 * j * s;
+    __m128i a[4], b[4];
+#pragma GCC unroll 4
+    for (int r = 0; r < 4; ++r) {
+      a[r] = edge0 ? pick(load(q - 4 + r * s), toP) : pick(load(q + r * s), toPFrom0);
+      b[r] = pick(load(q + r * s), t4);
+    }
+    const __m128i a01 = _mm_unpacklo_epi32(a[0], a[1]), a23 = _mm_unpacklo_epi32(a[2], a[3]);
+    const __m128i b01 = _mm_unpacklo_epi32(b[0], b[1]), b23 = _mm_unpacklo_epi32(b[2], b[3]);
+    const __m128i p0 = _mm_unpacklo_epi64(a01, a23), p1 = _mm_unpackhi_epi64(a01, a23);
+    const __m128i q0 = _mm_unpacklo_epi64(b01, b23), q1 = _mm_unpackhi_epi64(b01, b23);
+    const __m128i p2 = _mm_unpacklo_epi64(_mm_unpackhi_epi32(a[0], a[1]), _mm_unpackhi_epi32(a[2], a[3]));
+    const __m128i q2 = _mm_unpacklo_epi64(_mm_unpackhi_epi32(b[0], b[1]), _mm_unpackhi_epi32(b[2], b[3]));
+    const __m128i tc0 = dwordOf(thrT, j);
+    const LineParams lp = {alpha, beta, tc0, dwordOf(onT, j), _mm_setzero_si128()};
+    const __m128i fail = failing(p1, p0, q0, q1, lp);
+    const __m128i tcOn = _mm_andnot_si128(fail, tc0);
+    const __m128i av = _mm_avg_epu8(p0, q0);
+    const __m128i aqNot = notBelow(absDiff(q2, q0), beta);
+    const __m128i tq = _mm_andnot_si128(aqNot, tcOn);
+    const __m128i nq1 = _mm_min_epu8(_mm_max_epu8(floorAvg(q2, av), _mm_subs_epu8(q1, tq)), _mm_adds_epu8(q1, tq));
+    // p2 after the previous edge: its q1, one lane to the left.
+    const __m128i p2f = _mm_blendv_epi8(p2, _mm_slli_si128(nq1, 1), inner);
+    const __m128i apNot = notBelow(absDiff(p2f, p0), beta);
+    const __m128i tp = _mm_andnot_si128(apNot, tcOn);
+    const __m128i np1 = _mm_min_epu8(_mm_max_epu8(floorAvg(p2f, av), _mm_subs_epu8(p1, tp)), _mm_adds_epu8(p1, tp));
+    // tc0 + ap + aq, saturating as in lumaFilter.
+    const __m128i tc =
+        _mm_andnot_si128(fail, _mm_add_epi8(_mm_add_epi8(_mm_adds_epu8(tc0, _mm_set1_epi8(2)), apNot), aqNot));
+    __m128i np0, nq0;
+    normalStep<Bytes>(p1, p0, q0, q1, tc, np0, nq0);
+    // Rows: bytes p1, p0, q0, q1 of edges 0..3 = columns -2..13.
+    const __m128i lo = _mm_unpacklo_epi8(np1, np0), hi = _mm_unpackhi_epi8(np1, np0);
+    const __m128i qlo = _mm_unpacklo_epi8(nq0, nq1), qhi = _mm_unpackhi_epi8(nq0, nq1);
+    const __m128i rows[4] = {_mm_unpacklo_epi16(lo, qlo), _mm_unpackhi_epi16(lo, qlo), _mm_unpacklo_epi16(hi, qhi),
+                             _mm_unpackhi_epi16(hi, qhi)};
+#pragma GCC unroll 4
+    for (int r = 0; r < 4; ++r) {
+      if (edge0) {
+        store(q - 2 + r * s, rows[r]);
+      } else {  // columns 0..7 and 6..13
+        storeLo(q + r * s, _mm_srli_si128(rows[r], 2));
+        storeHi(q + 6 + r * s, rows[r]);
+      }
+    }
+  }
+}
+
 // The left edge with both halves on.
 template <bool Bytes>
 void lumaVer(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t* pBeta, const uint8_t* pThresholds,
@@ -293,7 +389,11 @@ void lumaVer(uint8_t* pSrcDst, ptrdiff_t s, const uint8_t* pAlpha, const uint8_t
       verEdgeColumns<16, false, Bytes>(pSrcDst, s, lp);
     return;
   }
-  lumaVerEdges<Bytes, 3>(pSrcDst, s, pAlpha, pBeta, pThresholds, pBS);
+  const uint32_t bs0 = load32(pBS);
+  if ((bs0 & 0xFFFFu) == 0x0404u || (bs0 >> 16) == 0x0404u)
+    lumaVerEdges<Bytes, 3>(pSrcDst, s, pAlpha, pBeta, pThresholds, pBS);
+  else
+    lumaVerNormal<Bytes, 3>(pSrcDst, s, pAlpha, pBeta, pThresholds, pBS);
 }
 
 // A half of the left edge passed over (`left` 0, 1 or 2, as above); apart from
@@ -317,23 +417,29 @@ __attribute__((noinline)) void lumaVerPassed(uint8_t* pSrcDst, ptrdiff_t s, cons
     }
     return;
   }
+  // The half on (if any) strong: the transposed form.
+  const uint32_t bs0 = load32(pBS);
+  const bool strong = (bs0 & 0xFFFFu) == 0x0404u || (bs0 >> 16) == 0x0404u;
   if (left == 2)
-    lumaVerEdges<Bytes, 2>(pSrcDst, s, pAlpha, pBeta, pThresholds, pBS);
+    strong ? lumaVerEdges<Bytes, 2>(pSrcDst, s, pAlpha, pBeta, pThresholds, pBS)
+           : lumaVerNormal<Bytes, 2>(pSrcDst, s, pAlpha, pBeta, pThresholds, pBS);
   else if (left == 1)
-    lumaVerEdges<Bytes, 1>(pSrcDst, s, pAlpha, pBeta, pThresholds, pBS);
+    strong ? lumaVerEdges<Bytes, 1>(pSrcDst, s, pAlpha, pBeta, pThresholds, pBS)
+           : lumaVerNormal<Bytes, 1>(pSrcDst, s, pAlpha, pBeta, pThresholds, pBS);
   else
-    lumaVerEdges<Bytes, 0>(pSrcDst, s, pAlpha, pBeta, pThresholds, pBS);
+    lumaVerNormal<Bytes, 0>(pSrcDst, s, pAlpha, pBeta, pThresholds, pBS);
 }
 
 // Every horizontal edge set but a lone strong top edge; apart, so that the
 // lone edge pays none of its register saves.
-__attribute__((noinline)) void lumaHorEdges(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
-                                            const uint8_t* pBeta, const uint8_t* pThresholds, const uint8_t* pBS) {
+__attribute__((noinline)) ZorStatus lumaHorEdges(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
+                                                 const uint8_t* pBeta, const uint8_t* pThresholds, const uint8_t* pBS) {
   // Edges whose bS are all 0 read nothing (lumaHor tests them first).
   if (bytesServe(pThresholds, 16))
     lumaHor<true>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
   else
     lumaHor<false>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+  return StatusOk;
 }
 
 }  // namespace
@@ -342,12 +448,12 @@ namespace {
 
 // Every vertical edge set but a lone strong left edge; apart, so that the
 // lone edge pays none of its register saves.
-__attribute__((noinline)) void lumaVerAny(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha, const uint8_t* pBeta,
-                                          const uint8_t* pThresholds, const uint8_t* pBS) {
+__attribute__((noinline)) ZorStatus lumaVerAny(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
+                                               const uint8_t* pBeta, const uint8_t* pThresholds, const uint8_t* pBS) {
   uint64_t bsLo, bsHi;
   std::memcpy(&bsLo, pBS, 8);
   std::memcpy(&bsHi, pBS + 8, 8);
-  if ((bsLo | bsHi) == 0) return;
+  if ((bsLo | bsHi) == 0) return StatusOk;
   // A half of the left edge with bS 0 reads nothing left of column 0.
   if ((bsLo & 0xFFFFu) == 0 || (bsLo & 0xFFFF0000u) == 0) {
     const int left = (bsLo & 0xFFFFu) != 0 ? 1 : ((bsLo & 0xFFFF0000u) != 0 ? 2 : 0);
@@ -355,42 +461,48 @@ __attribute__((noinline)) void lumaVerAny(uint8_t* pSrcDst, int32_t step, const 
       lumaVerPassed<true>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS, left);
     else
       lumaVerPassed<false>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS, left);
-    return;
+    return StatusOk;
   }
   if (bytesServe(pThresholds, 16))
     lumaVer<true>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
   else
     lumaVer<false>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+  return StatusOk;
 }
 
-ZORVC_DBK_INLINE void strongTop(uint8_t* p, ptrdiff_t s, uint8_t alpha, uint8_t beta) { strongTopEdge(p, s, alpha, beta); }
+ZORVC_DBK_INLINE void strongTop(uint8_t* p, ptrdiff_t s, uint8_t alpha, uint8_t beta) {
+  strongTopEdge(p, s, alpha, beta);
+}
 
 ZORVC_DBK_INLINE void strongLeft(uint8_t* p, ptrdiff_t s, uint8_t alpha, uint8_t beta) {
   const LineParams lp = {_mm_set1_epi8(char(alpha)), _mm_set1_epi8(char(beta)), _mm_setzero_si128(), ones(), ones()};
   leftEdgeStrong<true, true>(p, s, lp);
 }
 
-using EdgeKernel8 = void (*)(uint8_t*, int32_t, const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*);
+using EdgeKernel8 = ZorStatus (*)(uint8_t*, int32_t, const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*);
 
 // Only a strong macroblock edge (its four bS 4, the internal edges 0)
-// inline: the strong filter reads no threshold; every other shape apart.
+// inline: the strong filter reads no threshold; every other shape apart, by
+// a tail call (the inline edge's register saves stay on its own path).
 template <void (*Strong)(uint8_t*, ptrdiff_t, uint8_t, uint8_t), EdgeKernel8 Any>
-ZORVC_DBK_INLINE void strongAloneOr8(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha, const uint8_t* pBeta,
-                                     const uint8_t* pThresholds, const uint8_t* pBS) {
+ZORVC_DBK_INLINE ZorStatus strongAloneOr8(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,
+                                          const uint8_t* pBeta, const uint8_t* pThresholds, const uint8_t* pBS) {
   uint64_t inner;
   std::memcpy(&inner, pBS + 8, 8);
-  if (load32(pBS) == 0x04040404u && (inner | load32(pBS + 4)) == 0) return Strong(pSrcDst, step, pAlpha[0], pBeta[0]);
-  Any(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+  if (load32(pBS) != 0x04040404u || (inner | load32(pBS + 4)) != 0)
+    return Any(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+  Strong(pSrcDst, step, pAlpha[0], pBeta[0]);
+  return StatusOk;
 }
 
-ZORVC_DBK_INLINE void lumaHorEdge8(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha, const uint8_t* pBeta,
-                                   const uint8_t* pThresholds, const uint8_t* pBS) {
-  strongAloneOr8<strongTop, lumaHorEdges>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+ZORVC_DBK_INLINE ZorStatus lumaHorEdge8(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha, const uint8_t* pBeta,
+                                        const uint8_t* pThresholds, const uint8_t* pBS) {
+  return strongAloneOr8<strongTop, lumaHorEdges>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
 }
 
-ZORVC_DBK_INLINE void lumaVerEdge8(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha, const uint8_t* pBeta,
-                                   const uint8_t* pThresholds, const uint8_t* pBS) {
-  strongAloneOr8<strongLeft, lumaVerAny>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
+ZORVC_DBK_INLINE ZorStatus lumaVerEdge8(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha, const uint8_t* pBeta,
+                                        const uint8_t* pThresholds, const uint8_t* pBS) {
+  return strongAloneOr8<strongLeft, lumaVerAny>(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);
 }
 
 }  // namespace
@@ -416,6 +528,14 @@ void ownzoriFilterDeblockingLumaVerEdgeMBAFF_H264_8u_C1IR(uint8_t* pSrcDst, int3
 
 }  // namespace zorvc
 
-// The exports hold the kernels: the lone strong edge runs without a call.
-ZORVC_DEBLOCK_EDGE_EXPORT(FilterDeblockingLuma_VerEdge_H264_8u_C1IR, zorvc::lumaVerEdge8)
-ZORVC_DEBLOCK_EDGE_EXPORT(FilterDeblockingLuma_HorEdge_H264_8u_C1IR, zorvc::lumaHorEdge8)
+// The exports hold the kernels: the lone strong edge runs without a call,
+// the other shapes by a tail call.
+#define ZORVC_DEBLOCK_LUMA_EXPORT(name, kernel)                                                                     \
+  extern "C" ZORVC_API ZorStatus zori##name(uint8_t* pSrcDst, int32_t step, const uint8_t* pAlpha,                  \
+                                            const uint8_t* pBeta, const uint8_t* pThresholds, const uint8_t* pBS) { \
+    ZORVC_TRY(::zorvc::checkNotNull(pSrcDst, pAlpha, pBeta, pThresholds, pBS));                                     \
+    return kernel(pSrcDst, step, pAlpha, pBeta, pThresholds, pBS);                                                  \
+  }
+ZORVC_DEBLOCK_LUMA_EXPORT(FilterDeblockingLuma_VerEdge_H264_8u_C1IR, zorvc::lumaVerEdge8)
+ZORVC_DEBLOCK_LUMA_EXPORT(FilterDeblockingLuma_HorEdge_H264_8u_C1IR, zorvc::lumaHorEdge8)
+#undef ZORVC_DEBLOCK_LUMA_EXPORT

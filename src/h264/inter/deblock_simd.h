@@ -180,9 +180,10 @@ ZORVC_DBK_INLINE bool lumaFilter(LumaLines& l, const LineParams& lp) {
   // Lanes that the normal filter leaves alone.
   const __m128i off = MayStrong ? _mm_or_si128(fail, lp.strong) : fail;
   if (!MayStrong || (!AllStrong && !allSet(off))) {
-    // tc = tc0 + ap + aq = tc0 + 2 - !ap - !aq; tc and tc0 are 0 on the lanes off.
+    // tc = tc0 + ap + aq = tc0 + 2 - !ap - !aq; tc and tc0 are 0 on the lanes off. tc0 + 2
+    // saturates: from tc0 254 on, tc >= 253 passes every delta (|delta| <= 159) as tc would.
     const __m128i tc =
-        _mm_andnot_si128(off, _mm_add_epi8(_mm_add_epi8(_mm_add_epi8(lp.tc0, _mm_set1_epi8(2)), apNot), aqNot));
+        _mm_andnot_si128(off, _mm_add_epi8(_mm_add_epi8(_mm_adds_epu8(lp.tc0, _mm_set1_epi8(2)), apNot), aqNot));
     const __m128i tcOn = _mm_andnot_si128(off, lp.tc0);
     normalStep<Bytes>(p1, p0, q0, q1, tc, l.p0, l.q0);
     // p1 + clamp((p2 + avg - 2 p1) >> 1, -tc0, tc0) == clamp((p2 + avg) >> 1, p1 - tc0, p1 + tc0).

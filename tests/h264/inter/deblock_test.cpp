@@ -697,7 +697,7 @@ void compareKernels(const Form& f, Run run) {
   for (int trial = 0; trial < 600; ++trial) {
     Params P = randomParams(f);
     if (trial % 3 == 0)
-      for (int i = 0; i < 16; ++i) P.thr[i] = int(zt::randInt(0, trial % 2 ? 25 : 120));
+      for (int i = 0; i < 16; ++i) P.thr[i] = int(zt::randInt(0, trial % 2 ? 25 : (trial % 4 == 0 ? 255 : 120)));
     if (trial % 5 == 0)
       for (int i = 0; i < 4; ++i) P.alpha[i] = int(zt::randInt(0, 255)), P.beta[i] = int(zt::randInt(0, 255));
     if (trial % 6 == 5) std::memset(P.bs + 4, 0, 12);  // the first edge alone
@@ -763,6 +763,66 @@ TEST(DeblockKernels, VectorMatchesPlain) {
                  recordPair<ownzoriFilterDeblockingChroma422VerEdge_H264_8u_C1IR, ref::chroma422VerEdge8u>());
   compareKernels(form("Chroma422Hor8"),
                  recordPair<ownzoriFilterDeblockingChroma422HorEdge_H264_8u_C1IR, ref::chroma422HorEdge8u>());
+}
+
+// Vertical luma edges with the normal filter on every line (no half of edge
+// 0 with both bS 4), which the kernel filters four edges side by side: every
+// mix of edge-0 halves on / passed over, internal edges with bS 1..4, tc0 at
+// 0, at the byte step's limit 61 and just beyond (62, 63, 255) or from the
+// table, alpha / beta from the tables or at random, textures whose small
+// steps make consecutive edges hand on a filtered q1 as the next edge's p2;
+// steps of either sign and every misalignment, through the export and the
+// kernel.
+TEST(DeblockKernels, VerticalNormalEdgesMatchPlain) {
+  zt::reseed(703);
+  using namespace zorvc;
+  const Form& f = form("LumaVer8");
+  int changed = 0;
+  for (int trial = 0; trial < 2400; ++trial) {
+    Params P = randomParams(f);
+    const int halves = trial % 4;  // bit h: half h of edge 0 on
+    for (int i = 0; i < 16; ++i) P.bs[i] = uint8_t(zt::randInt(i < 4 ? 0 : 1, 4));
+    for (int h = 0; h < 2; ++h) {
+      uint8_t* b = P.bs + 2 * h;
+      if (!(halves >> h & 1)) {
+        b[0] = b[1] = 0;
+        continue;
+      }
+      while ((b[0] | b[1]) == 0 || (b[0] == 4 && b[1] == 4))
+        b[0] = uint8_t(zt::randInt(0, 4)), b[1] = uint8_t(zt::randInt(0, 4));
+    }
+    const int thrKind = trial / 4 % 6;
+    for (int i = 0; i < 16; ++i) {
+      const int limits[] = {0, 61, 62, 63, 255};
+      if (thrKind < 5 && zt::randInt(0, 1)) P.thr[i] = limits[thrKind];
+    }
+    if (trial % 7 == 0)
+      for (int i = 0; i < 4; ++i) P.alpha[i] = int(zt::randInt(0, 255)), P.beta[i] = int(zt::randInt(0, 255));
+    const int width = f.colMax - f.colMin + 1;
+    const int steps[] = {width, 32 + trial % 16, 64, -(width + trial % 16)};
+    const int step = steps[trial / 24 % 4], mis = trial % 16;
+    Area<uint8_t> vec(f, step, mis), viaExport(f, step, mis), plain(f, step, mis);
+    fillTexture(vec.origin, step, f, P, trial % 11 == 0);
+    if (trial % 3 == 1)  // gentle ramps: most lines pass and q1 / p2 chains form
+      for (int r = 0; r < 16; ++r)
+        for (int c = f.colMin; c <= f.colMax; ++c)
+          vec.origin[r * step + c] = uint8_t(clip3(0, 255, 128 + (c * P.beta[1]) / 3 + int(zt::randInt(-2, 2))));
+    std::memcpy(plain.buf.data(), vec.buf.data(), vec.buf.bytes());
+    std::memcpy(viaExport.buf.data(), vec.buf.data(), vec.buf.bytes());
+    const std::vector<uint8_t> before(vec.buf.data(), vec.buf.data() + vec.buf.bytes());
+    uint8_t a[4], b[4], t[16];
+    for (int i = 0; i < 4; ++i) a[i] = uint8_t(P.alpha[i]), b[i] = uint8_t(P.beta[i]);
+    for (int i = 0; i < 16; ++i) t[i] = uint8_t(P.thr[i]);
+    ownzoriFilterDeblockingLumaVerEdge_H264_8u_C1IR(vec.origin, step, a, b, t, P.bs);
+    ASSERT_EQ(zoriFilterDeblockingLuma_VerEdge_H264_8u_C1IR(viaExport.origin, step, a, b, t, P.bs), StatusOk);
+    ref::lumaVerEdge8u(plain.origin, step, a, b, t, P.bs);
+    ASSERT_TRUE(vec.buf.guardsIntact() && viaExport.buf.guardsIntact());
+    ASSERT_EQ(std::memcmp(vec.buf.data(), plain.buf.data(), vec.buf.bytes()), 0)
+        << "trial " << trial << " step " << step << " halves " << halves;
+    ASSERT_EQ(std::memcmp(viaExport.buf.data(), plain.buf.data(), vec.buf.bytes()), 0) << "trial " << trial;
+    if (std::memcmp(plain.buf.data(), before.data(), before.size()) != 0) ++changed;
+  }
+  EXPECT_GT(changed, 1200);  // the filter changes samples in most trials
 }
 
 // The planar 8-bit chroma exports hold their kernels inline (a copy of their
