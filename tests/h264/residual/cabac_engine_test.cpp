@@ -271,6 +271,50 @@ TEST(CabacEngine, RandomBinsRoundTripAndMatchReference) {
     for (int mps = 0; mps < 2; ++mps) EXPECT_TRUE(seen[s][mps]) << "state " << s << " mps " << mps;
 }
 
+// One regular bin from every range (256..510), state, valMPS and bin value,
+// at lows near both ends and in between: the range, the low's ten bits, the
+// context byte and the number of emitted bits follow the standard's update
+// and renormalisation, written plainly here.
+TEST(CabacEngine, OneBinFromEveryRangeStateAndValue) {
+  Buf buf(256);
+  StateMem st;
+  ASSERT_EQ(zoriCABACInit_H264(st.get(), buf.data(), 64, 256, 26, 0), StatusOk);
+  // Past the header's last bit, so that every emitted bit counts.
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(zoriCABACEncodeBinBypass_H264(uint32_t(i & 1), st.get()), StatusOk);
+  const std::vector<uint8_t> start = st.copy();
+  const uint32_t ctx = 77;
+  for (int s = 0; s < 64; ++s)
+    for (int mps = 0; mps < 2; ++mps)
+      for (int bin = 0; bin < 2; ++bin)
+        for (uint32_t range = 256; range <= 510; ++range)
+          for (uint32_t low : {0u, 1u, 300u, 511u, 512u, 700u, 1023u}) {
+            std::memcpy(st.get(), start.data(), start.size());
+            CabacEncoderState* e = st.get();
+            e->range = range;
+            e->low = low;
+            e->contexts[ctx] = uint8_t(s | mps << 6);
+            const uint32_t bitsBefore = streamBits(e);
+            ASSERT_EQ(zoriCABACEncodeBin_H264(ctx, uint32_t(bin), e), StatusOk);
+            const uint32_t rLps = kRangeTabLps[s][(range >> 6) & 3];
+            uint32_t r = range - rLps, l = low;
+            Context c{s, mps};
+            if (bin != mps) {
+              l += r;
+              r = rLps;
+              if (s == 0) c.mps = 1 - mps;
+              c.state = kTransIdx[s][0];
+            } else {
+              c.state = kTransIdx[s][1];
+            }
+            uint32_t n = 0;
+            while (r < 256) r <<= 1, l <<= 1, ++n;
+            ASSERT_EQ(e->range, r) << s << " " << mps << " " << bin << " " << range << " " << low;
+            ASSERT_EQ(e->low, l & 1023) << s << " " << mps << " " << bin << " " << range << " " << low;
+            ASSERT_EQ(e->contexts[ctx], byteFromContext(c)) << s << " " << mps << " " << bin << " " << range;
+            ASSERT_EQ(streamBits(e) - bitsBefore, n) << s << " " << mps << " " << bin << " " << range;
+          }
+}
+
 // The word at the word pointer holds the current word after every regular
 // bin, also one that emits nothing after bypass bins have filled the
 // accumulator; a bypass bin stores only the word it completes.
