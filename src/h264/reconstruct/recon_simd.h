@@ -123,7 +123,8 @@ ZORVC_RECON_INLINE Pair idctPair(__m128i l01, __m128i l23, __m128i r01, __m128i 
   Pair p;
   columnsToRows(c, p.r);
   pass4(p.r[0], p.r[1], p.r[2], p.r[3], true);
-  unroll<4>([&](int i) { p.r[i] = _mm_srai_epi16(p.r[i], 6); });
+  // x >> 6 as the upper half of x * 1024: off the shift pipes.
+  unroll<4>([&](int i) { p.r[i] = _mm_mulhi_epi16(p.r[i], _mm_set1_epi16(1024)); });
   return p;
 }
 
