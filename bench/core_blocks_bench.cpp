@@ -260,6 +260,10 @@ const int registered = [] {
                                                                                  O16(i % 16), kStep, count, count);
     }, 128);
   }
+  // The export as a user calls it (checks included).
+  reg<0>("BM_zoriDCT8x8Inv_AANTransposed_16s8u_C1R", [](auto, int i) {
+    zoriDCT8x8Inv_AANTransposed_16s8u_C1R(Coef(i), O8(i % 16), kStep, 64);
+  }, 128);
   return 0;
 }();
 

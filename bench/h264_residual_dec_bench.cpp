@@ -190,6 +190,10 @@ const int16_t kScale8x8[64] = {16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 1
   BENCHMARK(BM_##name##_ref)
 
 ZORVC_BLOCK_BENCH(ownzoriTransformDequantLumaDC_H264_16s, int16_t, 16, 100, ownzoriTransformDequantLumaDC_H264_16s(p, 28));
+void BM_zoriTransformDequantLumaDC_H264_16s_C1I(benchmark::State& s) {
+  blockBench<int16_t, 16>(s, 100, [](int16_t* p) { zoriTransformDequantLumaDC_H264_16s_C1I(p, 28); });
+}
+BENCHMARK(BM_zoriTransformDequantLumaDC_H264_16s_C1I);
 ZORVC_BLOCK_BENCH(ownzoriTransformQuantInvLumaDC4x4_H264_16s, int16_t, 16, 100,
                   ownzoriTransformQuantInvLumaDC4x4_H264_16s(p, 28, nullptr));
 ZORVC_BLOCK_BENCH(ownzoriTransformQuantInvLumaDC4x4_H264_32s, int32_t, 16, 100,

@@ -251,9 +251,9 @@ void blockPlain(Arith a, bool u8, const int16_t* src, int32_t count, int16_t out
   }
 }
 
-}  // namespace
-
-void ownzoriDCT8x8InvAAN_16s8u_C1R(const int16_t* pSrc, uint8_t* pDst, int32_t dstStep, int32_t count) {
+// The one-block and two-block forms, inlined into their exports too (no stack
+// frame on the export's path).
+[[gnu::always_inline]] inline void aan8uC1(const int16_t* pSrc, uint8_t* pDst, int32_t dstStep, int32_t count) {
   __m128i r[8];
   blockRows<Arith::C1, true>(pSrc, count, r);
 #pragma GCC unroll 4
@@ -264,7 +264,7 @@ void ownzoriDCT8x8InvAAN_16s8u_C1R(const int16_t* pSrc, uint8_t* pDst, int32_t d
   }
 }
 
-void ownzoriDCT8x8InvAAN_16s_C1R(const int16_t* pSrc, int16_t* pDst, int32_t dstStep, int32_t count) {
+[[gnu::always_inline]] inline void aan16sC1(const int16_t* pSrc, int16_t* pDst, int32_t dstStep, int32_t count) {
   __m128i r[8];
   if (count < 0) zeroRows(r);
   else blockRows<Arith::C1, false>(pSrc, count, r);
@@ -272,12 +272,25 @@ void ownzoriDCT8x8InvAAN_16s_C1R(const int16_t* pSrc, int16_t* pDst, int32_t dst
   for (int y = 0; y < 8; ++y) blk::store16(blk::rowAt(pDst, dstStep, y), r[y]);
 }
 
-void ownzoriDCT8x8InvAAN_16s8u_P2C2R(const int16_t* pSrcU, const int16_t* pSrcV, uint8_t* pDst, int32_t dstStep,
-                                     int32_t countU, int32_t countV) {
+[[gnu::always_inline]] inline void aan8uP2C2(const int16_t* pSrcU, const int16_t* pSrcV, uint8_t* pDst,
+                                              int32_t dstStep, int32_t countU, int32_t countV) {
   __m128i u[8], v[8];
   blockRows<Arith::P2C2, true>(pSrcU, countU, u);
   blockRows<Arith::P2C2, true>(pSrcV, countV, v);
   storeInterleaved8u(u, v, pDst, dstStep);
+}
+
+}  // namespace
+
+void ownzoriDCT8x8InvAAN_16s8u_C1R(const int16_t* pSrc, uint8_t* pDst, int32_t dstStep, int32_t count) {
+  aan8uC1(pSrc, pDst, dstStep, count);
+}
+void ownzoriDCT8x8InvAAN_16s_C1R(const int16_t* pSrc, int16_t* pDst, int32_t dstStep, int32_t count) {
+  aan16sC1(pSrc, pDst, dstStep, count);
+}
+void ownzoriDCT8x8InvAAN_16s8u_P2C2R(const int16_t* pSrcU, const int16_t* pSrcV, uint8_t* pDst, int32_t dstStep,
+                                     int32_t countU, int32_t countV) {
+  aan8uP2C2(pSrcU, pSrcV, pDst, dstStep, countU, countV);
 }
 
 void ownzoriDCT8x8InvAAN_16s_P2C2R(const int16_t* pSrcU, const int16_t* pSrcV, int16_t* pDst, int32_t dstStep,
@@ -354,20 +367,20 @@ ZorStatus checkAan(int32_t dstStep, const P*... ptrs) {
 
 ZorStatus zoriDCT8x8Inv_AANTransposed_16s8u_C1R(const int16_t* pSrc, uint8_t* pDst, int32_t dstStep, int32_t count) {
   ZORVC_TRY(checkAan(dstStep, pSrc, pDst));
-  ownzoriDCT8x8InvAAN_16s8u_C1R(pSrc, pDst, dstStep, count);
+  aan8uC1(pSrc, pDst, dstStep, count);
   return StatusOk;
 }
 
 ZorStatus zoriDCT8x8Inv_AANTransposed_16s_C1R(const int16_t* pSrc, int16_t* pDst, int32_t dstStep, int32_t count) {
   ZORVC_TRY(checkAan(dstStep, pSrc, pDst));
-  ownzoriDCT8x8InvAAN_16s_C1R(pSrc, pDst, dstStep, count);
+  aan16sC1(pSrc, pDst, dstStep, count);
   return StatusOk;
 }
 
 ZorStatus zoriDCT8x8Inv_AANTransposed_16s8u_P2C2R(const int16_t* pSrcU, const int16_t* pSrcV, uint8_t* pDst,
                                                   int32_t dstStep, int32_t countU, int32_t countV) {
   ZORVC_TRY(checkAan(dstStep, pSrcU, pSrcV, pDst));
-  ownzoriDCT8x8InvAAN_16s8u_P2C2R(pSrcU, pSrcV, pDst, dstStep, countU, countV);
+  aan8uP2C2(pSrcU, pSrcV, pDst, dstStep, countU, countV);
   return StatusOk;
 }
 

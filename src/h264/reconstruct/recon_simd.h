@@ -123,7 +123,8 @@ ZORVC_RECON_INLINE Pair idctPair(__m128i l01, __m128i l23, __m128i r01, __m128i 
   Pair p;
   columnsToRows(c, p.r);
   pass4(p.r[0], p.r[1], p.r[2], p.r[3], true);
-  unroll<4>([&](int i) { p.r[i] = _mm_srai_epi16(p.r[i], 6); });
+  // x >> 6 as the upper half of x * 1024: off the shift pipes.
+  unroll<4>([&](int i) { p.r[i] = _mm_mulhi_epi16(p.r[i], _mm_set1_epi16(1024)); });
   return p;
 }
 
@@ -134,7 +135,9 @@ ZORVC_RECON_INLINE void dequantFlat(const int16_t* c, const int16_t* f, __m128i&
 }
 
 // Adds residual rows to 4 (lanes 0-3) or 8 samples per row; all prediction
-// rows are loaded before the first store.
+// rows are loaded before the first store. Every residual here is a 16-bit
+// value shifted right by 6 (-512..511), so the plain sum with a sample is
+// exact.
 template <int W>
 ZORVC_RECON_INLINE void addRows(const uint8_t* pred, int32_t predStep, uint8_t* dst, int32_t dstStep, const Pair& res) {
   __m128i s[4];
@@ -143,7 +146,7 @@ ZORVC_RECON_INLINE void addRows(const uint8_t* pred, int32_t predStep, uint8_t* 
     s[y] = _mm_cvtepu8_epi16(W == 4 ? load32(p) : load64(p));
   });
   unroll<4>([&](int y) {
-    const __m128i v = _mm_packus_epi16(_mm_adds_epi16(s[y], res.r[y]), _mm_setzero_si128());
+    const __m128i v = _mm_packus_epi16(_mm_add_epi16(s[y], res.r[y]), _mm_setzero_si128());
     uint8_t* d = dst + ptrdiff_t(y) * dstStep;
     if (W == 4)
       store32(d, v);

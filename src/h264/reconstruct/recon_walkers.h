@@ -52,8 +52,10 @@ void walkCoded8x8(C*& c, S* p, int32_t step, uint32_t cbp, int count, Residual r
 // The eight horizontal pairs (k, k + 1), k even, with coded bits 1 + k and
 // 2 + k. pair(block, k, coded left, coded right, coefficients) returns the
 // number of coefficients it consumed.
+// Unrolled, so that each pair's position and coded bits are constants.
 template <class S, class C, class Pair>
 void walkPairs4x4(C*& c, S* p, int32_t step, uint32_t cbp, Pair pair) {
+#pragma GCC unroll 8
   for (int k = 0; k < 16; k += 2) {
     const Block4x4Layout& b = Block4x4LayoutTable[k];
     c += pair(p + blockOffset(b.x, b.y, step), k, cbpBit(cbp, 1 + k), cbpBit(cbp, 2 + k), c);

@@ -70,28 +70,60 @@ inline __m128i wrapPack(__m128i lo, __m128i hi) {
   return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16), _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16));
 }
 
-}  // namespace
+// The flat scale by QP in every lane (one load, no broadcast).
+struct alignas(16) LumaDcFlatScale {
+  int16_t v[8];
+};
+constexpr auto kLumaDcFlatScale = [] {
+  std::array<LumaDcFlatScale, 52> t{};
+  for (int qp = 0; qp < 52; ++qp)
+    for (int16_t& v : t[qp].v) v = int16_t(LumaDCScaleTable[qp]);
+  return t;
+}();
 
-void ownzoriTransformDequantLumaDC_H264_16s(int16_t* pSrcDst, uint32_t qp) {
-  if (qp >= 12) {
-    // No shift: the low 16 bits of f * scale follow from the low 16 bits of
-    // f, so wrap-around 16-bit sums and products give the same result.
-    __m128i a, b;
-    transformDC16<false>(pSrcDst, a, b);
-    const __m128i scale = _mm_set1_epi16(int16_t(LumaDCScaleTable[qp]));
-    store128(pSrcDst, _mm_mullo_epi16(a, scale));
-    store128(pSrcDst + 8, _mm_mullo_epi16(b, scale));
-    return;
-  }
+// Row pass on two rows [a b c d | ...] in two swap-and-sign steps:
+// [a+c, d-b, a-c, b+d], then each half reversed and added with signs
+// + - + -: [a+b+c+d, a+b-c-d, a-b-c+d, a-b+c-d].
+[[gnu::always_inline]] inline __m128i lumaDcRows(__m128i x) {
+  const __m128i u =
+      _mm_add_epi16(_mm_shuffle_epi32(x, 0xB1), _mm_sign_epi16(x, _mm_setr_epi16(1, -1, -1, 1, 1, -1, -1, 1)));
+  const __m128i w = _mm_shuffle_epi8(u, _mm_setr_epi8(6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12, 13, 10, 11, 8, 9));
+  return _mm_add_epi16(w, _mm_sign_epi16(u, _mm_setr_epi16(1, -1, 1, -1, 1, -1, 1, -1)));
+}
+
+// From QP 12 (no shift) the low 16 bits of f * scale follow from the low 16
+// bits of f, so wrap-around 16-bit sums and products give the same result,
+// and the butterflies may run in any order: the row pass on the sums and
+// differences of rows (0, 2) and (1, 3) as loaded, then the column pass
+// across the register halves.
+[[gnu::always_inline]] inline void lumaDcFlat16(int16_t* p, uint32_t qp) {
+  const __m128i r01 = load128(p), r23 = load128(p + 8);
+  const __m128i s = lumaDcRows(_mm_add_epi16(r01, r23)), d = lumaDcRows(_mm_sub_epi16(r01, r23));
+  const __m128i lo = _mm_unpacklo_epi64(s, d), hi = _mm_unpackhi_epi64(s, d);  // rows 0+2, 0-2 | 1+3, 1-3
+  const __m128i scale = _mm_load_si128(reinterpret_cast<const __m128i*>(kLumaDcFlatScale[qp].v));
+  store128(p, _mm_mullo_epi16(_mm_add_epi16(lo, hi), scale));                               // rows 0, 1
+  store128(p + 8, _mm_mullo_epi16(_mm_shuffle_epi32(_mm_sub_epi16(lo, hi), 0x4E), scale));  // rows 2, 3
+}
+
+// Below QP 12: 32-bit lanes, rounding and shift.
+[[gnu::noinline]] ZorStatus lumaDcLowQp(int16_t* pSrcDst, uint32_t qp) {
   __m128i r[4];
   for (int i = 0; i < 4; ++i) r[i] = _mm_cvtepi16_epi32(load64(pSrcDst + 4 * i));
   transformDC32(r);
-  const int s = qp < 6 ? 2 : (qp < 12 ? 1 : 0);
+  const int s = qp < 6 ? 2 : 1;
   const __m128i scale = _mm_set1_epi32(LumaDCScaleTable[qp]), bias = _mm_set1_epi32(s);
   const __m128i cnt = _mm_cvtsi32_si128(s);
   for (int i = 0; i < 4; ++i) r[i] = _mm_sra_epi32(_mm_add_epi32(_mm_mullo_epi32(r[i], scale), bias), cnt);
   store128(pSrcDst, wrapPack(r[0], r[1]));
   store128(pSrcDst + 8, wrapPack(r[2], r[3]));
+  return StatusOk;
+}
+
+}  // namespace
+
+void ownzoriTransformDequantLumaDC_H264_16s(int16_t* pSrcDst, uint32_t qp) {
+  if (qp >= 12) lumaDcFlat16(pSrcDst, qp);
+  else lumaDcLowQp(pSrcDst, qp);
 }
 
 namespace {
@@ -118,9 +150,8 @@ constexpr auto kLumaDcDefaultScale = [] {
   return t;
 }();
 
-}  // namespace
-
-void ownzoriTransformQuantInvLumaDC4x4_H264_16s(int16_t* pSrcDst, uint32_t qp, const int16_t* pLevelScale) {
+// Inlined into its export too.
+[[gnu::always_inline]] inline void lumaDcScaled16(int16_t* pSrcDst, uint32_t qp, const int16_t* pLevelScale) {
   __m128i a, b;
   transformDC16<true>(pSrcDst, a, b);
   const __m128i ls = _mm_set1_epi16(pLevelScale ? pLevelScale[0] : kLumaDcDefaultScale[qp]);
@@ -140,6 +171,11 @@ void ownzoriTransformQuantInvLumaDC4x4_H264_16s(int16_t* pSrcDst, uint32_t qp, c
   };
   store128(pSrcDst, scaled(a));
   store128(pSrcDst + 8, scaled(b));
+}
+}  // namespace
+
+void ownzoriTransformQuantInvLumaDC4x4_H264_16s(int16_t* pSrcDst, uint32_t qp, const int16_t* pLevelScale) {
+  lumaDcScaled16(pSrcDst, qp, pLevelScale);
 }
 
 void ownzoriTransformQuantInvLumaDC4x4_H264_32s(int32_t* pSrcDst, uint32_t qp, const int16_t* pLevelScale) {
@@ -367,7 +403,9 @@ extern "C" {
 ZORVC_API ZorStatus zoriTransformDequantLumaDC_H264_16s_C1I(int16_t* pSrcDst, uint32_t qp) {
   ZORVC_TRY(checkNotNull(pSrcDst));
   if (qp > 51) return StatusOutOfRange;
-  ownzoriTransformDequantLumaDC_H264_16s(pSrcDst, qp);
+  // The usual QPs inline, without a stack frame.
+  if (qp < 12) return lumaDcLowQp(pSrcDst, qp);
+  lumaDcFlat16(pSrcDst, qp);
   return StatusOk;
 }
 
@@ -387,7 +425,10 @@ ZORVC_API ZorStatus zoriTransformDequantChromaDC_SISP_H264_16s_C1I(int16_t* pSrc
 }
 
 ZORVC_API ZorStatus zoriTransformQuantInvLumaDC4x4_H264_16s_C1I(int16_t* pSrcDst, uint32_t qp, const int16_t* pLevelScale) {
-  return dcFrame<51>(pSrcDst, qp, pLevelScale, ownzoriTransformQuantInvLumaDC4x4_H264_16s);
+  ZORVC_TRY(checkNotNull(pSrcDst));
+  if (qp > 51) return StatusOutOfRange;
+  lumaDcScaled16(pSrcDst, qp, pLevelScale);
+  return StatusOk;
 }
 
 ZORVC_API ZorStatus zoriTransformQuantInvLumaDC4x4_H264_32s_C1I(int32_t* pSrcDst, uint32_t qp, const int16_t* pLevelScale) {

@@ -343,12 +343,17 @@ TEST(DequantKernels, LumaDcAtEveryQpOverTheWholeRange) {
       else a[i] = int16_t(zt::randInt(-40, 40));
       r[i] = a[i];
     }
-    zt::Guarded<int16_t> b(16), rb(16);
-    std::memcpy(b.data(), a.data(), 32), std::memcpy(rb.data(), a.data(), 32);
+    zt::Guarded<int16_t> b(16), rb(16), e(16, size_t(2 * (rep % 5)));
+    std::memcpy(b.data(), a.data(), 32), std::memcpy(rb.data(), a.data(), 32), std::memcpy(e.data(), a.data(), 32);
     zorvc::ownzoriTransformDequantLumaDC_H264_16s(a.data(), qp);
     zorvc::ref::ownzoriTransformDequantLumaDC_H264_16s(r.data(), qp);
     ASSERT_EQ(std::memcmp(a.data(), r.data(), 32), 0) << "qp " << qp << " kind " << kind;
     ASSERT_TRUE(a.guardsIntact());
+    // The exports carry their own inline copies of both forms.
+    ASSERT_EQ(zoriTransformDequantLumaDC_H264_16s_C1I(e.data(), qp), StatusOk);
+    ASSERT_EQ(std::memcmp(e.data(), r.data(), 32), 0) << "export, qp " << qp << " kind " << kind;
+    ASSERT_TRUE(e.guardsIntact());
+    std::memcpy(e.data(), b.data(), 32);
     // The level-scale form with a scale anywhere in the 16-bit range, the
     // ends and 0 included.
     const int16_t lsEnds[] = {-32768, 32767, -1, 0, 1};
@@ -356,6 +361,8 @@ TEST(DequantKernels, LumaDcAtEveryQpOverTheWholeRange) {
     zorvc::ownzoriTransformQuantInvLumaDC4x4_H264_16s(b.data(), qp, &ls);
     zorvc::ref::ownzoriTransformQuantInvLumaDC4x4_H264_16s(rb.data(), qp, &ls);
     ASSERT_EQ(std::memcmp(b.data(), rb.data(), 32), 0) << "qp " << qp << " kind " << kind << " scale " << ls;
+    ASSERT_EQ(zoriTransformQuantInvLumaDC4x4_H264_16s_C1I(e.data(), qp, &ls), StatusOk);
+    ASSERT_EQ(std::memcmp(e.data(), rb.data(), 32), 0) << "export, qp " << qp << " kind " << kind << " scale " << ls;
     // And the default scale of every qp.
     std::memcpy(b.data(), r.data(), 32), std::memcpy(rb.data(), r.data(), 32);
     zorvc::ownzoriTransformQuantInvLumaDC4x4_H264_16s(b.data(), qp, nullptr);
