@@ -610,17 +610,19 @@ ZorStatus zoriQuantLuma8x8_H264_16s_C1(const int16_t* pSrc, int16_t* pDst, uint3
                                        const int16_t* pScanPos, const int16_t* pQuantScale, int32_t* pNumLevels,
                                        int32_t* pLastPos) {
   ZORVC_TRY(checkNotNull(pSrc, pDst, pScanPos, pQuantScale, pNumLevels, pLastPos));
-  if (qpPer > 8) return StatusBadQuantiser;
-  // qpPer 4 and 5 (QP 24..35, no high rounding half) inline; the others
-  // apart, so that these paths save no registers.
-  if (qpPer - 4 > 1) [[unlikely]]
-    return quant8x8Other(pSrc, pDst, qpPer, intra != 0, pScanPos, pQuantScale, pNumLevels, pLastPos);
   auto done = [&](QuantResultV r) {
     *pNumLevels = r.count;
     _mm_storeu_si32(pLastPos, r.last);
     return StatusOk;
   };
+  // qpPer 4 (QP 24..29) tested first: one compare on the usual path (a valid
+  // value, so the range check below keeps its outcome for every other).
   if (qpPer == 4) [[likely]] return done(quant8x8Halves<false, false>(pSrc, pDst, pQuantScale, {16, 0}, intra != 0, pScanPos));
+  if (qpPer > 8) return StatusBadQuantiser;
+  // qpPer 5 (no high rounding half) inline; the others apart, so that these
+  // paths save no registers.
+  if (qpPer != 5) [[unlikely]]
+    return quant8x8Other(pSrc, pDst, qpPer, intra != 0, pScanPos, pQuantScale, pNumLevels, pLastPos);
   return done(quant8x8Halves<false, true>(pSrc, pDst, pQuantScale, {17, 0}, intra != 0, pScanPos));
 }
 
