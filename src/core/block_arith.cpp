@@ -59,7 +59,12 @@ void subtract(const S* a, int32_t aStep, const S* b, int32_t bStep, int16_t* d, 
       if constexpr (W == 8) blk::store16(rd, _mm_sub_epi16(blk::load16(ra), blk::load16(rb)));
       else blk::store8(rd, _mm_sub_epi16(blk::load8(ra), blk::load8(rb)));
     } else if constexpr (W == 4) {
-      blk::store8(rd, _mm_sub_epi16(blk::widenLo(blk::load4(ra)), blk::widenLo(blk::load4(rb))));
+      // Byte pairs (a, b) times (1, -1): one interleave instead of two
+      // widenings; |a - b| <= 255, so no pair sum saturates. (The 8-wide
+      // rows keep the widenings: the multiply's latency measured slower
+      // ahead of the 8x8 transform.)
+      blk::store8(rd, _mm_maddubs_epi16(_mm_unpacklo_epi8(blk::load4(ra), blk::load4(rb)),
+                                        _mm_set1_epi16(int16_t(0xFF01))));
     } else if constexpr (W == 8) {
       blk::store16(rd, _mm_sub_epi16(blk::widenLo(blk::load8(ra)), blk::widenLo(blk::load8(rb))));
     } else {

@@ -184,6 +184,30 @@ TEST(BlockSub, DifferencesWrapForWideSamples) {
   for (int16_t v : d) EXPECT_EQ(v, -255);
 }
 
+// Every pair of 8-bit samples in every position of the 4x4 and 8x8 forms,
+// against a - b written out.
+TEST(BlockSub, EveryBytePairInEveryPosition) {
+  using Fn = ZorStatus (*)(const uint8_t*, int32_t, const uint8_t*, int32_t, int16_t*, int32_t);
+  for (const auto& [fn, w] : {std::pair<Fn, int>{zoriSub4x4_8u16s_C1R, 4}, {zoriSub8x8_8u16s_C1R, 8}}) {
+    SCOPED_TRACE(w);
+    const int n = w * w, aStep = w + 3, bStep = w + 5, dStep = 2 * w + 6;
+    std::vector<uint8_t> a(size_t(aStep) * w), b(size_t(bStep) * w);
+    std::vector<int16_t> d(size_t(dStep / 2) * w);
+    for (int c = 0; c < 65536; ++c) {
+      for (int i = 0; i < n; ++i) {
+        const int q = (c + i * 4097) & 0xFFFF;  // every pair in each position as c runs
+        a[size_t(i / w) * aStep + i % w] = uint8_t(q >> 8);
+        b[size_t(i / w) * bStep + i % w] = uint8_t(q & 0xFF);
+      }
+      ASSERT_EQ(fn(a.data(), aStep, b.data(), bStep, d.data(), dStep), StatusOk);
+      for (int i = 0; i < n; ++i) {
+        const int q = (c + i * 4097) & 0xFFFF;
+        ASSERT_EQ(d[size_t(i / w) * (dStep / 2) + i % w], (q >> 8) - (q & 0xFF)) << "c " << c << " i " << i;
+      }
+    }
+  }
+}
+
 template <class S>
 using SubFn = void (*)(const S*, int32_t, const S*, int32_t, int16_t*, int32_t);
 

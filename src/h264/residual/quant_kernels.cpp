@@ -193,7 +193,9 @@ template <bool kIntra>
   __m128i m[2], sc[2];
 #pragma GCC unroll 2
   for (int i = 0; i < 2; ++i) {
-    const __m128i v = load128(y + 8 * i), s = _mm_load_si128(reinterpret_cast<const __m128i*>(h.s + 8 * i));
+    const __m128i v = load128(y + 8 * i);
+    __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(h.s + 8 * i));
+    asm("" : "+x"(s));  // read once, not folded into both products
     const __m128i a = _mm_abs_epi16(v);
     const __m128i lo = _mm_mullo_epi16(a, s), hi = _mm_mulhi_epu16(a, s);
     const __m128i carry = _mm_cmpeq_epi16(_mm_max_epu16(lo, t), lo);  // all ones where L >= 2^16 - G
@@ -413,12 +415,16 @@ ZORVC_OWN_TAILS ZORVC_LINE_ALIGNED ZorStatus zoriQuantizeResidual4x4Fwd_H264_16s
                                                  int32_t* pLastPos, const int16_t* pQuantScale,
                                                  const int16_t* pScanPos, uint32_t qp, int32_t intra) {
   ZORVC_TRY(checkNotNull(pSrc, pDst, pNumLevels, pLastPos, pScanPos));
-  ZORVC_TRY(checkQp(qp, 51));
+  // qp read from its stack slot once (the compiler would compare it in
+  // memory and then read it again).
+  size_t q = qp;
+  asm("" : "+r"(q));
+  if (q > 51) return StatusOutOfRange;
   QuantResult r;
   if (__builtin_expect(pQuantScale == nullptr, 1)) {  // flat matrices are the common case
-    r = quant4x4HalvesByFlag(pSrc, pDst, qp, intra != 0, pScanPos);
+    r = quant4x4HalvesByFlag(pSrc, pDst, uint32_t(q), intra != 0, pScanPos);
   } else {
-    r = quant16<16, false, false>(pSrc, pDst, pQuantScale, kQuantVectors4x4[qp][1][intra != 0], pScanPos);
+    r = quant16<16, false, false>(pSrc, pDst, pQuantScale, kQuantVectors4x4[q][1][intra != 0], pScanPos);
   }
   *pNumLevels = r.count;
   *pLastPos = r.last;
@@ -604,17 +610,19 @@ ZorStatus zoriQuantLuma8x8_H264_16s_C1(const int16_t* pSrc, int16_t* pDst, uint3
                                        const int16_t* pScanPos, const int16_t* pQuantScale, int32_t* pNumLevels,
                                        int32_t* pLastPos) {
   ZORVC_TRY(checkNotNull(pSrc, pDst, pScanPos, pQuantScale, pNumLevels, pLastPos));
-  if (qpPer > 8) return StatusBadQuantiser;
-  // qpPer 4 and 5 (QP 24..35, no high rounding half) inline; the others
-  // apart, so that these paths save no registers.
-  if (qpPer - 4 > 1) [[unlikely]]
-    return quant8x8Other(pSrc, pDst, qpPer, intra != 0, pScanPos, pQuantScale, pNumLevels, pLastPos);
   auto done = [&](QuantResultV r) {
     *pNumLevels = r.count;
     _mm_storeu_si32(pLastPos, r.last);
     return StatusOk;
   };
+  // qpPer 4 (QP 24..29) tested first: one compare on the usual path (a valid
+  // value, so the range check below keeps its outcome for every other).
   if (qpPer == 4) [[likely]] return done(quant8x8Halves<false, false>(pSrc, pDst, pQuantScale, {16, 0}, intra != 0, pScanPos));
+  if (qpPer > 8) return StatusBadQuantiser;
+  // qpPer 5 (no high rounding half) inline; the others apart, so that these
+  // paths save no registers.
+  if (qpPer != 5) [[unlikely]]
+    return quant8x8Other(pSrc, pDst, qpPer, intra != 0, pScanPos, pQuantScale, pNumLevels, pLastPos);
   return done(quant8x8Halves<false, true>(pSrc, pDst, pQuantScale, {17, 0}, intra != 0, pScanPos));
 }
 
