@@ -167,6 +167,7 @@ ZORVC_API ZORVC_LINE_ALIGNED __attribute__((flatten)) ZorStatus zoriSqrDiff16x16
     return sqrDiffWide(sg.at(0), sg.step(), rg.at(0), rg.step(), pResult);
   }
   if (!exactCode(mcType)) return StatusUnknownModeWarning;
+  if ((mcType & 12) == 0) __builtin_unreachable();  // 4, 8 or 12 here: no second full-sample copy
   runAt<metrics::Ssd8u, 16, 16>(mcType, pSrc, srcStep, pRef, refStep, pResult);
   return StatusOk;
 }
