@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,14 +23,16 @@ using namespace zorvc;
 // varying misalignment), small enough to stay in L1.
 struct Planes {
   static constexpr int32_t kStep = 64;
-  std::vector<uint8_t> src, ref;
+  std::vector<uint8_t> src, ref, near;  // near: the source +-6, as a reconstruction after coding
   std::vector<int16_t> diff;
   std::vector<int32_t> outs;  // results land here, 16 apart, away from the rows
-  Planes() : src(kStep * 84), ref(kStep * 84), diff(256 * 16), outs(256) {
+  Planes() : src(kStep * 84), ref(kStep * 84), near(kStep * 84), diff(256 * 16), outs(256) {
     std::mt19937 g(11);
     for (auto& v : src) v = uint8_t(g());
     for (auto& v : ref) v = uint8_t(g() % 64 + 96);
+    for (size_t i = 0; i < src.size(); ++i) near[i] = uint8_t(std::clamp(int(src[i]) + int(g() % 13) - 6, 0, 255));
   }
+  const uint8_t* n(int i) const { return near.data() + (s(i) - src.data()); }
   const uint8_t* s(int i) const { return src.data() + i * 4 * kStep + (i & 3) * 5; }
   const uint8_t* r(int i) const { return ref.data() + i * 4 * kStep + (i & 3) * 7 + 1; }
   template <class T>
@@ -227,6 +230,15 @@ const bool kExportsRegistered = [] {
   registerSatd("zoriSATD16x16_8u32s_C1R", zoriSATD16x16_8u32s_C1R, [](auto... a) { return ref::satd(a..., 16, 16); });
   registerSatd("zoriSATD8x4_8u32s_C1R", zoriSATD8x4_8u32s_C1R, [](auto... a) { return ref::satd(a..., 8, 4); });
   registerSatd("zoriSAT8x8D_8u32s_C1R", zoriSAT8x8D_8u32s_C1R, [](auto... a) { return ref::sat8x8d(a...); });
+  // Against a close reconstruction (every difference below 64).
+  benchmark::RegisterBenchmark("BM_zoriSqrDiff16x16_8u32s_near", [](benchmark::State& st) {
+    loop(st, [](Planes& p, int i) { zoriSqrDiff16x16_8u32s(p.s(i), Planes::kStep, p.n(i), Planes::kStep, 0, &p.outs[16 * i]); });
+  });
+  benchmark::RegisterBenchmark("BM_zoriSqrDiff16x16_8u32s_near_ref", [](benchmark::State& st) {
+    loop(st, [](Planes& p, int i) {
+      ref::ownzoriSqrDiff16x16_8u32s[0](p.s(i), Planes::kStep, p.n(i), Planes::kStep, &p.outs[16 * i]);
+    });
+  });
   benchmark::RegisterBenchmark("BM_zoriVariance16x16_8u32s", [](benchmark::State& st) {
     loop(st, [](Planes& p, int i) { zoriVariance16x16_8u32s(p.s(i), Planes::kStep, &p.outs[16 * i]); });
   });

@@ -33,6 +33,13 @@ class RowGroups4 {
  public:
   RowGroups4(const uint8_t* p, int32_t step) : b_(p), step_(step), step3_(3 * ptrdiff_t(step)) {}
   const uint8_t* at(int k) const { return k == 0 ? b_ : k == 1 ? b_ + step_ : k == 2 ? b_ + 2 * step_ : b_ + step3_; }
+  // Back by n rows (rare paths), and the step.
+  void rewind(int n) { b_ -= n * step_; }
+  int32_t step() const {  // from the widened copy: the caller's own step need not stay live
+    ptrdiff_t s = step_;
+    asm("" : "+r"(s));
+    return int32_t(s);
+  }
   void next() {  // one lea: 4 * step kept in a register of its own would cost a saved register
     asm("lea (%0,%1,4), %0" : "+r"(b_) : "r"(step_));
   }

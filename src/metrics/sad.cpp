@@ -72,6 +72,13 @@ template <int W, int H>
   return StatusOk;
 }
 
+// The general full-sample 16x16 squared differences, apart: reached by a
+// tail jump, so the usual path needs no stack frame.
+[[gnu::noinline]] ZorStatus sqrDiffWide(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs, int32_t* out) {
+  metrics::Ssd8u<16, 16, mc::Pos::Full>::runWide(s, ss, r, rs, out);
+  return StatusOk;
+}
+
 // The codes a comparison-dispatched export knows: 0, 4, 8, 12 exactly.
 constexpr bool exactCode(int32_t mcType) { return (uint32_t(mcType) & ~12u) == 0; }  // one test
 
@@ -151,10 +158,16 @@ ZORVC_API ZORVC_LINE_ALIGNED __attribute__((flatten)) ZorStatus zoriSqrDiff16x16
     const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep, int32_t mcType, int32_t* pResult) {
   ZORVC_TRY(checkNotNull(pSrc, pRef, pResult));
   if (mcType == 0) [[likely]] {
-    metrics::Ssd8u<16, 16, mc::Pos::Full>::run(pSrc, srcStep, pRef, refStep, pResult);
-    return StatusOk;
+    metrics::RowGroups4 sg(pSrc, srcStep), rg(pRef, refStep);
+    __m128i t;
+    if (metrics::ssdSmall16<16>(sg, rg, t)) [[likely]] {
+      metrics::storeLane0(pResult, t);
+      return StatusOk;
+    }
+    return sqrDiffWide(sg.at(0), sg.step(), rg.at(0), rg.step(), pResult);
   }
   if (!exactCode(mcType)) return StatusUnknownModeWarning;
+  if ((mcType & 12) == 0) __builtin_unreachable();  // 4, 8 or 12 here: no second full-sample copy
   runAt<metrics::Ssd8u, 16, 16>(mcType, pSrc, srcStep, pRef, refStep, pResult);
   return StatusOk;
 }

@@ -196,18 +196,66 @@ inline __m128i squaredDiffs(__m128i a, __m128i b, bool bothHalves) {
   return sq;
 }
 
+// Full-sample 16-wide rows whose differences are all below 64 (the usual
+// case): |s - p| as bytes, the squares of byte pairs by one multiply-add of
+// those bytes with themselves (exact below 128), four rows of pair sums
+// added in 16-bit lanes (at most 8 x 63^2 = 31752), then widened. False,
+// with nothing meant by the total and the groups back at row 0, when a
+// difference reaches 64 (tested after the first four rows too, so that
+// blocks of large differences soon go to the general form).
+template <int Hgt>
+inline bool ssdSmall16(RowGroups4& sg, RowGroups4& rg, __m128i& total) {
+  static_assert(Hgt % 4 == 0);
+  // Some byte at 64 or more: bit 6 moved up by doubling (no constant to form).
+  auto large = [](__m128i v) { return _mm_movemask_epi8(_mm_or_si128(v, _mm_add_epi8(v, v))) != 0; };
+  __m128i acc = _mm_setzero_si128(), seen = _mm_setzero_si128(), grp = acc;
+#pragma GCC unroll 16
+  for (int y = 0; y < Hgt; ++y) {
+    if (y % 4 == 0 && y > 0) sg.next(), rg.next();
+    const __m128i a = load16(sg.at(y % 4)), b = load16(rg.at(y % 4));
+    const __m128i d = _mm_sub_epi8(_mm_max_epu8(a, b), _mm_min_epu8(a, b));
+    seen = _mm_or_si128(seen, d);
+    asm("" : "+x"(seen));  // a running OR: re-associated, the rows' differences would stay live and spill
+    const __m128i sq = _mm_maddubs_epi16(d, d);
+    grp = y % 4 == 0 ? sq : _mm_add_epi16(grp, sq);
+    if (y == 3 && large(seen)) return false;
+    if (y % 4 == 3) {
+      const __m128i w = _mm_madd_epi16(grp, ones16());
+      acc = y == 3 ? w : _mm_add_epi32(acc, w);
+      asm("" : "+x"(acc));
+    }
+  }
+  total = sum32v(acc);
+  if (!large(seen)) [[likely]]
+    return true;
+  sg.rewind(Hgt - 4), rg.rewind(Hgt - 4);
+  return false;
+}
+
 template <int W, int Hgt, Pos P>
 struct Ssd8u {
+  // The general form of the full-sample 16-wide block, apart.
+  [[gnu::noinline]] static void runWide(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs, int32_t* out) {
+    auto add = [](__m128i a, __m128i b) { return _mm_add_epi32(a, b); };
+    Acc1 acc;
+    RowGroups4 sg(s, ss), rg(r, rs);
+#pragma GCC unroll 16
+    for (int y = 0; y < Hgt; ++y) {
+      if (y % 4 == 0 && y > 0) sg.next(), rg.next();
+      acc.add(y, squaredDiffs(load16(sg.at(y % 4)), load16(rg.at(y % 4)), true), add);
+    }
+    storeLane0(out, sum32v(acc.total(add)));
+  }
   static void run(const uint8_t* s, int32_t ss, const uint8_t* r, int32_t rs, int32_t* out) {
     auto add = [](__m128i a, __m128i b) { return _mm_add_epi32(a, b); };
     std::conditional_t<W == 16 && P == Pos::Full, Acc1, Acc4> acc;
     if constexpr (W == 16 && P == Pos::Full) {
       RowGroups4 sg(s, ss), rg(r, rs);
-#pragma GCC unroll 16
-      for (int y = 0; y < Hgt; ++y) {
-        if (y % 4 == 0 && y > 0) sg.next(), rg.next();
-        acc.add(y, squaredDiffs(load16(sg.at(y % 4)), load16(rg.at(y % 4)), true), add);
-      }
+      __m128i t;
+      if (ssdSmall16<Hgt>(sg, rg, t)) [[likely]]
+        return storeLane0(out, t);
+      // From the groups' bases: the originals need not stay live.
+      return runWide(sg.at(0), sg.step(), rg.at(0), rg.step(), out);
     } else {
       forRowPairs<W, Hgt, P>(s, ss, r, rs,
                              [&](int i, __m128i a, __m128i b) { acc.add(i, squaredDiffs(a, b, W != 4), add); });

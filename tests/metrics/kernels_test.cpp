@@ -130,6 +130,46 @@ TEST(MetricKernels, ExportsRunTheirMembers) {
   checkExport(sqrDiff, ref::ownzoriSqrDiff16x16_8u32s, 16, 16, 4, "SqrDiff16x16");
 }
 
+// The full-sample 16x16 squared differences take a 16-bit form while every
+// difference is below 64: references within +-k of the source (clamped to
+// the byte range), one sample exactly k away, for k around that bound and at
+// the range's ends, on any row or below four rows that are within the
+// bound; random non-zero steps (rows that alias would break the
+// bound) and misalignments; the export, its table entry and the 16-bit form
+// itself against the plain sum.
+TEST(MetricKernels, SqrDiffAroundTheSmallDifferenceBound) {
+  zt::reseed(23);
+  for (int k : {0, 1, 2, 31, 32, 62, 63, 64, 65, 127, 128, 129, 254, 255})
+    for (int t = 0; t < kTrials; ++t) {
+      Plane<uint8_t> s(16, 16, mt::randomStep(16, false), t % 16), r(16, 16, mt::randomStep(16, false), (t * 7) % 16);
+      // Odd trials keep the first four rows below the bound (the early test
+      // passes) and put the sample k away below them.
+      const bool lateOnly = t % 2 == 1;
+      for (int y = 0; y < 16; ++y) {
+        const int kk = lateOnly && y < 4 ? std::min(k, 63) : k;
+        for (int x = 0; x < 16; ++x)
+          r.set(x, y, uint8_t(std::clamp<int64_t>(s.get(x, y) + mt::sample(-kk, kk), 0, 255)));
+      }
+      const int x0 = int(zt::randInt(0, 15)), y0 = int(zt::randInt(lateOnly ? 4 : 0, 15));
+      const bool low = zt::randInt(0, 1) == 0;
+      s.set(x0, y0, uint8_t(low ? 0 : 255));
+      r.set(x0, y0, uint8_t(low ? k : 255 - k));
+      int32_t out = -1, viaTable = -2, want = -3;
+      ASSERT_EQ(zoriSqrDiff16x16_8u32s(s.p, s.step, r.p, r.step, 0, &out), StatusOk);
+      ownzoriSqrDiff16x16_8u32s[0](s.p, s.step, r.p, r.step, &viaTable);
+      ref::ownzoriSqrDiff16x16_8u32s[0](s.p, s.step, r.p, r.step, &want);
+      ASSERT_EQ(out, want) << "k " << k << " steps " << s.step << "," << r.step;
+      ASSERT_EQ(viaTable, want) << "k " << k;
+      metrics::RowGroups4 sg(s.p, s.step), rg(r.p, r.step);
+      __m128i total;
+      const bool small = metrics::ssdSmall16<16>(sg, rg, total);
+      ASSERT_EQ(small, k < 64) << "k " << k;
+      if (small) {
+        ASSERT_EQ(_mm_cvtsi128_si32(total), want) << "k " << k;
+      }
+    }
+}
+
 TEST(MetricKernels, InterleavedSad) {
   zt::reseed(2);
   for (int e = 0; e < 4; ++e)
