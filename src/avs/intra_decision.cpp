@@ -119,7 +119,7 @@ void ownzoriTransformQuant8x8Fwd_AVS_16s_C1(const int16_t* pSrc, int16_t* pDst, 
   for (int r = 0; r < 8; ++r) x[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSrc + 8 * r));
   forward8(x, lo, hi);  // vertical pass: y[k] is row k, held in 16 bits
   for (int k = 0; k < 8; ++k) y[k] = _mm_packs_epi32(lo[k], hi[k]);
-  transpose8x8(y);  // y[c]: column c, lanes = rows k
+  transpose8x8Epi16(y);  // y[c]: column c, lanes = rows k
   forward8(y, lo, hi);  // horizontal pass: lo/hi[j] is column j, lanes = rows k
   const __m128i four = _mm_set1_epi32(4), q = _mm_set1_epi32(QuantScaleTable_AVS[QP]);
   const __m128i offset = _mm_set1_epi32(10 * (isIntra ? kIntraRound : kInterRound));
@@ -130,7 +130,7 @@ void ownzoriTransformQuant8x8Fwd_AVS_16s_C1(const int16_t* pSrc, int16_t* pDst, 
     const __m128i zl = _mm_srai_epi32(_mm_add_epi32(lo[j], four), 3), zh = _mm_srai_epi32(_mm_add_epi32(hi[j], four), 3);
     levels[j] = _mm_packs_epi32(quantise4(zl, pos, q, offset), quantise4(zh, pos, q, offset));
   }
-  transpose8x8(levels);  // back to raster rows
+  transpose8x8Epi16(levels);  // back to raster rows
   __m128i top = _mm_setzero_si128();
   for (int k = 0; k < 8; ++k) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + 8 * k), levels[k]);

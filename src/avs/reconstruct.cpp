@@ -51,13 +51,13 @@ inline void inverse8(const __m128i in[8], __m128i lo[8], __m128i hi[8]) {
 // (+64 saturated to 16 bits, >> 7), added to the prediction.
 inline void transformAdd(uint8_t* pDst, int32_t step, __m128i w[8]) {
   __m128i lo[8], hi[8], h[8];
-  transpose8x8(w);  // w[k]: column k, lanes = rows
+  transpose8x8Epi16(w);  // w[k]: column k, lanes = rows
   inverse8(w, lo, hi);
   const __m128i four = _mm_set1_epi32(4);
   for (int n = 0; n < 8; ++n)
     h[n] = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo[n], four), 3),
                            _mm_srai_epi32(_mm_add_epi32(hi[n], four), 3));
-  transpose8x8(h);  // h[k]: row k of the first pass
+  transpose8x8Epi16(h);  // h[k]: row k of the first pass
   inverse8(h, lo, hi);
   const __m128i r64 = _mm_set1_epi32(64);
   for (int m = 0; m < 8; ++m) {

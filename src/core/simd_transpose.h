@@ -42,4 +42,15 @@ namespace zorvc {
   c[3] = _mm_unpackhi_epi64(b1, b3);
 }
 
+// Four rows of eight 16-bit lanes transposed: c[j] holds column 2j in its
+// low half and column 2j + 1 in its high half (lane = row).
+[[gnu::always_inline]] inline void transpose4x8Epi16(const __m128i* r, __m128i* c) {
+  const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
+  const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
+  c[0] = _mm_unpacklo_epi32(a0, a2);
+  c[1] = _mm_unpackhi_epi32(a0, a2);
+  c[2] = _mm_unpacklo_epi32(a1, a3);
+  c[3] = _mm_unpackhi_epi32(a1, a3);
+}
+
 }  // namespace zorvc

@@ -294,14 +294,7 @@ void lumaVerLeft16(const DeblockEdge16uArgs& a, __m128i maxVal) {
 
 // Four columns (lane = row) back to rows, the inverse of transpose8x4Epi16:
 // r[j] holds rows 2j (low half) and 2j + 1 (high half).
-ZORVC_DBK_INLINE void columnsToRows4(const __m128i* c, __m128i* r) {
-  const __m128i a0 = _mm_unpacklo_epi16(c[0], c[1]), a1 = _mm_unpackhi_epi16(c[0], c[1]);
-  const __m128i a2 = _mm_unpacklo_epi16(c[2], c[3]), a3 = _mm_unpackhi_epi16(c[2], c[3]);
-  r[0] = _mm_unpacklo_epi32(a0, a2);
-  r[1] = _mm_unpackhi_epi32(a0, a2);
-  r[2] = _mm_unpacklo_epi32(a1, a3);
-  r[3] = _mm_unpackhi_epi32(a1, a3);
-}
+ZORVC_DBK_INLINE void columnsToRows4(const __m128i* c, __m128i* r) { transpose4x8Epi16(c, r); }
 
 // All four edges. Columns -4..-1 are read and written apart, four to a row,
 // from column 0 instead on the rows of a left-edge segment passed over (their

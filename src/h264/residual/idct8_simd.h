@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/simd_transpose.h"
 #include "h264/residual/dequant_simd.h"
 
 namespace zorvc::simd {
@@ -99,12 +100,9 @@ template <int First>
 template <int R>
 [[gnu::always_inline]] inline void rowsToColumns(const __m128i* x, __m128i* d) {
   if constexpr (R == 4) {
-    const __m128i a0 = _mm_unpacklo_epi16(x[0], x[1]), a1 = _mm_unpackhi_epi16(x[0], x[1]);
-    const __m128i a2 = _mm_unpacklo_epi16(x[2], x[3]), a3 = _mm_unpackhi_epi16(x[2], x[3]);
-    d[0] = _mm_unpacklo_epi32(a0, a2);
-    d[2] = _mm_unpackhi_epi32(a0, a2);
-    d[4] = _mm_unpacklo_epi32(a1, a3);
-    d[6] = _mm_unpackhi_epi32(a1, a3);
+    __m128i t[4];
+    transpose4x8Epi16(x, t);
+    d[0] = t[0], d[2] = t[1], d[4] = t[2], d[6] = t[3];
     d[1] = _mm_unpackhi_epi64(d[0], d[0]);
     d[3] = _mm_unpackhi_epi64(d[2], d[2]);
     d[5] = _mm_unpackhi_epi64(d[4], d[4]);
